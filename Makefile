@@ -1,0 +1,40 @@
+# Front door. `make` builds the release binary; SANITIZE=address|undefined|thread
+# or DEBUG=1 picks another build folder and flavour.
+JOBS ?= $(shell nproc)
+ifdef SANITIZE
+  BUILD_DIR ?= build/$(SANITIZE)
+  CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Debug -DTALVERN_SANITIZE=$(SANITIZE)
+else ifdef DEBUG
+  BUILD_DIR ?= build/debug
+  CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Debug
+else
+  BUILD_DIR ?= build/release
+  CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Release
+endif
+
+.PHONY: all configure run test bench perft-full clean
+
+all: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern
+
+configure:
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_ARGS) >/dev/null
+
+run: all
+	./$(BUILD_DIR)/talvern
+
+test: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
+	./$(BUILD_DIR)/talvern_bench
+
+# The whole published perft suite to depth 6: slow, not part of `make test`.
+perft-full: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
+	./$(BUILD_DIR)/talvern_bench perft-suite ../shared/data/perftsuite.epd 6
+
+clean:
+	rm -rf build

@@ -1,0 +1,148 @@
+// The Searcher: one position with its history and search state. The game
+// board is one Searcher; every search thread works on one of a pool of 64.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "board/types.h"
+
+struct PersonalityParams;
+
+struct PieceNode {
+  int square = 0;
+  PieceNode* prev = nullptr;
+  PieceNode* next = nullptr;
+};
+
+// What a made move changed, and the check status it gives.
+struct HistoryEntry {
+  Move move;
+  int castle;
+  int epsquare;
+  int fifty;
+  int checks;        // 1: moved man checks; +2: another man checks (discovered, castling rook, ep line)
+  int check_square;  // square of that other checking man, 0 when none
+  uint32_t hash_low, hash_high;
+  uint32_t pawn_hash_low, pawn_hash_high;
+  uint64_t hash_key() const { return (uint64_t(hash_high) << 32) | hash_low; }
+  uint64_t pawn_hash_key() const { return (uint64_t(pawn_hash_high) << 32) | pawn_hash_low; }
+};
+
+struct AttackEntry {
+  int step;
+  int flags;
+};
+
+// One node of the search stack.
+struct PlyRecord {
+  Move moves[MAX_MOVES];
+  int32_t scores[MAX_MOVES];
+  Move pv[MAX_PLY];
+  int32_t pv_length;
+  Move current_move;
+  int32_t count, current, gen_stage, sort_mode, bad_start, bad_end;
+  int32_t best_score;
+  Move best_move;
+  Move hash_move;
+  int32_t extended;
+  int32_t reduction;
+  int32_t hash_result;
+  int32_t mate_threat;
+  int32_t legal_moves;
+  int32_t alpha, beta;
+  int32_t node_type;
+  int32_t next_node_type;
+  int32_t saved_alpha, saved_beta;
+  int32_t depth;
+  int32_t bound;
+  int32_t search_state;
+  Move killer[2];
+  int32_t check_budget;
+  int32_t after_null;
+  int32_t eval_score, lazy_score;
+  uint8_t eval_flags, hanging;  // adjacent: cached together as one 16-bit word
+};
+
+// attack_table is indexed by the raw square difference through this pointer.
+extern AttackEntry attack_table_store[257];
+inline AttackEntry* const attack_table = attack_table_store + 128;
+void init_attack_table();
+
+extern const uint64_t piece_key[14][64];
+extern const uint64_t ep_key[8];
+extern const uint64_t castle_key[16];
+
+class Searcher {
+ public:
+  Searcher();
+  Searcher(const Searcher&) = delete;
+  Searcher& operator=(const Searcher&) = delete;
+
+  // ---- board state (board/) ----
+  int player = 0;
+  int opponent = 1;
+  int castle = 0;
+  int epsquare = 0;
+  int fifty = 0;
+  int board_store[48 + 128 + 48];  // guard bands of EDGE around the 0x88 board
+  int* board;                      // points at a1 inside board_store
+  PieceNode* square_node[128];
+  PieceNode* plist[15];
+  int hply = 0;
+  int ply = 0;
+  int pcsq_score[2] = {0, 0};
+  int pawn_count[2] = {0, 0};
+  int piece_material[2] = {0, 0};
+  int man_count[15] = {};
+  int all_man_count = 0;
+  std::atomic<int> stop{0};  // set by the parallel search to end this record's work
+  uint64_t hash_key = 0;
+  uint64_t pawn_hash_key = 0;
+  PlyRecord* pstack;
+  HistoryEntry hstack[MAX_HISTORY];
+  PlyRecord stack[MAX_PLY];
+  PieceNode nodes[128];  // one node per square index, exchanged as men move
+
+  // ---- parallel search ----
+  Searcher* split_parent = nullptr;
+  Searcher* workers[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::atomic<int> n_workers{0};
+  std::atomic<int> split_lock{0};
+  uint8_t in_use = 0;
+  int slot_index = 0;
+
+  // ---- evaluation scratch (eval/), rebuilt by every full evaluation ----
+  const PersonalityParams* eval_params = nullptr;
+  uint8_t attack_map_store[2][186];  // squares -33 .. 152
+  uint8_t* attack_map[2];            // attack_map[side][square]
+  uint8_t pawn_ranks[2][10];         // files -1 .. 8, index file + 1
+  uint8_t pawn_files[2] = {0, 0};
+  uint8_t pawn_rank_bits[2] = {0, 0};
+  uint8_t all_pawn_files = 0;
+  uint8_t passed_files[2] = {0, 0};
+
+  Square king_square(int side) const { return plist[WKING + 6 * side]->square; }
+  bool in_check() const { return hply > 0 && hstack[hply - 1].checks != 0; }
+
+  // ---- board routines (board/) ----
+  void init_position();
+  void set_fen(const char* text);
+  void set_start_position();
+  void mirror();
+  void print_board() const;
+  int match_move(Move& move);
+
+  // ---- attacks, generators, make/unmake, SEE (board/) ----
+
+  // ---- search (search/) ----
+
+  // ---- evaluation (eval/) ----
+};
+
+// Text helpers for moves and squares (board/position_text.cpp).
+Move parse_move_text(char* text);
+void move_to_text(Move move, char* buffer);    // at least 9 bytes
+void square_to_text(Square s, char* buffer);   // at least 3 bytes
+void print_move_fields(Move move);
+
+inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

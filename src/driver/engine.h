@@ -1,0 +1,30 @@
+// Engine-wide state that lives from start-up to the end of the process.
+#pragma once
+#include <atomic>
+#include <string>
+
+#include "board/searcher.h"
+
+inline constexpr const char* VERSION_TEXT = "1.9";
+
+extern Searcher game;                // the board of the game in progress
+extern Searcher searcher_pool[64];   // one per search thread, record 0 is the driver's
+extern Searcher* search_searcher;    // where the game board is copied before a search
+
+extern int engine_side;   // 0 White, 1 Black, 2 neither (force mode)
+extern int game_result;   // 0 in progress, 1 White won, 2 Black won, 3 drawn
+extern bool ponder;
+extern bool xboard_mode;
+extern int resign_value;
+extern bool book_on;
+extern std::atomic<int> abort_search;
+
+// Input that arrived during a search, run as the next command list.
+extern bool pending_input;
+extern std::string pending_text;
+
+// Search-driver memory that a newly set position resets (see init_position).
+extern bool new_position;
+extern int root_score;     // White's view
+extern int prev_score;
+extern int last_book_ply;
