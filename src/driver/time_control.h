@@ -1,0 +1,38 @@
+// Clock settings from the interface, the budget of the current move and the
+// rules that stop a running search.
+#pragma once
+
+inline constexpr int TIME_NONE = 2147483647;
+inline constexpr int NO_DEPTH_LIMIT = 70;
+
+struct TimeControl {
+  int moves_per_control = 30;  // 0: the whole game
+  int increment = 0;           // ms
+  int engine_time = 60000;     // ms
+  int opponent_time = 60000;   // ms
+  int move_time = TIME_NONE;   // fixed time per move, ms
+  int max_depth = NO_DEPTH_LIMIT;
+  int alloc_time = 0;  // soft budget of the current move, ms
+  int max_time = 0;    // hard limit of the current move, ms
+  bool infinite = false;
+};
+
+extern TimeControl time_control;
+extern bool double_time;     // a position was just set up: double the next budget
+extern bool score_in_doubt;  // raised by the root search while the score is unsure
+
+void tc_level(TimeControl& tc, int mps, const char* base, int inc);
+void tc_st(TimeControl& tc, int seconds);
+void tc_sd(TimeControl& tc, int plies);
+void tc_time(TimeControl& tc, int centiseconds);
+void tc_otim(TimeControl& tc, int centiseconds);
+
+// Budget for the search of a position with `plies` moves in its game record.
+void allocate_time(TimeControl& tc, int plies);
+
+// Stop rule of the input poll (nothing waiting): true when the search must end.
+// root and prev are White's view; engine_side turns them to the engine's view.
+bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, int engine_side);
+
+// Wall clock in milliseconds.
+int now_ms();

@@ -1,0 +1,35 @@
+// The fifteen search and evaluation parameters of a personality, one record
+// per game phase, loaded from personality/<name>.per.
+#pragma once
+#include <cstdint>
+
+class Searcher;
+
+struct PersonalityParams {
+  int32_t check_ext;
+  int32_t re_capture_ext;
+  int32_t pawn_push7_ext;
+  int32_t one_reply_ext;
+  int32_t mate_threat_ext;
+  int32_t horizon_ext;
+  int32_t futl_margin;
+  int32_t lazy_margin;
+  int32_t exchange_bonus;
+  int32_t bishop_pair_scale;
+  int32_t king_safety_scale;
+  int32_t mobility_scale;
+  int32_t pawn_structure_scale;
+  int32_t passed_pawn_scale;
+  int32_t rook_on_7th_scale;
+};
+
+enum : int { PHASE_OPENING = 0, PHASE_MIDDLEGAME = 1, PHASE_ENDGAME = 2 };
+
+extern PersonalityParams personality_params[3];
+
+// The parameter record of the position's game phase: endgame once both
+// sides' piece material is at most 28, else opening while any castling right
+// remains, else middlegame.
+const PersonalityParams* phase_params(const Searcher& s);
+
+bool load_personality(const char* name, PersonalityParams& params);
