@@ -80,7 +80,9 @@ bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, 
 }
 
 int now_ms() {
+  // Milliseconds since the first call: a monotonic clock that cannot wrap
+  // within any realistic run.
   using namespace std::chrono;
-  return int(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() &
-             0x3FFFFFFF);
+  static const steady_clock::time_point start = steady_clock::now();
+  return int(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
