@@ -5,3 +5,9 @@
 // Searches the position of s (the search Searcher) and returns the move to
 // play, or 0 when the side to move has no legal move.
 Move find_best_move(Searcher& s);
+
+#include <atomic>
+
+// Driver values read by the input poll and the stop rules.
+extern std::atomic<int> iteration_depth;  // current iteration in plies
+extern int search_start_time;             // now_ms() at the start of the search
