@@ -135,6 +135,16 @@ class Searcher {
   // ---- attacks, generators, make/unmake, SEE (board/) ----
 
   // ---- search (search/) ----
+  void search();       // the node at pstack, one loop over the explicit stack
+  void qsearch();      // quiescence search of the node at pstack
+  void search_root();  // one iteration at the root (stack[0])
+  void print_pv(int score);
+  bool draw_by_rule() const;  // fifty moves or a repetition since the last irreversible move
+  void make_null_move();
+  void undo_null_move();
+  void unwind_to(int root_hply);  // takes back every move and null move above root_hply
+  bool poll_due();                // the node-count input poll; true when the search must stop
+  bool qsearch_enter();
 
   // ---- evaluation (eval/) ----
 };
