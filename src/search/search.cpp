@@ -17,10 +17,18 @@
 
 namespace {
 
-constexpr int draft(int depth) { return (depth + DEPTH_UNIT / 2) / DEPTH_UNIT; }
-
 constexpr bool is_capture_or_promotion(Move m) {
   return move_is_capture(m) || move_promotion(m) != 0;
+}
+
+// A quiet move that refuted this node: it becomes the newest killer of the
+// ply and its history counter grows by one, whatever the depth.
+void note_quiet_cutoff(int side, PlyRecord& n, Move m) {
+  history_table[side][sq64(move_from(m)) + 64 * sq64(move_to(m))]++;
+  if (m != n.killer[0]) {
+    n.killer[1] = n.killer[0];
+    n.killer[0] = m;
+  }
 }
 
 // What the loop does next with the record at pstack.
@@ -140,7 +148,7 @@ void Searcher::search() {
         if (poll_due()) break;
 
         int hash_score = 0, hash_draft = 0;
-        n->hash_result = tt_probe(player, draft(n->depth), ply, hash_key, n->alpha, n->beta,
+        n->hash_result = tt_probe(player, draft_of(n->depth), ply, hash_key, n->alpha, n->beta,
                                   hash_score, n->hash_move, hash_draft, n->mate_threat);
         if (n->hash_move) {
           if (!is_pseudo_legal(n->hash_move)) {
@@ -274,7 +282,7 @@ void Searcher::search() {
         // Late-move reductions: quiet moves late in the list, and at non-PV
         // nodes very late moves or those whose position already looks bad.
         if (c->depth > DEPTH_UNIT) {
-          if (!c->extended && n->gen_stage == PICK_NONCAPTURES_HANDED_OUT &&
+          if (!c->extended && n->gen_stage == QUIET_STAGE_HANDED_OUT &&
               n->legal_moves > (n->node_type == PV_NODE ? LMR_PV_MOVES : LMR_OTHER_MOVES)) {
             c->depth -= DEPTH_UNIT;
             c->reduction = 1;
@@ -331,7 +339,7 @@ void Searcher::search() {
           if (a >= n->beta) {
             n->best_score = a;
             if (n->depth > NULL_MOVE_STORE_DEPTH)
-              tt_store(player, draft(n->depth), ply, hash_key, BOUND_LOWER, a, 0, n->mate_threat);
+              tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, 0, n->mate_threat);
             action = RETURN;
           } else {
             // The opponent would mate at once if we passed: a mate threat.
@@ -372,8 +380,8 @@ void Searcher::search() {
         if (a > n->alpha) {
           if (a >= n->beta) {
             n->bound = BOUND_LOWER;
-            if (!is_capture_or_promotion(m)) record_cutoff(m);
-            tt_store(player, draft(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
+            if (!is_capture_or_promotion(m)) note_quiet_cutoff(player, *n, m);
+            tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
             action = pass ? FINISH_IID : RETURN;
             break;
           }
@@ -389,7 +397,7 @@ void Searcher::search() {
 
       case NO_MOVES:
         if (n->legal_moves == 0) n->best_score = in_check() ? mated_score(ply) : 0;
-        tt_store(player, draft(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
+        tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
                  n->mate_threat);
         action = n->search_state >= STATE_IID_PASS ? FINISH_IID : RETURN;
         break;

@@ -117,7 +117,7 @@ void Searcher::search_root() {
   r->reduction = 0;
   r->gen_stage = 0;
   const int root_hply = hply;
-  const int root_draft = (r->depth + DEPTH_UNIT / 2) / DEPTH_UNIT;
+  const int root_draft = draft_of(r->depth);
   auto set_root_score = [&](int score) { root_score = player == WHITE ? score : -score; };
 
   bump(search_stats.nodes);
