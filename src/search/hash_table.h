@@ -1,20 +1,141 @@
 // The three process-wide caches: transposition table (one array per side to
 // move), evaluation hash and pawn hash.
+//
+// All search threads read and write the tables without a lock. Every field is
+// an atomic word of its own size, read and written whole with relaxed order, so
+// a reader may see a mixture of two entries but never a torn field; callers
+// check a hash move for pseudo-legality before trusting it.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "board/types.h"
 
-void tt_resize(uint32_t buckets);
-void eval_hash_resize(uint32_t entries);
-void pawn_hash_resize(uint32_t entries);
+// ---- transposition table ----
+
+// flags: bits 0-1 bound type - 3, bit 2 mate threat, bits 3-7 age.
+struct TTEntry {
+  std::atomic<uint32_t> key_low{0};
+  std::atomic<uint32_t> key_high{0};
+  std::atomic<uint32_t> move{0};
+  std::atomic<int16_t> score{0};
+  std::atomic<uint8_t> depth{0};  // draft in whole plies
+  std::atomic<uint8_t> flags{0};
+};
+static_assert(sizeof(TTEntry) == 16, "a table entry is 16 bytes");
+
+// Slot 0 keeps the deeper result of the current search, slot 1 always takes
+// what slot 0 turns away. One bucket fits in half a cache line.
+struct alignas(32) TTBucket {
+  TTEntry slot[2];
+};
+static_assert(sizeof(TTBucket) == 32, "a bucket is 32 bytes");
+
+inline constexpr int TT_FLAG_BOUND_MASK = 0x03;
+inline constexpr int TT_FLAG_MATE_THREAT = 0x04;
+inline constexpr int TT_AGE_SHIFT = 3;
+
+extern TTBucket* tt_table[2];  // indexed by the side to move
+extern uint32_t tt_mask;       // buckets per side array - 1
+// Age written into every entry stored during the current search: hply & 31,
+// set by the search driver when a search starts.
+extern std::atomic<int> search_age;
+
+// ---- evaluation hash ----
+
+// Scores from White's point of view; info = eval_flags | hanging << 8.
+struct EvalHashEntry {
+  std::atomic<uint32_t> key_low{0};
+  std::atomic<uint32_t> key_high{0};
+  std::atomic<int16_t> score{0};
+  std::atomic<int16_t> lazy_score{0};
+  std::atomic<uint16_t> info{0};
+  uint16_t unused = 0;
+};
+static_assert(sizeof(EvalHashEntry) == 16, "an evaluation hash entry is 16 bytes");
+
+extern EvalHashEntry* eval_hash;
+extern uint32_t eval_hash_mask;
+
+// ---- pawn hash ----
+
+// Score is White's minus Black's; bit f of a passed-files byte is file f.
+struct PawnHashEntry {
+  std::atomic<uint32_t> key_low{0};
+  std::atomic<uint32_t> key_high{0};
+  std::atomic<int16_t> score{0};
+  std::atomic<uint8_t> white_passed_files{0};
+  std::atomic<uint8_t> black_passed_files{0};
+  uint32_t unused = 0;
+};
+static_assert(sizeof(PawnHashEntry) == 16, "a pawn hash entry is 16 bytes");
+
+extern PawnHashEntry* pawn_hash;
+extern uint32_t pawn_hash_mask;
+
+// The entry a key maps to (direct-mapped, low key word AND mask).
+inline EvalHashEntry& eval_hash_slot(uint64_t key) {
+  return eval_hash[uint32_t(key) & eval_hash_mask];
+}
+inline PawnHashEntry& pawn_hash_slot(uint64_t key) {
+  return pawn_hash[uint32_t(key) & pawn_hash_mask];
+}
+inline bool key_matches(const std::atomic<uint32_t>& low, const std::atomic<uint32_t>& high,
+                        uint64_t key) {
+  return low.load(std::memory_order_relaxed) == uint32_t(key) &&
+         high.load(std::memory_order_relaxed) == uint32_t(key >> 32);
+}
+
+// ---- counters ----
+
+// Statistics only, reset by the search driver at the start of a search. They
+// are bumped with a plain relaxed load and store, so concurrent increments may
+// be lost; that keeps a locked instruction out of every probe.
+extern std::atomic<uint64_t> tt_probes, tt_hits;
+extern std::atomic<uint64_t> eval_hash_probes, eval_hash_hits;
+extern std::atomic<uint64_t> pawn_hash_probes, pawn_hash_hits;
+
+inline void count_hash(std::atomic<uint64_t>& counter) {
+  counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+void reset_hash_counters();
+
+// ---- sizes ----
+
+// Start-up sizes: 256 buckets per side array, 256 entries in the others.
+inline constexpr uint32_t DEFAULT_TT_BUCKETS = 256;
+inline constexpr uint32_t DEFAULT_EVAL_HASH_ENTRIES = 256;
+inline constexpr uint32_t DEFAULT_PAWN_HASH_ENTRIES = 256;
+// Largest sizes the commands accept, in megabytes; larger requests are clamped.
+inline constexpr int MAX_TT_MEGABYTES = 2047;
+inline constexpr int MAX_SIDE_HASH_MEGABYTES = 2048;
+
+// Replace a table with a zeroed one of the given count (rounded up to a power
+// of two, at least 1). When memory cannot be had the old table stays and the
+// call returns false.
+bool tt_resize(uint32_t buckets);
+bool eval_hash_resize(uint32_t entries);
+bool pawn_hash_resize(uint32_t entries);
 void tt_clear();
 
-// Size commands: megabytes in, the entry count to report out.
+// Size commands: megabytes in, the entry count to report out (buckets * 2 for
+// the main table, the entries of one side array). They resize the table; the
+// count returned is that of the table in place afterwards.
 uint32_t tt_size_command(int megabytes);
 uint32_t eval_hash_size_command(int megabytes);
 uint32_t pawn_hash_size_command(int megabytes);
 
+// ---- probe and store ----
+
+// Draft of a depth in eighths of a ply: whole plies, a remainder of half a ply
+// or more rounds up; (d + 4) / 8 for the positive depths that reach the table.
+constexpr int draft_of(int depth) {
+  return depth / DEPTH_UNIT + (depth % DEPTH_UNIT >= DEPTH_UNIT / 2);
+}
+
+// Returns PROBE_MISS, PROBE_AVOID_NULL, PROBE_FOUND or a bound type that
+// decides the node. score, move and entry_draft are written only when an entry
+// matches; the entry's mate-threat bit is ORed into mate_threat.
 int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, int& score,
              Move& move, int& entry_draft, int& mate_threat);
 void tt_store(int side, int draft, int ply, uint64_t key, int bound, int score, Move move,

@@ -1,0 +1,247 @@
+// Transposition table, evaluation hash and pawn hash: allocation, sizes,
+// clearing, and the probe and store rules of the main table.
+#include "search/hash_table.h"
+
+#include <algorithm>
+#include <new>
+
+TTBucket* tt_table[2] = {nullptr, nullptr};
+uint32_t tt_mask = 0;
+std::atomic<int> search_age{0};
+EvalHashEntry* eval_hash = nullptr;
+uint32_t eval_hash_mask = 0;
+PawnHashEntry* pawn_hash = nullptr;
+uint32_t pawn_hash_mask = 0;
+
+std::atomic<uint64_t> tt_probes{0}, tt_hits{0};
+std::atomic<uint64_t> eval_hash_probes{0}, eval_hash_hits{0};
+std::atomic<uint64_t> pawn_hash_probes{0}, pawn_hash_hits{0};
+
+namespace {
+
+constexpr auto RELAXED = std::memory_order_relaxed;
+
+uint64_t power_of_two_at_least(uint64_t n) {
+  uint64_t p = 1;
+  while (p < n) p <<= 1;
+  return p;
+}
+
+// A table count as a power of two of at least one slot.
+uint32_t table_count(uint64_t wanted) {
+  uint64_t p = power_of_two_at_least(std::max<uint64_t>(wanted, 1));
+  return uint32_t(std::min<uint64_t>(p, uint64_t(1) << 31));
+}
+
+// Zeroed array of n records, or nullptr when memory is short.
+template <typename T>
+T* allocate_zeroed(uint32_t n) {
+  return new (std::nothrow) T[n]();
+}
+
+void clear_entry(TTEntry& e) {
+  e.key_low.store(0, RELAXED);
+  e.key_high.store(0, RELAXED);
+  e.move.store(0, RELAXED);
+  e.score.store(0, RELAXED);
+  e.depth.store(0, RELAXED);
+  e.flags.store(0, RELAXED);
+}
+
+// Mate scores are kept relative to the node that stores them and turned back
+// into distances from the root when probed, so a mate found through a
+// transposition at another ply keeps its true distance.
+int score_to_table(int score, int ply) {
+  if (score > MATE_BOUND) return score + 100 * (ply + 1);
+  if (score < -MATE_BOUND) return score - 100 * (ply + 1);
+  return score;
+}
+
+int score_from_table(int stored, int ply) {
+  if (stored > MATE_BOUND) return stored - 100 * (ply + 1);
+  if (stored < -MATE_BOUND) return stored + 100 * (ply + 1);
+  return stored;
+}
+
+// Megabytes in, bytes out, with the request clamped to [0, max_mb].
+uint64_t megabytes_to_bytes(int megabytes, int max_mb) {
+  return uint64_t(std::clamp(megabytes, 0, max_mb)) << 20;
+}
+
+// The tables exist from the start of the process, so nothing ever meets a
+// null table, whatever the order of initialisation.
+struct DefaultTables {
+  DefaultTables() {
+    tt_resize(DEFAULT_TT_BUCKETS);
+    eval_hash_resize(DEFAULT_EVAL_HASH_ENTRIES);
+    pawn_hash_resize(DEFAULT_PAWN_HASH_ENTRIES);
+  }
+} default_tables;
+
+}  // namespace
+
+bool tt_resize(uint32_t buckets) {
+  uint32_t n = table_count(buckets);
+  // New arrays first: on failure the old table stays in service.
+  TTBucket* white = allocate_zeroed<TTBucket>(n);
+  TTBucket* black = white ? allocate_zeroed<TTBucket>(n) : nullptr;
+  if (!black) {
+    delete[] white;
+    return false;
+  }
+  delete[] tt_table[WHITE];
+  delete[] tt_table[BLACK];
+  tt_table[WHITE] = white;
+  tt_table[BLACK] = black;
+  tt_mask = n - 1;
+  return true;
+}
+
+bool eval_hash_resize(uint32_t entries) {
+  uint32_t n = table_count(entries);
+  EvalHashEntry* table = allocate_zeroed<EvalHashEntry>(n);
+  if (!table) return false;
+  delete[] eval_hash;
+  eval_hash = table;
+  eval_hash_mask = n - 1;
+  return true;
+}
+
+bool pawn_hash_resize(uint32_t entries) {
+  uint32_t n = table_count(entries);
+  PawnHashEntry* table = allocate_zeroed<PawnHashEntry>(n);
+  if (!table) return false;
+  delete[] pawn_hash;
+  pawn_hash = table;
+  pawn_hash_mask = n - 1;
+  return true;
+}
+
+void tt_clear() {
+  for (int side = 0; side < 2; side++)
+    for (uint64_t i = 0; i <= tt_mask; i++) {
+      clear_entry(tt_table[side][i].slot[0]);
+      clear_entry(tt_table[side][i].slot[1]);
+    }
+  for (uint64_t i = 0; i <= eval_hash_mask; i++) {
+    EvalHashEntry& e = eval_hash[i];
+    e.key_low.store(0, RELAXED);
+    e.key_high.store(0, RELAXED);
+    e.score.store(0, RELAXED);
+    e.lazy_score.store(0, RELAXED);
+    e.info.store(0, RELAXED);
+  }
+  for (uint64_t i = 0; i <= pawn_hash_mask; i++) {
+    PawnHashEntry& e = pawn_hash[i];
+    e.key_low.store(0, RELAXED);
+    e.key_high.store(0, RELAXED);
+    e.score.store(0, RELAXED);
+    e.white_passed_files.store(0, RELAXED);
+    e.black_passed_files.store(0, RELAXED);
+  }
+}
+
+void reset_hash_counters() {
+  for (auto* c : {&tt_probes, &tt_hits, &eval_hash_probes, &eval_hash_hits, &pawn_hash_probes,
+                  &pawn_hash_hits})
+    c->store(0, RELAXED);
+}
+
+// Half the bytes go to each side's array; the smallest power of two not
+// below that, in 32-byte buckets.
+uint32_t tt_size_command(int megabytes) {
+  uint64_t per_side = megabytes_to_bytes(megabytes, MAX_TT_MEGABYTES) / 2;
+  tt_resize(uint32_t(power_of_two_at_least(per_side) / sizeof(TTBucket)));
+  return 2 * (tt_mask + 1);
+}
+
+uint32_t eval_hash_size_command(int megabytes) {
+  uint64_t bytes = megabytes_to_bytes(megabytes, MAX_SIDE_HASH_MEGABYTES);
+  eval_hash_resize(uint32_t(power_of_two_at_least(bytes) / sizeof(EvalHashEntry)));
+  return eval_hash_mask + 1;
+}
+
+uint32_t pawn_hash_size_command(int megabytes) {
+  uint64_t bytes = megabytes_to_bytes(megabytes, MAX_SIDE_HASH_MEGABYTES);
+  pawn_hash_resize(uint32_t(power_of_two_at_least(bytes) / sizeof(PawnHashEntry)));
+  return pawn_hash_mask + 1;
+}
+
+int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, int& score,
+             Move& move, int& entry_draft, int& mate_threat) {
+  count_hash(tt_probes);
+  TTBucket& bucket = tt_table[side][uint32_t(key) & tt_mask];
+  bool found = false, avoid_null = false;
+  for (TTEntry& e : bucket.slot) {
+    if (!key_matches(e.key_low, e.key_high, key)) continue;
+    int value = score_from_table(e.score.load(RELAXED), ply);
+    int flags = e.flags.load(RELAXED);
+    int depth = e.depth.load(RELAXED);
+    score = value;
+    move = e.move.load(RELAXED);
+    entry_draft = depth;
+    if (flags & TT_FLAG_MATE_THREAT) mate_threat |= 1;
+    int bound = (flags & TT_FLAG_BOUND_MASK) + BOUND_EXACT;
+    if (depth >= draft) {
+      if (bound == BOUND_EXACT || (bound == BOUND_LOWER && value >= beta) ||
+          (bound == BOUND_UPPER && value <= alpha)) {
+        count_hash(tt_hits);
+        return bound;
+      }
+    }
+    // An upper bound almost deep enough says a null move would fail low here
+    // too: the search may skip trying it.
+    if (bound == BOUND_UPPER && depth >= draft - 4 && value < beta) avoid_null = true;
+    found = true;
+  }
+  if (!found) return PROBE_MISS;
+  count_hash(tt_hits);
+  return avoid_null ? PROBE_AVOID_NULL : PROBE_FOUND;
+}
+
+void tt_store(int side, int draft, int ply, uint64_t key, int bound, int score, Move move,
+              int mate_threat) {
+  int16_t value = int16_t(score_to_table(score, ply));
+  int age = search_age.load(RELAXED) & 31;
+  TTBucket& bucket = tt_table[side][uint32_t(key) & tt_mask];
+  TTEntry& s0 = bucket.slot[0];
+  TTEntry& s1 = bucket.slot[1];
+  TTEntry* target = &s1;
+  int s0_depth = s0.depth.load(RELAXED);
+  // Slot 0 keeps the deepest result of the current search; an entry of an
+  // earlier search no longer protects it.
+  if (!(draft < s0_depth && (s0.flags.load(RELAXED) >> TT_AGE_SHIFT) == age)) {
+    if (s0_depth >= s1.depth.load(RELAXED)) {
+      s1.key_low.store(s0.key_low.load(RELAXED), RELAXED);
+      s1.key_high.store(s0.key_high.load(RELAXED), RELAXED);
+      s1.move.store(s0.move.load(RELAXED), RELAXED);
+      s1.score.store(s0.score.load(RELAXED), RELAXED);
+      s1.depth.store(uint8_t(s0_depth), RELAXED);
+      s1.flags.store(s0.flags.load(RELAXED), RELAXED);
+    }
+    target = &s0;
+  }
+  target->key_low.store(uint32_t(key), RELAXED);
+  target->key_high.store(uint32_t(key >> 32), RELAXED);
+  target->move.store(move, RELAXED);
+  target->score.store(value, RELAXED);
+  target->depth.store(uint8_t(draft), RELAXED);
+  target->flags.store(
+      uint8_t((bound - BOUND_EXACT) | (mate_threat ? TT_FLAG_MATE_THREAT : 0) | (age << TT_AGE_SHIFT)),
+      RELAXED);
+}
+
+Move tt_lookup_move(int side, uint64_t key) {
+  count_hash(tt_probes);
+  TTBucket& bucket = tt_table[side][uint32_t(key) & tt_mask];
+  Move move = 0;
+  bool hit = false;
+  for (TTEntry& e : bucket.slot) {
+    if (!key_matches(e.key_low, e.key_high, key)) continue;
+    move = e.move.load(RELAXED);
+    hit = true;
+    if ((e.flags.load(RELAXED) & TT_FLAG_BOUND_MASK) + BOUND_EXACT == BOUND_EXACT) break;
+  }
+  if (hit) count_hash(tt_hits);
+  return move;
+}
