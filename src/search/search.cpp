@@ -21,16 +21,6 @@ constexpr bool is_capture_or_promotion(Move m) {
   return move_is_capture(m) || move_promotion(m) != 0;
 }
 
-// A quiet move that refuted this node: it becomes the newest killer of the
-// ply and its history counter grows by one, whatever the depth.
-void note_quiet_cutoff(int side, PlyRecord& n, Move m) {
-  history_table[side][sq64(move_from(m)) + 64 * sq64(move_to(m))]++;
-  if (m != n.killer[0]) {
-    n.killer[1] = n.killer[0];
-    n.killer[0] = m;
-  }
-}
-
 // What the loop does next with the record at pstack.
 enum Action { ENTER, NULL_STAGE, IID_STAGE, MOVE_LOOP, CHILD_DONE, NO_MOVES, FINISH_IID, RETURN };
 
@@ -282,7 +272,7 @@ void Searcher::search() {
         // Late-move reductions: quiet moves late in the list, and at non-PV
         // nodes very late moves or those whose position already looks bad.
         if (c->depth > DEPTH_UNIT) {
-          if (!c->extended && n->gen_stage == QUIET_STAGE_HANDED_OUT &&
+          if (!c->extended && picking_noncaptures(*n) &&
               n->legal_moves > (n->node_type == PV_NODE ? LMR_PV_MOVES : LMR_OTHER_MOVES)) {
             c->depth -= DEPTH_UNIT;
             c->reduction = 1;
@@ -380,7 +370,7 @@ void Searcher::search() {
         if (a > n->alpha) {
           if (a >= n->beta) {
             n->bound = BOUND_LOWER;
-            if (!is_capture_or_promotion(m)) note_quiet_cutoff(player, *n, m);
+            if (!is_capture_or_promotion(m)) note_cutoff(m);
             tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
             action = pass ? FINISH_IID : RETURN;
             break;

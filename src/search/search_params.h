@@ -40,10 +40,6 @@ inline constexpr int LMR_LATE_MIN_DEPTH = 3 * DEPTH_UNIT;
 inline constexpr int LMR_LATE_MOVES = 7;
 inline constexpr int LMR_LATE_ALWAYS = 14;
 
-// The picker's stage counter while it hands out the quiet moves: only those
-// are reduced by the first late-move rule.
-inline constexpr int QUIET_STAGE_HANDED_OUT = 5;
-
 // Futility pruning applies to children whose depth is one ply or less.
 inline constexpr int FUTILITY_MAX_DEPTH = DEPTH_UNIT;
 
