@@ -97,10 +97,11 @@ TEST_F(SearchNode, RepetitionAndFiftyMovesScoreZeroBelowTheRoot) {
 
 TEST_F(SearchNode, MatedSideScoresByDistance) {
   // White to move is mated: -9900 + 100 * ply, here one ply below the root.
-  Searcher& mated = position("6rk/8/8/8/8/8/6PP/r6K w - -");
+  // (The check status comes from the move that gave it, so the mate is played.)
+  Searcher& mated = position("6rk/8/8/8/8/8/r5PP/7K b - -", "a2a1");
   EXPECT_EQ(node_score(mated, 2), -9800);
   // Stalemate is a draw.
-  Searcher& stale = position("7k/5Q2/6K1/8/8/8/8/8 b - -");
+  Searcher& stale = position("7k/8/5Q2/6K1/8/8/8/8 w - -", "f6f7");
   EXPECT_EQ(node_score(stale, 2), 0);
 }
 
