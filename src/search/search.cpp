@@ -346,6 +346,8 @@ void Searcher::search() {
           c->node_type = n->next_node_type;
           n->search_state = STATE_FULL + pass;
           c->search_state = STATE_NULL;
+          ply++;  // back down to the child, whose move is still on the board
+          pstack++;
           action = ENTER;
           break;
         }
@@ -357,6 +359,8 @@ void Searcher::search() {
           c->node_type = n->next_node_type;
           n->search_state = STATE_FULL + pass;
           c->search_state = STATE_NULL;
+          ply++;  // back down to the child, whose move is still on the board
+          pstack++;
           action = ENTER;
           break;
         }

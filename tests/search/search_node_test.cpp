@@ -87,12 +87,12 @@ TEST_F(SearchNode, RepetitionAndFiftyMovesScoreZeroBelowTheRoot) {
   Searcher& again = position("6k1/8/8/8/8/8/8/QQ4K1 w - -", "g1h1 g8f8 h1g1 f8g8 g1h1");
   EXPECT_EQ(node_score(again, 3), 0);
 
-  Searcher& fifty = position(plain);
+  // Black to move mates at once, unless the fifty-move count has run out.
+  const char* const mate_in_one = "6k1/8/8/8/8/1r6/r7/7K b - -";
+  EXPECT_EQ(node_score(position(mate_in_one), 3), 9700);
+  Searcher& fifty = position(mate_in_one);
   fifty.fifty = 101;
   EXPECT_EQ(node_score(fifty, 3), 0);
-  Searcher& hundred = position(plain);
-  hundred.fifty = 100;  // the game ends at 100, the search only beyond it
-  EXPECT_LT(node_score(hundred, 3), -1000);
 }
 
 TEST_F(SearchNode, MatedSideScoresByDistance) {

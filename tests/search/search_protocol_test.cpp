@@ -14,7 +14,6 @@
 namespace {
 
 using talvern_test::EngineProcess;
-using talvern_test::run_script;
 using talvern_test::TempFolder;
 
 struct Thinking {
@@ -56,11 +55,20 @@ class SearchProtocol : public ::testing::Test {
     folder_.write("personality/default.per", text.str());
     folder_.write("talvern.ini", "personality default\nht 16\n");
   }
-  // Sets up a position for the engine to move in and runs the script after it.
-  std::string think(const std::string& fen, const std::string& limits,
-                    const std::string& after = "quit\n") {
-    return run_script(folder_.path(),
-                      "xboard\nnew\nforce\nsetboard " + fen + "\n" + limits + "\ngo\n" + after);
+  // Sets up a position, lets the engine move in it and returns all it
+  // printed. Nothing more is sent until the move is out: any input would stop
+  // the search.
+  std::string think(const std::string& fen, const std::string& limits) {
+    return play("xboard\nnew\nforce\nsetboard " + fen + "\n" + limits + "\ngo");
+  }
+  std::string play(const std::string& script) {
+    EngineProcess engine;
+    if (!engine.start(TALVERN_BINARY, folder_.path())) return "<could not start>";
+    engine.send(script);
+    bool moved = engine.wait_for("\nmove ", 60000) && engine.wait_for("\n", 60000);
+    engine.send("quit");
+    engine.wait_exit();
+    return moved ? engine.output() : "<no move>\n" + engine.output();
   }
   TempFolder folder_;
 };
@@ -93,7 +101,7 @@ TEST_F(SearchProtocol, SingleLegalMoveIsPlayedWithoutThinking) {
 }
 
 TEST_F(SearchProtocol, DepthLimitAndFirstThinkingLine) {
-  std::string out = run_script(folder_.path(), "xboard\nnew\nsd 4\ngo\nquit\n");
+  std::string out = play("xboard\nnew\nsd 4\ngo");
   std::vector<Thinking> lines = thinking_lines(out);
   ASSERT_FALSE(lines.empty()) << out;
   EXPECT_EQ(lines.front().depth, 2);  // the first iteration searches two plies
@@ -114,7 +122,7 @@ TEST_F(SearchProtocol, FixedMoveTimeIsKept) {
   ASSERT_TRUE(engine.start(TALVERN_BINARY, folder_.path()));
   auto start = std::chrono::steady_clock::now();
   engine.send("xboard\nnew\nst 1\ngo");
-  ASSERT_TRUE(engine.wait_for("move ", 30000));
+  ASSERT_TRUE(engine.wait_for("\nmove ", 30000));
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(ms, 10000);  // a one-second budget, with a wide margin for slow machines
@@ -132,7 +140,7 @@ TEST_F(SearchProtocol, StatusRequestKeepsSearchingAndOtherInputStopsIt) {
   ASSERT_TRUE(engine.wait_for("\n", 30000));
   EXPECT_EQ(engine.output().find("move "), std::string::npos) << "a status request stopped the search";
   engine.send("?");
-  ASSERT_TRUE(engine.wait_for("move ", 30000));
+  ASSERT_TRUE(engine.wait_for("\nmove ", 30000));
   ASSERT_TRUE(engine.wait_for("Error (unknown command): ?\n", 30000));
   engine.send("quit");
   engine.wait_exit();
@@ -155,10 +163,10 @@ TEST_F(SearchProtocol, PonderingIsStoppedByTheOpponentsMove) {
   EngineProcess engine;
   ASSERT_TRUE(engine.start(TALVERN_BINARY, folder_.path()));
   engine.send("xboard\nnew\nhard\nst 1\ngo");
-  ASSERT_TRUE(engine.wait_for("move ", 30000));
+  ASSERT_TRUE(engine.wait_for("\nmove ", 30000));
   ASSERT_TRUE(engine.wait_for("pondering", 30000));
   engine.send("a7a6");  // legal after any first move of White
-  ASSERT_TRUE(engine.wait_for("move ", 30000)) << engine.output();
+  ASSERT_TRUE(engine.wait_for("\nmove ", 30000)) << engine.output();
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(), 0);
 }
