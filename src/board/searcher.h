@@ -126,15 +126,67 @@ class Searcher {
 
   // ---- board routines (board/) ----
   void init_position();
-  void set_fen(const char* text);
+  bool set_fen(const char* text);  // false (position unchanged) without one king per side
   void set_start_position();
   void mirror();
   void print_board() const;
   int match_move(Move& move);
 
   // ---- attacks, generators, make/unmake, SEE (board/) ----
+  // Game moves may fill hstack up to this many records; the rest is the room
+  // the deepest search line needs.
+  static constexpr int MAX_GAME_PLIES = MAX_HISTORY - MAX_PLY;
+  int history_room() const { return MAX_HISTORY - hply; }
+
+  // A man put on the board goes directly after the head of its list (or
+  // becomes the head of an empty list); the head stays the man found first.
+  void link_node(int code, PieceNode* node) {
+    PieceNode* head = plist[code];
+    if (!head) {
+      node->prev = node->next = nullptr;
+      plist[code] = node;
+      return;
+    }
+    node->prev = head;
+    node->next = head->next;
+    if (head->next) head->next->prev = node;
+    head->next = node;
+  }
+  void unlink_node(int code, PieceNode* node) {
+    if (node->prev) node->prev->next = node->next;
+    else plist[code] = node->next;
+    if (node->next) node->next->prev = node->prev;
+  }
+
+  int attacked(int side, Square s) const;
+  int line_blocked(Square a, Square b) const;
+  int pinned_direction(Square s, int side) const;
+
+  void gen_captures();
+  void gen_noncaptures();
+  void gen_all();
+  void gen_checks();
+  void gen_evasions();
+
+  void do_move(const Move& move);
+  void undo_move();
+  int check_status(Move move, int& square) const;
+  void copy_from(const Searcher& src);
+
+  int is_pseudo_legal(Move move) const;
+  int see(Move move) const;
+
+  // Recomputes every derived field from the board and compares; true when
+  // all agree (list order aside). Asserted after each make/unmake in debug.
+  bool validate() const;
 
   // ---- search (search/) ----
+  Move next_move();   // main-search picker: next move of the node, 0 when none
+  Move next_qmove();  // quiescence picker
+  void note_cutoff(Move move);  // killer and history update after a quiet beta cutoff
+  void node_killers(Move out[4]) const;  // killer[0], killer[0] two up, killer[1], killer[1] two up
+  void score_evasions(bool use_hash_and_killers);
+  uint64_t perft(int depth);  // leaves of the legal move tree; board unchanged afterwards
 
   // ---- evaluation (eval/) ----
 };
