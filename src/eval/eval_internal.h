@@ -24,6 +24,10 @@ inline int low_bit(unsigned bits) { return __builtin_ctz(bits); }
 
 inline uint8_t* side_map(Searcher& s, int side) { return s.attack_map_store[side] + 33; }
 
+// Pattern and development terms of one side (its own score, usually negative).
+int pattern_terms(const Searcher& s, int side);
+// Clears the scratch maps and enters the pawns: pawn attacks, rank and file masks.
+void pawn_pass(Searcher& s);
 // Knights, bishops, rooks, queens of both sides; fills both attack maps.
 void eval_pieces(Searcher& s, EvalTerms& t);
 // Safety of the king of `side`, scored against it; sets its danger flag.

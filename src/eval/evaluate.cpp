@@ -111,6 +111,39 @@ bool volatile_last_move(const Searcher& s) {
 
 }  // namespace
 
+int pattern_terms(const Searcher& s, int side) {
+  return side == WHITE ? patterns<WHITE>(s) + development<WHITE>(s)
+                       : patterns<BLACK>(s) + development<BLACK>(s);
+}
+
+void pawn_pass(Searcher& s) {
+  std::memset(s.attack_map_store, 0, sizeof s.attack_map_store);
+  std::memset(s.pawn_ranks, 0, sizeof s.pawn_ranks);
+  s.attack_map[WHITE] = side_map(s, WHITE);
+  s.attack_map[BLACK] = side_map(s, BLACK);
+  uint8_t* wmap = s.attack_map[WHITE];
+  uint8_t* bmap = s.attack_map[BLACK];
+  s.pawn_files[WHITE] = s.pawn_files[BLACK] = 0;
+  s.pawn_rank_bits[WHITE] = s.pawn_rank_bits[BLACK] = 0;
+  for (const PieceNode* n = s.plist[WPAWN]; n; n = n->next) {
+    const Square sq = n->square;
+    wmap[sq + 15] += MAP_PAWN;
+    wmap[sq + 17] += MAP_PAWN;
+    s.pawn_ranks[WHITE][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
+    s.pawn_files[WHITE] |= uint8_t(1 << file_of(sq));
+    s.pawn_rank_bits[WHITE] |= uint8_t(1 << rank_of(sq));
+  }
+  for (const PieceNode* n = s.plist[BPAWN]; n; n = n->next) {
+    const Square sq = n->square;
+    bmap[sq - 15] += MAP_PAWN;
+    bmap[sq - 17] += MAP_PAWN;
+    s.pawn_ranks[BLACK][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
+    s.pawn_files[BLACK] |= uint8_t(1 << file_of(sq));
+    s.pawn_rank_bits[BLACK] |= uint8_t(1 << rank_of(sq));
+  }
+  s.all_pawn_files = s.pawn_files[WHITE] | s.pawn_files[BLACK];
+}
+
 int evaluate(Searcher& s, int mode) {
   PlyRecord& p = *s.pstack;
   p.eval_flags = 0;
@@ -140,8 +173,8 @@ int evaluate(Searcher& s, int mode) {
   }
 
   EvalTerms t{};
-  t.score[WHITE] = material + patterns<WHITE>(s) + development<WHITE>(s);
-  t.score[BLACK] = patterns<BLACK>(s) + development<BLACK>(s);
+  t.score[WHITE] = material + pattern_terms(s, WHITE);
+  t.score[BLACK] = pattern_terms(s, BLACK);
   const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
   if (endgame) {
     t.score[WHITE] += table_at(king_end_pst, s.king_square(WHITE));
@@ -175,32 +208,7 @@ int evaluate(Searcher& s, int mode) {
   }
 
   // Full evaluation: pawn pass first, so every piece sees the pawn attacks.
-  std::memset(s.attack_map_store, 0, sizeof s.attack_map_store);
-  std::memset(s.pawn_ranks, 0, sizeof s.pawn_ranks);
-  s.attack_map[WHITE] = side_map(s, WHITE);
-  s.attack_map[BLACK] = side_map(s, BLACK);
-  uint8_t* wmap = s.attack_map[WHITE];
-  uint8_t* bmap = s.attack_map[BLACK];
-  s.pawn_files[WHITE] = s.pawn_files[BLACK] = 0;
-  s.pawn_rank_bits[WHITE] = s.pawn_rank_bits[BLACK] = 0;
-  for (const PieceNode* n = s.plist[WPAWN]; n; n = n->next) {
-    const Square sq = n->square;
-    wmap[sq + 15] += MAP_PAWN;
-    wmap[sq + 17] += MAP_PAWN;
-    s.pawn_ranks[WHITE][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
-    s.pawn_files[WHITE] |= uint8_t(1 << file_of(sq));
-    s.pawn_rank_bits[WHITE] |= uint8_t(1 << rank_of(sq));
-  }
-  for (const PieceNode* n = s.plist[BPAWN]; n; n = n->next) {
-    const Square sq = n->square;
-    bmap[sq - 15] += MAP_PAWN;
-    bmap[sq - 17] += MAP_PAWN;
-    s.pawn_ranks[BLACK][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
-    s.pawn_files[BLACK] |= uint8_t(1 << file_of(sq));
-    s.pawn_rank_bits[BLACK] |= uint8_t(1 << rank_of(sq));
-  }
-  s.all_pawn_files = s.pawn_files[WHITE] | s.pawn_files[BLACK];
-
+  pawn_pass(s);
   t.score[WHITE] += eval_pawns(s);
   eval_pieces(s, t);
 
