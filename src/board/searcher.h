@@ -183,6 +183,12 @@ class Searcher {
   bool validate() const;
 
   // ---- search (search/) ----
+  Move next_move();   // main-search picker: next move of the node, 0 when none
+  Move next_qmove();  // quiescence picker
+  void note_cutoff(Move move);  // killer and history update after a quiet beta cutoff
+  void node_killers(Move out[4]) const;  // killer[0], killer[0] two up, killer[1], killer[1] two up
+  void score_evasions(bool use_hash_and_killers);
+  uint64_t perft(int depth);  // leaves of the legal move tree; board unchanged afterwards
 
   // ---- evaluation (eval/) ----
 };

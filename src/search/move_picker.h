@@ -1,0 +1,48 @@
+// Staged move picking: ordering scores, picker stages, killers and the
+// history table.
+#pragma once
+#include <atomic>
+#include <climits>
+#include <cstdint>
+
+#include "board/searcher.h"
+
+// Stages of both pickers. gen_stage holds the number of the next stage to run,
+// so while a stage's moves are handed out it holds that stage's number plus one.
+enum PickerStage : int {
+  STAGE_START = 0,
+  STAGE_HASH_MOVE = 1,
+  STAGE_CAPTURES = 2,  // the quiescence picker starts here
+  STAGE_KILLERS = 3,   // the quiescence picker's quiet checks
+  STAGE_NONCAPTURES = 4,
+  STAGE_LOSING_CAPTURES = 5,
+  STAGE_DONE = 6,
+};
+
+// True while the main picker hands out its non-capture stage: the moves the
+// search may reduce.
+inline bool picking_noncaptures(const PlyRecord& record) {
+  return record.gen_stage == STAGE_NONCAPTURES + 1;
+}
+
+// Ordering scores.
+inline constexpr int32_t SKIP_MARKER = INT_MIN + 1;  // never handed out
+inline constexpr int32_t HASH_MOVE_SCORE = 10000;
+inline constexpr int32_t KILLER_SCORES[4] = {2000, 1500, 1000, 500};  // k0, k0 two up, k1, k1 two up
+inline constexpr int32_t EVASION_KILLER_SCORES[4] = {90, 85, 80, 75};
+inline constexpr int32_t LOSING_EVASION_OFFSET = 1073741823;  // losing captures sink below killers
+inline constexpr int32_t NONCAPTURE_BASE = 256;
+inline constexpr int32_t QUIET_EVASION_BASE = INT_MIN + 257;  // below every capture
+
+// Per-side counters of cutoffs by quiet moves, indexed by from64 + 64 * to64.
+// Shared by all threads without a lock; lost increments are accepted.
+extern std::atomic<int32_t> history_table[2][4096];
+
+constexpr int history_index(Move move) {
+  return sq64(move_from(move)) + 64 * sq64(move_to(move));
+}
+inline int32_t history_of(int side, Move move) {
+  return history_table[side][history_index(move)].load(std::memory_order_relaxed);
+}
+void clear_history();
+
