@@ -165,3 +165,43 @@ TEST_F(PiecesTest, HangingPiecesCostTheSideToMove) {
 }
 
 }  // namespace
+
+namespace {
+
+class KingAttackTest : public PiecesTest {
+ protected:
+  // king_attack_table entry charged to Black for the White king: Black's
+  // gain at full king-safety scale minus its gain at zero, tropism removed.
+  int attack_entry(const char* fen) {
+    int gain[2];
+    for (int scale : {0, 100}) {
+      PersonalityParams params = test_params();
+      params.king_safety_scale = scale;
+      set_params(params);
+      EvalTerms t = pieces(fen);
+      for (int step : {1, -1, 15, -15, 16, -16, 17, -17}) {
+        s->attack_map[WHITE][s->king_square(WHITE) + step] += 1;
+        s->attack_map[BLACK][s->king_square(BLACK) + step] += 1;
+      }
+      t.tropism[BLACK] = 0;
+      const int before = t.score[BLACK];
+      eval_king_safety(*s, t, WHITE);
+      gain[scale ? 1 : 0] = t.score[BLACK] - before;
+    }
+    return gain[1] - gain[0];
+  }
+};
+
+TEST_F(KingAttackTest, ContactSquareUnits) {
+  // White king e1 (3 units from its file); Black queen a5 hits d2. Queen
+  // alone: 3 units when only the king defends d2, 2 when the b1 knight also
+  // does; the total is halved since only the queen attacks.
+  EXPECT_EQ(attack_entry("rr5k/8/7n/q7/8/8/8/4K3 w - - 0 1"), 3 * 3);
+  EXPECT_EQ(attack_entry("rr5k/8/7n/q7/8/8/8/1N2K3 w - - 0 1"), 2 * 2);
+  // Queen and the c4 knight on d2: 5 units, or 3 with a second defender; a
+  // minor piece among the attackers keeps the sum whole.
+  EXPECT_EQ(attack_entry("rr5k/8/8/q7/2n5/8/8/4K3 w - - 0 1"), 8 * 8);
+  EXPECT_EQ(attack_entry("rr5k/8/8/q7/2n5/8/8/1N2K3 w - - 0 1"), 6 * 6);
+}
+
+}  // namespace
