@@ -19,3 +19,10 @@ bool new_position = false;
 int root_score = 0;
 int prev_score = 0;
 int last_book_ply = 0;
+
+std::string egbb_path = "./egbb/";
+int egbb_cache_size = 4;
+int egbb_load_type = 1;
+bool egbb_loaded = false;
+
+int thread_count = 1;

@@ -28,3 +28,12 @@ extern bool new_position;
 extern int root_score;     // White's view
 extern int prev_score;
 extern int last_book_ply;
+
+// Endgame bitbase settings: read once, after the start-up commands.
+extern std::string egbb_path;
+extern int egbb_cache_size;  // megabytes until the load, then bytes
+extern int egbb_load_type;
+extern bool egbb_loaded;
+
+// Search threads requested by `mt` (1 to 4); the main thread is the first.
+extern int thread_count;

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "driver/commands.h"
+
+int main(int argc, char** argv) { return engine_main(argc, argv); }

@@ -1,0 +1,431 @@
+#include "driver/commands.h"
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "driver/engine.h"
+#include "driver/game_board.h"
+#include "driver/input.h"
+#include "driver/output.h"
+#include "driver/test_commands.h"
+#include "driver/time_control.h"
+#include "driver/tokenize.h"
+#include "eval/pcsq.h"
+#include "eval/personality.h"
+#include "search/hash_table.h"
+#include "search/search_driver.h"
+
+namespace {
+
+constexpr const char* HELP_LINES[] = {
+    "accepted -- Response to the feature command.",
+    "analyze -- Enter analyze mode.",
+    "d -- Debugging command to print the current board.",
+    "easy -- Turn off pondering.",
+    "eht -- Set evaluation hash table size in megabytes.",
+    "force -- Set the engine to play neither color ('force mode'). Stop clocks.",
+    "go -- Leave force mode and set the engine to play the color that is on move.",
+    "hard -- Turn on pondering (thinking on the opponent's time or permanent brain).",
+    "help -- Produce this listing of supported commands.",
+    "history -- Debugging command to print game history.",
+    "ht -- Set hash table size in megabytes.",
+    "level -- level <MPS> <BASE> <INC> {Set time controls).",
+    "mirror -- Debugging command to mirror the current board.",
+    "moves -- Debugging command to print all possible moves for the current board.",
+    "new -- Reset the board to the standard chess starting position.",
+    "otim -- otim N {Set a clock that belongs to the opponent in centiseconds.}",
+    "perft -- perft <depth> performs a move generation count to <depth>.",
+    "pht -- Set pawn hash table size in megabytes.",
+    "protover -- protover <N> {Command sent immediately after the 'xboard' command.}",
+    "quit -- The chess engine should immediately exit.",
+    "runeval -- runeval <epdfile> runs the evalution function on EPD file <epdfile>.",
+    "score -- score runs the evaluation function on the current position.",
+    "sd -- sd <DEPTH> {The engine should limit its thinking to <DEPTH> ply.}",
+    "setboard -- setboard <FEN> is used to set up FEN position <FEN>.",
+    "st -- st <TIME> {Set time controls search time in seconds.}",
+    "time -- time <N> {Set a clock that belongs to the engine in centiseconds.}",
+    "undo -- The user asks to back up one move.",
+    "book <on/off> -- Turns book usage on/off.",
+    "personality -- Set personality file.",
+    "xboard -- put the engine into 'xboard mode'",
+};
+static_assert(sizeof HELP_LINES / sizeof HELP_LINES[0] == 30);
+
+// The words after the command word; arg(0) is the first. Reading past the
+// end of the list gives null, never memory beyond it.
+struct Args {
+  char** words;
+  size_t available;
+  const char* arg(size_t k) const { return k < available ? words[k] : nullptr; }
+};
+
+enum class Outcome { CONTINUE, END };
+
+using Handler = Outcome (*)(const Args&);
+
+// arg_count: the words a command takes; -1 for commands that decide it
+// themselves (they return it through taken_extra).
+struct CommandRow {
+  const char* word;
+  int arg_count;
+  Handler run;
+};
+
+size_t taken_extra = 0;  // words taken beyond arg_count by the current command
+
+void run_search_on_game(bool infinite) {
+  copy_game_to_search();
+  time_control.infinite = infinite;
+  find_best_move(*search_searcher);
+  time_control.infinite = false;
+}
+
+Outcome cmd_protover(const Args&) {
+  print("feature sigint=0 sigterm=0 setboard=1 draw=0 done=1 colors=0 name=1 myname=\"Talvern %s\"\n",
+        VERSION_TEXT);
+  return Outcome::CONTINUE;
+}
+Outcome cmd_xboard(const Args&) { xboard_mode = true; return Outcome::CONTINUE; }
+Outcome cmd_ignore(const Args&) { return Outcome::CONTINUE; }
+
+Outcome cmd_new(const Args&) {
+  tt_clear();
+  game.set_start_position();
+  engine_side = BLACK;
+  game_result = 0;
+  return Outcome::CONTINUE;
+}
+
+bool all_digits(const char* word) {
+  if (!word || !*word) return false;
+  for (; *word; ++word)
+    if (*word < '0' || *word > '9') return false;
+  return true;
+}
+
+Outcome cmd_setboard(const Args& a) {
+  std::string fen;
+  for (size_t k = 0; k < 4; ++k) fen += std::string(a.arg(k)) + " ";
+  // XBoard sends six fields: the half-move clock and move number belong to
+  // the command, though only the first four fields set the position.
+  if (all_digits(a.arg(4))) {
+    ++taken_extra;
+    if (all_digits(a.arg(5))) ++taken_extra;
+  }
+  if (set_game_position(fen)) {
+    game_result = 0;
+  } else {
+    print("Error (bad position): %s\n", fen.c_str());
+    engine_side = NEUTRAL;
+  }
+  return Outcome::CONTINUE;
+}
+
+Outcome cmd_analyze(const Args&) {
+  tt_clear();
+  run_search_on_game(true);
+  return Outcome::CONTINUE;
+}
+
+Outcome cmd_undo(const Args&) {
+  take_back_game_move();
+  engine_side = NEUTRAL;
+  return Outcome::CONTINUE;
+}
+
+Outcome cmd_st(const Args& a) { tc_st(time_control, read_int(a.arg(0))); return Outcome::CONTINUE; }
+Outcome cmd_sd(const Args& a) { tc_sd(time_control, read_int(a.arg(0))); return Outcome::CONTINUE; }
+Outcome cmd_level(const Args& a) {
+  tc_level(time_control, read_int(a.arg(0)), a.arg(1), read_int(a.arg(2)));
+  return Outcome::CONTINUE;
+}
+Outcome cmd_time(const Args& a) { tc_time(time_control, read_int(a.arg(0))); return Outcome::CONTINUE; }
+Outcome cmd_otim(const Args& a) { tc_otim(time_control, read_int(a.arg(0))); return Outcome::CONTINUE; }
+Outcome cmd_hard(const Args&) { ponder = true; return Outcome::CONTINUE; }
+Outcome cmd_easy(const Args&) { ponder = false; return Outcome::CONTINUE; }
+Outcome cmd_go(const Args&) { engine_side = game.player; return Outcome::CONTINUE; }
+Outcome cmd_force(const Args&) { engine_side = NEUTRAL; return Outcome::CONTINUE; }
+Outcome cmd_exit(const Args&) { abort_search.store(1, std::memory_order_relaxed); return Outcome::CONTINUE; }
+Outcome cmd_quit(const Args&) { print("Bye Bye\n"); return Outcome::END; }
+
+Outcome cmd_result(const Args& a) {
+  const char* r = a.arg(0);
+  game_result = 0;
+  if (r && std::strcmp(r, "1-0") == 0) game_result = 1;
+  else if (r && std::strcmp(r, "0-1") == 0) game_result = 2;
+  else if (r && std::strcmp(r, "1/2-1/2") == 0) game_result = 3;
+  taken_extra = a.available;  // the comment words go with it
+  return Outcome::CONTINUE;
+}
+
+Outcome cmd_ht(const Args& a) { print("ht %u\n", tt_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
+Outcome cmd_pht(const Args& a) { print("pht %u\n", pawn_hash_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
+Outcome cmd_eht(const Args& a) { print("eht %u\n", eval_hash_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
+Outcome cmd_resign(const Args& a) { resign_value = read_int(a.arg(0)); return Outcome::CONTINUE; }
+
+Outcome cmd_mt(const Args& a) {
+  int n = read_int(a.arg(0));
+  thread_count = n < 1 ? 1 : n > 4 ? 4 : n;
+  // The parallel search starts its helper threads here once it exists; until
+  // then the count is only stored and the main thread searches alone.
+  print("processors [%d]\n", thread_count);
+  return Outcome::CONTINUE;
+}
+
+Outcome cmd_personality(const Args& a) {
+  if (!load_personality(a.arg(0), personality_params[PHASE_OPENING])) return Outcome::END;
+  personality_params[PHASE_MIDDLEGAME] = personality_params[PHASE_OPENING];
+  personality_params[PHASE_ENDGAME] = personality_params[PHASE_OPENING];
+  return Outcome::CONTINUE;
+}
+
+Outcome cmd_multi_personality(const Args& a) {
+  for (size_t k = 0; k < 3; ++k)
+    if (!load_personality(a.arg(k), personality_params[k])) return Outcome::END;
+  return Outcome::CONTINUE;
+}
+
+Outcome cmd_egbb_path(const Args& a) {
+  egbb_path.assign(a.arg(0), std::min<size_t>(std::strlen(a.arg(0)), 255));
+  return Outcome::CONTINUE;
+}
+Outcome cmd_egbb_cache_size(const Args& a) { egbb_cache_size = read_int(a.arg(0)); return Outcome::CONTINUE; }
+Outcome cmd_egbb_load_type(const Args& a) { egbb_load_type = read_int(a.arg(0)); return Outcome::CONTINUE; }
+
+Outcome cmd_book(const Args& a) {
+  const char* w = a.arg(0);
+  if (!w) {
+    // The book table of the game position: nothing to show without a book.
+    return Outcome::CONTINUE;
+  }
+  taken_extra = 1;
+  if (std::strcmp(w, "on") == 0) book_on = true;
+  else if (std::strcmp(w, "off") == 0) book_on = false;
+  return Outcome::CONTINUE;
+}
+
+Outcome cmd_log(const Args& a) {
+  if (std::strcmp(a.arg(0), "on") == 0) log_on = true;
+  else if (std::strcmp(a.arg(0), "off") == 0) log_on = false;
+  return Outcome::CONTINUE;
+}
+
+Outcome cmd_help(const Args&) {
+  // Straight to the console: the listing is not part of the log.
+  for (const char* line : HELP_LINES) {
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+  }
+  std::fflush(stdout);
+  return Outcome::CONTINUE;
+}
+
+Outcome cmd_d(const Args&) { game.print_board(); return Outcome::CONTINUE; }
+Outcome cmd_mirror(const Args&) { game.mirror(); return Outcome::CONTINUE; }
+Outcome cmd_history(const Args&) { command_history(); return Outcome::CONTINUE; }
+Outcome cmd_moves(const Args&) { command_moves(); return Outcome::CONTINUE; }
+Outcome cmd_perft(const Args& a) { command_perft(read_int(a.arg(0))); return Outcome::CONTINUE; }
+Outcome cmd_score(const Args&) { command_score(); return Outcome::CONTINUE; }
+Outcome cmd_runeval(const Args& a) { command_runeval(a.arg(0)); return Outcome::CONTINUE; }
+Outcome cmd_runsearch(const Args& a) { command_runsearch(a.arg(0)); return Outcome::CONTINUE; }
+
+constexpr CommandRow COMMANDS[] = {
+    {"protover", 1, cmd_protover},
+    {"xboard", 0, cmd_xboard},
+    {"accepted", 1, cmd_ignore},
+    {"new", 0, cmd_new},
+    {"setboard", 4, cmd_setboard},
+    {"analyze", 0, cmd_analyze},
+    {"undo", 0, cmd_undo},
+    {"st", 1, cmd_st},
+    {"sd", 1, cmd_sd},
+    {"level", 3, cmd_level},
+    {"time", 1, cmd_time},
+    {"otim", 1, cmd_otim},
+    {"hard", 0, cmd_hard},
+    {"easy", 0, cmd_easy},
+    {"go", 0, cmd_go},
+    {"force", 0, cmd_force},
+    {"exit", 0, cmd_exit},
+    {"quit", 0, cmd_quit},
+    {"result", -1, cmd_result},
+    {"ht", 1, cmd_ht},
+    {"pht", 1, cmd_pht},
+    {"eht", 1, cmd_eht},
+    {"resign", 1, cmd_resign},
+    {"mt", 1, cmd_mt},
+    {"personality", 1, cmd_personality},
+    {"multi_personality", 3, cmd_multi_personality},
+    {"egbb_path", 1, cmd_egbb_path},
+    {"egbb_cache_size", 1, cmd_egbb_cache_size},
+    {"egbb_load_type", 1, cmd_egbb_load_type},
+    {"book", -1, cmd_book},
+    {"log", 1, cmd_log},
+    {"help", 0, cmd_help},
+    {"d", 0, cmd_d},
+    {"mirror", 0, cmd_mirror},
+    {"history", 0, cmd_history},
+    {"moves", 0, cmd_moves},
+    {"perft", 1, cmd_perft},
+    {"score", 0, cmd_score},
+    {"runeval", 1, cmd_runeval},
+    {"runsearch", 1, cmd_runsearch},
+};
+
+// Commands whose argument words are read but ignored run even without them.
+bool needs_its_arguments(const CommandRow& row) {
+  return row.arg_count > 0 && row.run != cmd_ignore && row.run != cmd_protover;
+}
+
+// The engine's turn: when it plays the side to move of a game in progress it
+// searches, plays the move, and may resign or ponder.
+void engine_turn() {
+  if (engine_side != game.player || game_result != 0) return;
+  if (game.hply >= GAME_HISTORY_LIMIT) {
+    print("Error (game record is full): cannot search\n");
+    return;
+  }
+  copy_game_to_search();
+  Move move = find_best_move(*search_searcher);
+  if (!move) return;
+  char text[16];
+  move_to_text(move, text);
+  print("move %s\n", text);
+  play_game_move(move);
+
+  if ((engine_side == WHITE && root_score < -resign_value) ||
+      (engine_side == BLACK && root_score > resign_value)) {
+    print("resign\n");
+    return;
+  }
+  if (!ponder || game_result != 0) return;
+
+  Move ponder_move = tt_lookup_move(game.player, game.hash_key);
+  copy_game_to_search();
+  if (ponder_move && play_ponder_move(ponder_move)) {
+    move_to_text(ponder_move, text);
+    print("pondering after move [%s]\n", text);
+  } else {
+    print("pondering for opponent...\n");
+  }
+  time_control.infinite = true;
+  find_best_move(*search_searcher);
+  time_control.infinite = false;
+}
+
+}  // namespace
+
+bool parse_commands(CommandList& words) {
+  size_t count = 0;
+  while (count < words.size() && words[count]) ++count;
+  for (size_t i = 0; i < count;) {
+    char* word = words[i];
+    const CommandRow* row = nullptr;
+    for (const CommandRow& r : COMMANDS)
+      if (std::strcmp(word, r.word) == 0) {
+        row = &r;
+        break;
+      }
+    ++i;
+    if (row) {
+      Args args{words.data() + i, count - i};
+      size_t taken = row->arg_count > 0 ? size_t(row->arg_count) : 0;
+      if (needs_its_arguments(*row) && args.available < taken) {
+        print("Error (missing argument): %s\n", word);
+        i = count;
+      } else {
+        taken_extra = 0;
+        Outcome outcome = row->run(args);
+        i += std::min(taken + taken_extra, args.available);
+        if (outcome == Outcome::END) return false;
+      }
+    } else if (!play_typed_move(word)) {
+      print("Error (unknown command): %s\n", word);
+    }
+    engine_turn();
+  }
+  return true;
+}
+
+bool run_command_text(std::string& text) {
+  CommandList words;
+  tokenize(text.data(), words);
+  words.push_back(nullptr);
+  return parse_commands(words);
+}
+
+void init_engine() {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+  std::signal(SIGINT, SIG_IGN);
+  std::srand(unsigned(std::time(nullptr)));
+  std::rand();
+  print("\n");
+  // Thread set-up for one thread: the main thread searches alone.
+  thread_count = 1;
+  search_searcher = &searcher_pool[0];
+  egbb_loaded = false;
+  spin_unlock(global_lock);
+  init_attack_table();
+  tt_resize(256);
+  eval_hash_resize(256);
+  pawn_hash_resize(256);
+  // The opening book is used when book.dat can be opened.
+  if (std::FILE* book = std::fopen("book.dat", "rb")) {
+    book_on = true;
+    std::fclose(book);
+  } else {
+    book_on = false;
+  }
+  init_pcsq();
+  game.set_start_position();
+  engine_side = BLACK;
+  pending_input = false;
+  pending_text.clear();
+  resign_value = 600;
+}
+
+bool read_ini() {
+  std::FILE* file = std::fopen("talvern.ini", "r");
+  if (!file) {
+    print("Talvern.ini not found!\n");
+    return false;
+  }
+  std::string text = " ", line;
+  while (read_file_line(file, line))
+    if (line[0] != '#' && line[0] != '/') text += line;
+  std::fclose(file);
+  return run_command_text(text);
+}
+
+int engine_main(int argc, char** argv) {
+  open_log_file();
+  init_engine();
+  if (!read_ini()) return 0;
+
+  std::string line;
+  for (int k = 1; k < argc; ++k) line += std::string(" ") + argv[k];
+  if (!run_command_text(line)) return 0;
+
+  // The bitbase library would be loaded here, once; none is linked in yet.
+  long long cache_bytes = (long long)egbb_cache_size << 20;
+  egbb_cache_size = int(cache_bytes < 0 ? 0 : cache_bytes > INT_MAX ? INT_MAX : cache_bytes);
+  egbb_loaded = false;
+
+  for (;;) {
+    if (pending_input) {
+      pending_input = false;
+      line.swap(pending_text);
+      pending_text.clear();
+    } else if (!read_input_line(line)) {
+      return 0;
+    }
+    print_log(">%s", line.c_str());
+    if (!run_command_text(line)) return 0;
+  }
+}

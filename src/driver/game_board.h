@@ -1,0 +1,37 @@
+// What the command loop does to the game board: set-ups that cannot break
+// the board routines, typed moves, take-backs, copies for a search.
+#pragma once
+#include <string>
+
+#include "board/searcher.h"
+
+// Plies the game record may hold: a search needs MAX_PLY records of room
+// beyond the game, and pondering one more.
+inline constexpr int GAME_HISTORY_LIMIT = MAX_HISTORY - MAX_PLY - 2;
+
+// Sets the game board from FEN fields (placement, side, castling, ep).
+// A placement without exactly one king of each colour, with pawns on the
+// first or last rank, or with the side not to move in check is refused
+// (false, board unchanged); castling rights and an en-passant square that
+// the men do not support are dropped by set_fen.
+bool set_game_position(const std::string& fen);
+
+// A word typed as a move: true when it was a legal move and has been played
+// (game_result updated); false when it is not a legal move.
+bool play_typed_move(const char* word);
+
+// Plays a move of the engine on the game board and runs the game-end check.
+void play_game_move(Move move);
+
+// Takes back the last move of the game record, if any.
+void take_back_game_move();
+
+// Copies the game board into the search Searcher.
+void copy_game_to_search();
+
+// Plays a ponder move on the search Searcher after checking it is legal
+// there; false when it is not.
+bool play_ponder_move(Move move);
+
+// Prints every legal move of the game position, one per line.
+void print_legal_moves();

@@ -1,0 +1,85 @@
+#include "driver/test_commands.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/engine.h"
+#include "driver/game_board.h"
+#include "driver/output.h"
+#include "driver/tokenize.h"
+#include "eval/evaluate.h"
+#include "search/hash_table.h"
+#include "search/search_driver.h"
+
+namespace {
+
+enum class EpdRun { EVAL, SEARCH };
+
+// Both batch commands walk an EPD file, set up each line's position (its
+// first four fields) and then check the evaluation's colour symmetry or run
+// the search on it. The start position is left behind.
+void run_epd_file(const char* file_name, EpdRun kind) {
+  std::FILE* file = std::fopen(file_name, "r");
+  if (!file) {
+    print("epd file not found!\n");
+    return;
+  }
+  print("******************************************\n");
+  std::string line;
+  for (int number = 1; read_file_line(file, line); ++number) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    std::vector<char*> words;
+    tokenize(line.data(), words);
+    if (words.size() < 5) continue;  // no position on this line
+    std::string fen;
+    for (int k = 0; k < 4; ++k) fen += std::string(words[k]) + " ";
+    if (!set_game_position(fen)) {
+      print("*%d* bad position: %s\n", number, fen.c_str());
+      continue;
+    }
+    if (kind == EpdRun::EVAL) {
+      int sc = evaluate(game, EVAL_FULL);
+      game.mirror();
+      int sc1 = evaluate(game, EVAL_FULL);
+      if (sc == sc1)
+        print("*%d* %d\n", number, sc);
+      else
+        print("*****WRONG RESULT***** \n [ %s ] \nsc = %6d sc1 = %6d\n********************** \n",
+              fen.c_str(), sc, sc1);
+    } else {
+      tt_clear();
+      copy_game_to_search();
+      find_best_move(*search_searcher);
+      print("********** %d ************\n", number);
+    }
+  }
+  game.set_start_position();
+  std::fclose(file);
+}
+
+}  // namespace
+
+void command_runeval(const char* file_name) { run_epd_file(file_name, EpdRun::EVAL); }
+void command_runsearch(const char* file_name) { run_epd_file(file_name, EpdRun::SEARCH); }
+
+void command_score() {
+  // With a bitbase loaded, positions of five men or fewer would be probed.
+  print("score = %d\n", evaluate(game, EVAL_FULL));
+}
+
+void command_perft(int) {}
+
+void command_moves() { print_legal_moves(); }
+
+void command_history() {
+  for (int i = 0; i < game.hply; ++i) {
+    const HistoryEntry& h = game.hstack[i];
+    char ep[3];
+    square_to_text(h.epsquare, ep);
+    print("%d. ", i);
+    print_move_fields(h.move);
+    print(" CST %d %s FIF %d hkey 0x%llx\n", h.castle, ep, h.fifty,
+          (unsigned long long)h.hash_key());
+  }
+}

@@ -1,0 +1,118 @@
+#include "eval/personality.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/searcher.h"
+#include "driver/engine_process.h"
+
+namespace {
+
+using talvern_test::TempFolder;
+
+// Runs the loader inside a temporary folder holding personality files.
+class PersonalityLoader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(getcwd(old_dir_, sizeof old_dir_));
+    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+    std::memset(&params_, 0, sizeof params_);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(old_dir_), 0); }
+
+  // Loads personality/<name>.per written with text; returns what was printed.
+  std::string load(const std::string& text, bool expect_ok = true, const char* name = "p") {
+    folder_.write(std::string("personality/") + name + ".per", text);
+    testing::internal::CaptureStdout();
+    bool ok = load_personality(name, params_);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ok, expect_ok);
+    return printed;
+  }
+
+  TempFolder folder_;
+  char old_dir_[4096];
+  PersonalityParams params_;
+};
+
+TEST_F(PersonalityLoader, ReadsEveryNameAndLeavesAbsentOnesAlone) {
+  params_.exchange_bonus = 77;
+  std::string printed = load(
+      "check_ext 8\nre_capture_ext 6 pawn_push7_ext 5\none_reply_ext 7\nmate_threat_ext 4\n"
+      "horizon_ext 2\nfutl_margin 300\nlazy_margin 200\nlazy_margin 250\n"
+      "bishop_pair_scale 90\nking_safety_scale 110\nmobility_scale -5\n"
+      "pawn_structure_scale 80\npassed_pawn_scale 120\r\nrook_on_7th_scale 70x\n");
+  EXPECT_EQ(printed, "");
+  PersonalityParams want = {8, 6, 5, 7, 4, 2, 300, 250, 77, 90, 110, -5, 80, 120, 70};
+  EXPECT_EQ(std::memcmp(&params_, &want, sizeof want), 0);
+}
+
+TEST_F(PersonalityLoader, CommentLinesAndUnknownWords) {
+  // Only lines that start with '#' or '/' are comments; a '#' inside a line is a word.
+  std::string printed = load(
+      "# check_ext 8\n// futl_margin 100\n/lazy_margin 5\nLazy_margin 200\n"
+      "horizon_ext 3 # note\n");
+  EXPECT_EQ(printed,
+            "unknown command: Lazy_margin\nunknown command: 200\nunknown command: #\n"
+            "unknown command: note\n");
+  EXPECT_EQ(params_.check_ext, 0);
+  EXPECT_EQ(params_.futl_margin, 0);
+  EXPECT_EQ(params_.lazy_margin, 0);
+  EXPECT_EQ(params_.horizon_ext, 3);
+
+  params_.check_ext = 5;
+  EXPECT_EQ(load("# only a comment\n\n"), "");
+  EXPECT_EQ(params_.check_ext, 5);
+}
+
+TEST_F(PersonalityLoader, NameWithoutValueChangesNothing) {
+  params_.lazy_margin = 150;
+  std::string printed = load("check_ext 8 lazy_margin");
+  EXPECT_NE(printed.find("lazy_margin"), std::string::npos);
+  EXPECT_EQ(params_.check_ext, 8);
+  EXPECT_EQ(params_.lazy_margin, 150);
+}
+
+TEST_F(PersonalityLoader, LongFilesAreReadWhole) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "mobility_scale " + std::to_string(i) + "\n";
+  text += std::string(600, 'x') + "\ncheck_ext 9\n";
+  std::string printed = load(text);
+  EXPECT_EQ(params_.mobility_scale, 399);
+  EXPECT_EQ(params_.check_ext, 9);
+  EXPECT_EQ(printed, "unknown command: " + std::string(600, 'x') + "\n");
+}
+
+TEST_F(PersonalityLoader, MissingFileOrANameOutsideTheFolderIsNotFound) {
+  params_.check_ext = 4;
+  folder_.write("secret.per", "check_ext 99\n");
+  folder_.write("personality/sub/inner.per", "check_ext 99\n");
+  for (const char* name : {"absent", "../secret", "sub/inner", "..", "a\\b", ""}) {
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(load_personality(name, params_)) << name;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("Personality ") + name + " not found!\n");
+  }
+  EXPECT_EQ(params_.check_ext, 4);
+}
+
+TEST(PhaseParams, EndgameByMaterialThenOpeningWhileCastlingRightsRemain) {
+  static Searcher s;
+  struct Case {
+    int white, black, castle, phase;
+  } cases[] = {
+      {31, 31, 15, PHASE_OPENING}, {31, 31, 0, PHASE_MIDDLEGAME}, {14, 14, 15, PHASE_ENDGAME},
+      {15, 14, 1, PHASE_OPENING},  {28, 0, 0, PHASE_ENDGAME},     {29, 0, 0, PHASE_MIDDLEGAME},
+  };
+  for (const Case& c : cases) {
+    s.piece_material[WHITE] = c.white;
+    s.piece_material[BLACK] = c.black;
+    s.castle = c.castle;
+    EXPECT_EQ(phase_params(s), &personality_params[c.phase]) << c.white << " " << c.black;
+  }
+}
+
+}  // namespace
