@@ -1,6 +1,7 @@
 #include "driver/game_board.h"
 
 #include "driver/engine.h"
+#include "driver/output.h"
 
 namespace {
 
@@ -17,18 +18,59 @@ bool set_game_position(const std::string& fen) {
   for (int file = 0; file < 8; ++file)
     for (Square s : {make_square(0, file), make_square(7, file)})
       if (trial.board[s] == WPAWN || trial.board[s] == BPAWN) return false;
+  // The side that is not to move may not stand in check: the search would
+  // capture its king.
+  if (trial.attacked(trial.player, trial.king_square(trial.opponent))) return false;
   game.set_fen(fen.c_str());
   return true;
 }
 
-bool play_typed_move(char*) { return false; }
+bool play_typed_move(const char* word) {
+  // The parser folds case in place; error messages show the word as typed.
+  std::string text = word;
+  Move move = parse_move_text(text.data());
+  if (!move || !game.match_move(move)) return false;
+  if (game.hply >= GAME_HISTORY_LIMIT) {
+    print("Error (game record is full): %s\n", word);
+    return true;
+  }
+  play_game_move(move);
+  return true;
+}
 
-void play_game_move(Move) {}
+void play_game_move(Move move) {
+  game.do_move(move);
+}
 
-void take_back_game_move() {}
+void take_back_game_move() {
+  if (game.hply > 0) game.undo_move();
+}
 
-void copy_game_to_search() {}
+void copy_game_to_search() { search_searcher->copy_from(game); }
 
-bool play_ponder_move(Move) { return false; }
+bool play_ponder_move(Move move) {
+  // A table move may come from a torn entry: it is played only when it
+  // matches a legal move of the position.
+  Searcher& s = *search_searcher;
+  Move typed = make_move(move_from(move), move_to(move), 0, 0, piece_kind[move_promotion(move)]);
+  if (!on_board(move_from(move)) || !on_board(move_to(move)) || !s.match_move(typed)) return false;
+  s.do_move(typed);
+  return true;
+}
 
-void print_legal_moves() {}
+void print_legal_moves() {
+  game.pstack->count = 0;
+  game.gen_captures();
+  game.gen_noncaptures();
+  int count = game.pstack->count;
+  Move moves[MAX_MOVES];
+  for (int i = 0; i < count; ++i) moves[i] = game.pstack->moves[i];
+  for (int i = 0; i < count; ++i) {
+    game.do_move(moves[i]);
+    bool legal = !game.attacked(game.player, game.king_square(game.opponent));
+    game.undo_move();
+    if (!legal) continue;
+    print_move_fields(moves[i]);
+    print("\n");
+  }
+}

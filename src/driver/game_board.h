@@ -18,7 +18,7 @@ bool set_game_position(const std::string& fen);
 
 // A word typed as a move: true when it was a legal move and has been played
 // (game_result updated); false when it is not a legal move.
-bool play_typed_move(char* word);
+bool play_typed_move(const char* word);
 
 // Plays a move of the engine on the game board and runs the game-end check.
 void play_game_move(Move move);
