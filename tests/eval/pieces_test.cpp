@@ -205,3 +205,22 @@ TEST_F(KingAttackTest, ContactSquareUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PiecesTest, CountsBeyondTheBonusTablesAreCapped) {
+  // Ten rooks on the seventh and eighth ranks and open files count 20 each,
+  // past both tables; the evaluation uses their last entries.
+  const char* fen = "kRRRRRRR/RRR5/8/8/8/8/8/4K2n w - - 0 1";
+  EvalTerms t = pieces(fen);
+  EXPECT_EQ(t.seventh[WHITE], 20);
+  EXPECT_EQ(t.open_files[WHITE], 20);
+  PersonalityParams params = test_params();
+  params.rook_on_7th_scale = 0;
+  set_params(params);
+  const int without_seventh = eval_cold(fen);
+  set_params(test_params());
+  EXPECT_EQ(eval_cold(fen) - without_seventh, 200);
+}
+
+}  // namespace
