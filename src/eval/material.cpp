@@ -123,7 +123,7 @@ int eval_material(Searcher& s, int& score, int& white_scale, int& black_scale) {
   }
 
   // Imbalance: trading down helps the side ahead; minor pieces beat pawns;
-  // a queen against none is worth a little extra.
+  // queen power against none is worth a little extra (also with two queens).
   const int E = s.eval_params->exchange_bonus;
   const int d = M[WHITE] - M[BLACK];
   const int minors_w = s.man_count[WKNIGHT] + s.man_count[WBISHOP];

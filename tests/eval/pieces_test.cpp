@@ -224,3 +224,65 @@ TEST_F(PiecesTest, CountsBeyondTheBonusTablesAreCapped) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TermCase {
+  const char* fen;
+  int side;
+  int value;
+};
+
+TEST_F(PiecesTest, MobilityOfLongRangePieces) {
+  const TermCase cases[] = {
+      {"k7/8/8/8/8/8/8/B3K3 w - - 0 1", WHITE, 2 * 7 + 3 * 7},  // bishop: 7 free squares
+      {"k7/8/8/8/8/8/8/4K2R w - - 0 1", WHITE, 9 + 2 * 9},      // rook: 9 free squares
+      {"k7/8/8/8/8/8/8/Q3K3 w - - 0 1", WHITE, 16 / 2 + 16},    // queen: 16 free squares
+      // Queen boxed in by its own men, no safe square: 0 - (10 + 10 * 0).
+      {"k7/8/8/8/8/8/PP6/QK6 w - - 0 1", WHITE, -10},
+      // The same for Black on its own first rank.
+      {"qk6/pp6/8/8/8/8/8/7K w - - 0 1", BLACK, -10},
+      // Boxed in on the third rank (relative rank 2): 0 - (10 + 20).
+      {"k7/8/8/8/PP6/QP6/PP6/7K w - - 0 1", WHITE, -30},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pieces(c.fen).mobility[c.side], c.value) << c.fen;
+}
+
+TEST_F(PiecesTest, Outposts) {
+  const TermCase cases[] = {
+      // Knight e5: 15, no enemy pawn can chase it (+15), two pawn guards (+15 each).
+      {"4k3/8/8/4N3/3P1P2/8/8/4K3 w - - 0 1", WHITE, 60},
+      // An enemy pawn on the file in front: one guard counts once.
+      {"4k3/4p3/8/4N3/3P1P2/8/8/4K3 w - - 0 1", WHITE, 45},
+      // An enemy pawn on a neighbouring file can chase it away.
+      {"4k3/3p4/8/4N3/3P1P2/8/8/4K3 w - - 0 1", WHITE, 15},
+      // Bishops use half the table.
+      {"4k3/8/8/4B3/3P1P2/8/8/4K3 w - - 0 1", WHITE, 28},
+      // Black knight d4 guarded by c5 and e5.
+      {"4k3/8/8/2p1p3/3n4/8/8/4K3 w - - 0 1", BLACK, 60},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pieces(c.fen).score[c.side], c.value) << c.fen;
+}
+
+TEST_F(PiecesTest, PawnStormAndOpenFilesAtTheKing) {
+  // King-safety scale 0 leaves only the storm and open-file terms for Black.
+  PersonalityParams params = test_params();
+  params.king_safety_scale = 0;
+  set_params(params);
+  const TermCase cases[] = {
+      // Storm g4 (5 * 4) and h5 (5 * 3) against the king g1.
+      {"1k1r3r/3q4/8/7p/6p1/8/5PPP/6K1 w - - 0 1", BLACK, 20 + 15},
+      // Open g-file (+20) and an h4 stormer (5 * 4).
+      {"1k1r3r/3q4/8/8/7p/8/5P1P/6K1 w - - 0 1", BLACK, 20 + 20},
+      // Kings two files apart: no storm from h4; open g- and f-files.
+      {"3rkr2/3q4/8/8/7p/8/3P3P/6K1 w - - 0 1", BLACK, 20 + 10},
+  };
+  for (const auto& c : cases) {
+    EvalTerms t = pieces(c.fen);
+    const int before = t.score[c.side];
+    eval_king_safety(*s, t, WHITE);
+    EXPECT_EQ(t.score[c.side] - before, c.value) << c.fen;
+  }
+}
+
+}  // namespace
