@@ -1,7 +1,8 @@
 // Random legal games from a few published perft positions: after every move
 // the incremental state must equal a rebuild, unmaking must restore every
 // field, the check flags must name real checkers, evasions and quiet checks
-// must agree with the full generator. A small recursive perft checks the
+// must agree with the full generator, and the validity test must accept
+// exactly the generated moves. A small recursive perft checks the
 // generators and make/unmake against published counts.
 #include <gtest/gtest.h>
 
@@ -170,6 +171,7 @@ TEST(Perft, PublishedCounts) {
 TEST(Property, RandomGames) {
   std::mt19937 rng(12345);
   auto scratch = std::make_unique<Searcher>();
+  std::vector<Move> pool;  // moves generated in earlier positions
   int positions = 0;
   for (const PerftCase& c : SUITE) {
     for (int game = 0; game < 6; game++) {
@@ -209,6 +211,18 @@ TEST(Property, RandomGames) {
               EXPECT_TRUE(chk_set.count(m)) << c.fen << " " << move_text(m);
           }
         }
+        // is_pseudo_legal: exactly the generated moves, among those of this
+        // position and of earlier ones.
+        s->pstack->count = 0;
+        s->gen_all();
+        std::set<Move> generated(s->pstack->moves, s->pstack->moves + s->pstack->count);
+        for (Move m : generated) EXPECT_EQ(s->is_pseudo_legal(m), 1) << c.fen << " " << move_text(m);
+        for (Move m : pool)
+          EXPECT_EQ(s->is_pseudo_legal(m), int(generated.count(m))) << c.fen << " " << move_text(m);
+        for (Move m : generated)
+          if (pool.size() < 600) pool.push_back(m);
+          else pool[rng() % pool.size()] = m;
+
         if (legal.empty()) break;
 
         before.emplace_back(*s);
