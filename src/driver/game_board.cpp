@@ -1,6 +1,7 @@
 #include "driver/game_board.h"
 
 #include "driver/engine.h"
+#include "driver/game_end.h"
 #include "driver/output.h"
 
 namespace {
@@ -40,6 +41,7 @@ bool play_typed_move(const char* word) {
 
 void play_game_move(Move move) {
   game.do_move(move);
+  game_result = check_game_end(game);
 }
 
 void take_back_game_move() {

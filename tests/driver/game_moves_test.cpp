@@ -83,6 +83,12 @@ TEST_F(GameMoves, MovesListsLegalMovesOnlyAndNothingInMateOrStalemate) {
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 20);
 }
 
+TEST_F(GameMoves, TypedMovesThatEndTheGameGetTheResultLine) {
+  EXPECT_EQ(run("setboard 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1\nb1b8\n"), "1-0 {White mates}\n");
+  EXPECT_EQ(run("setboard 7k/8/6K1/5Q2/8/8/8/8 w - - 0 1\nf5f7\n"), "1/2-1/2 {Stalemate}\n");
+  EXPECT_EQ(run("g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1\nf6g8\n"), "1/2-1/2 {Draw by repetition}\n");
+}
+
 TEST_F(GameMoves, HistoryIsEmptyAfterASetUp) {
   EXPECT_EQ(run("e2e4\nnew\nforce\nhistory\ne2e4\nsetboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1\nhistory\n"), "");
 }
