@@ -1,5 +1,6 @@
 // Positions and moves as text: FEN in, long algebraic and coordinate moves,
 // the board diagram and the move-field listing.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -66,10 +67,17 @@ bool Searcher::set_fen(const char* text) {
     if (in.take() == ' ') placement_done = true;
   }
 
-  int kings[2] = {0, 0};
-  for (Square s = 0; s < 128; s++)
-    if (placed[s] == WKING || placed[s] == BKING) kings[piece_color[placed[s]]]++;
-  if (kings[WHITE] != 1 || kings[BLACK] != 1) return false;
+  // One king per side, and no more men than promotions can make: more would
+  // let a move list outgrow its fixed room.
+  int count[16] = {};
+  for (Square s = 0; s < 128; s++) count[placed[s]]++;
+  for (int side = 0; side < 2; side++) {
+    const int* c = count + 6 * side;
+    int pawns = c[WPAWN];
+    int promoted = std::max(c[WQUEEN] - 1, 0) + std::max(c[WROOK] - 2, 0) +
+                   std::max(c[WBISHOP] - 2, 0) + std::max(c[WKNIGHT] - 2, 0);
+    if (c[WKING] != 1 || pawns > 8 || promoted > 8 - pawns) return false;
+  }
   for (Square s = 0; s < 128; s++)
     if (on_board(s)) board[s] = placed[s];
 
@@ -220,4 +228,27 @@ void print_move_fields(Move move) {
   print("%s %s %c %c %c ep = %d cst=%d", from, to, letter(move_piece(move)),
         letter(move_captured(move)), letter(move_promotion(move)), int(move & MOVE_EP),
         int(move & MOVE_CASTLE));
+}
+
+int Searcher::match_move(Move& move) {
+  if (hply >= MAX_HISTORY) return 0;
+  Move wanted = move;
+  if (int kind = move_promotion(wanted)) {
+    int code = kind + 6 * player;
+    wanted = (wanted & ~Move(0x0F000000)) | (Move(code & 15) << 24);
+  }
+  pstack->count = 0;
+  gen_captures();
+  gen_noncaptures();
+  for (int i = 0; i < pstack->count; i++) {
+    Move m = pstack->moves[i];
+    if ((m & MOVE_MATCH_MASK) != (wanted & MOVE_MATCH_MASK)) continue;
+    do_move(m);
+    bool legal = !attacked(player, king_square(opponent));
+    undo_move();
+    if (!legal) return 0;
+    move = m;
+    return 1;
+  }
+  return 0;
 }

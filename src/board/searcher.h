@@ -126,7 +126,9 @@ class Searcher {
 
   // ---- board routines (board/) ----
   void init_position();
-  bool set_fen(const char* text);  // false (position unchanged) without one king per side
+  // false, leaving the position unchanged, without exactly one king per side
+  // or with more men than promotions allow
+  bool set_fen(const char* text);
   void set_start_position();
   void mirror();
   void print_board() const;

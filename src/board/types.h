@@ -75,7 +75,11 @@ enum CastleRight : int { CASTLE_WK = 1, CASTLE_WQ = 2, CASTLE_BK = 4, CASTLE_BQ 
 // Score and depth constants.
 inline constexpr int MATE_SCORE = 10000;
 inline constexpr int SCORE_INFINITY = 20000;
-inline constexpr int MATE_BOUND = 5000;
+inline constexpr int MATE_BOUND = 5000;  // beyond it a score is a mate or bitbase win
+inline constexpr int DRAW_SCORE = 0;
+// Score of the side to move when it is mated `ply` plies from the root: mate
+// scores step by 100 per ply, so a nearer mate is always preferred.
+constexpr int mated_score(int ply) { return 100 * ply - 9900; }
 inline constexpr int DEPTH_UNIT = 8;
 inline constexpr int MAX_PLY = 70;        // records in the search stack
 inline constexpr int MAX_HISTORY = 1000;  // records in the history stack

@@ -1,79 +1,78 @@
 #include "driver/game_board.h"
 
 #include "driver/engine.h"
+#include "driver/game_end.h"
+#include "driver/output.h"
 
 namespace {
 
 // Scratch board on which a set-up is tried before the game board takes it.
 Searcher trial;
 
-int supported_castle_rights(const Searcher& s) {
-  const int* b = s.board;
-  int rights = s.castle;
-  if (b[E1] != WKING) rights &= ~(CASTLE_WK | CASTLE_WQ);
-  if (b[H1] != WROOK) rights &= ~CASTLE_WK;
-  if (b[A1] != WROOK) rights &= ~CASTLE_WQ;
-  if (b[E8] != BKING) rights &= ~(CASTLE_BK | CASTLE_BQ);
-  if (b[H8] != BROOK) rights &= ~CASTLE_BK;
-  if (b[A8] != BROOK) rights &= ~CASTLE_BQ;
-  return rights;
-}
-
-// An en-passant square stands only behind a pawn that has just made its
-// double step, with the square itself empty.
-bool sound_epsquare(const Searcher& s) {
-  Square ep = s.epsquare;
-  if (ep == 0 || !on_board(ep)) return false;
-  if (s.player == WHITE)
-    return rank_of(ep) == 5 && s.board[ep] == EMPTY && s.board[ep - 16] == BPAWN &&
-           s.board[ep + 16] == EMPTY;
-  return rank_of(ep) == 2 && s.board[ep] == EMPTY && s.board[ep + 16] == WPAWN &&
-         s.board[ep - 16] == EMPTY;
-}
-
 }  // namespace
 
 bool set_game_position(const std::string& fen) {
   trial.player = game.player;  // a side field that names no side keeps the game's
-  trial.set_fen(fen.c_str());
-  int kings[2] = {0, 0};
-  for (int rank = 0; rank < 8; ++rank)
-    for (int file = 0; file < 8; ++file) {
-      int piece = trial.board[make_square(rank, file)];
-      if (piece == WKING) ++kings[WHITE];
-      if (piece == BKING) ++kings[BLACK];
-      if ((piece == WPAWN || piece == BPAWN) && (rank == 0 || rank == 7)) return false;
-    }
-  if (kings[WHITE] != 1 || kings[BLACK] != 1) return false;
-
-  // Rebuild the text with only the rights and en-passant square the men allow.
-  std::string placement = fen.substr(0, fen.find(' '));
-  std::string text = placement + (trial.player == WHITE ? " w " : " b ");
-  int rights = supported_castle_rights(trial);
-  if (rights == 0) text += '-';
-  for (int bit = 0; bit < 4; ++bit)
-    if (rights & (1 << bit)) text += "KQkq"[bit];
-  text += ' ';
-  if (sound_epsquare(trial)) {
-    char square[3];
-    square_to_text(trial.epsquare, square);
-    text += square;
-  } else {
-    text += '-';
-  }
-  text += ' ';
-  game.set_fen(text.c_str());
+  // set_fen itself refuses a placement without one king of each colour and
+  // drops castling rights and en-passant squares the men do not support.
+  if (!trial.set_fen(fen.c_str())) return false;
+  for (int file = 0; file < 8; ++file)
+    for (Square s : {make_square(0, file), make_square(7, file)})
+      if (trial.board[s] == WPAWN || trial.board[s] == BPAWN) return false;
+  // The side that is not to move may not stand in check: the search would
+  // capture its king.
+  if (trial.attacked(trial.player, trial.king_square(trial.opponent))) return false;
+  game.set_fen(fen.c_str());
   return true;
 }
 
-bool play_typed_move(char*) { return false; }
+bool play_typed_move(const char* word) {
+  // The parser folds case in place; error messages show the word as typed.
+  std::string text = word;
+  Move move = parse_move_text(text.data());
+  if (!move || !game.match_move(move)) return false;
+  if (game.hply >= GAME_HISTORY_LIMIT) {
+    print("Error (game record is full): %s\n", word);
+    return true;
+  }
+  play_game_move(move);
+  return true;
+}
 
-void play_game_move(Move) {}
+void play_game_move(Move move) {
+  game.do_move(move);
+  game_result = check_game_end(game);
+}
 
-void take_back_game_move() {}
+void take_back_game_move() {
+  if (game.hply > 0) game.undo_move();
+}
 
-void copy_game_to_search() {}
+void copy_game_to_search() { search_searcher->copy_from(game); }
 
-bool play_ponder_move(Move) { return false; }
+bool play_ponder_move(Move move) {
+  // A table move may come from a torn entry: it is played only when it
+  // matches a legal move of the position.
+  Searcher& s = *search_searcher;
+  Move typed = make_move(move_from(move), move_to(move), 0, 0, piece_kind[move_promotion(move)]);
+  if (!on_board(move_from(move)) || !on_board(move_to(move)) || !s.match_move(typed)) return false;
+  s.do_move(typed);
+  return true;
+}
 
-void print_legal_moves() {}
+void print_legal_moves() {
+  game.pstack->count = 0;
+  game.gen_captures();
+  game.gen_noncaptures();
+  int count = game.pstack->count;
+  Move moves[MAX_MOVES];
+  for (int i = 0; i < count; ++i) moves[i] = game.pstack->moves[i];
+  for (int i = 0; i < count; ++i) {
+    game.do_move(moves[i]);
+    bool legal = !game.attacked(game.player, game.king_square(game.opponent));
+    game.undo_move();
+    if (!legal) continue;
+    print_move_fields(moves[i]);
+    print("\n");
+  }
+}

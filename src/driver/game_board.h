@@ -13,12 +13,12 @@ inline constexpr int GAME_HISTORY_LIMIT = MAX_HISTORY - MAX_PLY - 2;
 // A placement without exactly one king of each colour, with pawns on the
 // first or last rank, or with the side not to move in check is refused
 // (false, board unchanged); castling rights and an en-passant square that
-// the men do not support are dropped.
+// the men do not support are dropped by set_fen.
 bool set_game_position(const std::string& fen);
 
 // A word typed as a move: true when it was a legal move and has been played
 // (game_result updated); false when it is not a legal move.
-bool play_typed_move(char* word);
+bool play_typed_move(const char* word);
 
 // Plays a move of the engine on the game board and runs the game-end check.
 void play_game_move(Move move);

@@ -41,3 +41,36 @@ inline std::string moves_text(const Searcher& s, int from = 0) {
 }
 
 inline Square sq(const char* t) { return make_square(t[1] - '1', t[0] - 'a'); }
+
+// The legal move named in coordinate form ("e2e4", "e7e8q"), or 0.
+inline Move legal_move(Searcher& s, const char* text) {
+  std::string t = text;
+  Move m = parse_move_text(t.data());
+  if (!m || !s.match_move(m)) return 0;
+  return m;
+}
+
+// Plays coordinate moves separated by blanks; false when one is not legal.
+inline bool play(Searcher& s, const char* moves) {
+  std::string all = moves;
+  size_t at = 0;
+  while (at < all.size()) {
+    size_t end = all.find(' ', at);
+    if (end == std::string::npos) end = all.size();
+    std::string word = all.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    Move m = legal_move(s, word.c_str());
+    if (!m) return false;
+    s.do_move(m);
+  }
+  return true;
+}
+
+// Generates with one generator into a fresh list and returns its text.
+template <typename F>
+std::string generated(Searcher& s, F gen) {
+  s.pstack->count = 0;
+  (s.*gen)();
+  return moves_text(s);
+}

@@ -205,7 +205,7 @@ TEST(SetFen, OverlongRankStaysInItsRank) {
   EXPECT_EQ(s->hash_key, start->hash_key);
   EXPECT_EQ(s->man_count[WQUEEN], 1);
 
-  s->set_fen("rnbqkbnr/pppppppp/7NN/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  s->set_fen("rnbqkbnr/pppppppp/7NN/8/8/8/PPPPPPP1/RNBQKBNR w KQkq - 0 1");
   EXPECT_EQ(s->board[H6], WKNIGHT);
   EXPECT_EQ(s->man_count[WKNIGHT], 3);
   EXPECT_EQ(s->board[A5], EMPTY);
@@ -235,11 +235,14 @@ TEST(SetFen, ShortRankAndEarlyEnd) {
   EXPECT_EQ(s->fifty, 7);
 }
 
-TEST(SetFen, RejectsPositionsWithoutOneKingEach) {
+TEST(SetFen, RejectsImpossibleMaterial) {
   auto s = position("4k3/8/8/8/8/8/8/4K2R w K - 3 1");
   uint64_t key = s->hash_key;
   const char* bad[] = {"8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1",
-                       "4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "garbage", ""};
+                       "4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "garbage", "",
+                       "QQQQkQQQ/QQQQQQQQ/8/8/8/8/8/4K3 w - - 0 1",      // 15 queens
+                       "4k3/8/8/8/8/PPPPPPPP/P7/4K3 w - - 0 1",          // 9 pawns
+                       "3qk3/8/8/8/8/8/PPPPPPP1/QQQ1K3 w - - 0 1"};       // 7 pawns, 3 queens
   for (const char* t : bad) {
     EXPECT_FALSE(s->set_fen(t)) << t;
     EXPECT_EQ(s->hash_key, key) << t;
@@ -247,6 +250,7 @@ TEST(SetFen, RejectsPositionsWithoutOneKingEach) {
     EXPECT_TRUE(s->validate()) << t;
   }
   EXPECT_TRUE(s->set_fen(START_FEN));
+  EXPECT_TRUE(s->set_fen("QQQQkQQQ/QQ6/8/8/8/8/8/4K3 w - - 0 1"));  // nine queens
 }
 
 TEST(SetFen, EdgeMarkOnlyBlocks) {

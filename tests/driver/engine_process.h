@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -85,13 +86,23 @@ class EngineProcess {
     return true;
   }
 
-  // Writes text as it is (no newline added); false when the engine is gone.
-  bool write(const std::string& text) {
+  // Writes text as it is (no newline added), reading the engine's output
+  // meanwhile so that neither side can block the other on a full pipe.
+  // False when the engine is gone or stops reading for the whole timeout.
+  bool write(const std::string& text, int timeout_ms = 30000) {
+    auto deadline = now() + timeout_ms;
     size_t done = 0;
     while (to_engine_ >= 0 && done < text.size()) {
-      ssize_t n = ::write(to_engine_, text.data() + done, text.size() - done);
-      if (n <= 0) return false;
-      done += size_t(n);
+      pollfd fds[2] = {{to_engine_, POLLOUT, 0}, {from_engine_, POLLIN, 0}};
+      int wait = int(deadline - now());
+      if (wait <= 0 || poll(fds, from_engine_ >= 0 ? 2 : 1, wait) <= 0) return false;
+      if (fds[0].revents & (POLLERR | POLLHUP)) return false;
+      if (fds[0].revents & POLLOUT) {
+        ssize_t n = ::write(to_engine_, text.data() + done, std::min<size_t>(text.size() - done, 4096));
+        if (n <= 0) return false;
+        done += size_t(n);
+      }
+      if (from_engine_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP))) read_some(0, true);
     }
     return done == text.size();
   }
@@ -168,10 +179,10 @@ class EngineProcess {
   }
 
   // One read with a timeout; false on timeout or end of output.
-  bool read_some(int timeout_ms) {
-    if (from_engine_ < 0 || timeout_ms <= 0) return false;
+  bool read_some(int timeout_ms, bool ready = false) {
+    if (from_engine_ < 0 || (timeout_ms <= 0 && !ready)) return false;
     pollfd fd{from_engine_, POLLIN, 0};
-    if (poll(&fd, 1, timeout_ms) <= 0) return false;
+    if (!ready && poll(&fd, 1, timeout_ms) <= 0) return false;
     char chunk[4096];
     ssize_t n = read(from_engine_, chunk, sizeof chunk);
     if (n <= 0) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/searcher.h"
+#include "driver/commands.h"
 #include "driver/engine_process.h"
 
 namespace {
@@ -97,6 +98,29 @@ TEST_F(PersonalityLoader, MissingFileOrANameOutsideTheFolderIsNotFound) {
               std::string("Personality ") + name + " not found!\n");
   }
   EXPECT_EQ(params_.check_ext, 4);
+}
+
+TEST_F(PersonalityLoader, CommandsFillThePhaseRecords) {
+  folder_.write("personality/a.per", "check_ext 1\n");
+  folder_.write("personality/b.per", "check_ext 2\n");
+  folder_.write("personality/c.per", "check_ext 3\n");
+  auto run = [](std::string text) {
+    testing::internal::CaptureStdout();
+    bool ok = run_command_text(text);
+    testing::internal::GetCapturedStdout();
+    return ok;
+  };
+  EXPECT_TRUE(run("force multi_personality a b c"));
+  EXPECT_EQ(personality_params[PHASE_OPENING].check_ext, 1);
+  EXPECT_EQ(personality_params[PHASE_MIDDLEGAME].check_ext, 2);
+  EXPECT_EQ(personality_params[PHASE_ENDGAME].check_ext, 3);
+  // A failure ends the list at once; records loaded before it keep their values.
+  EXPECT_FALSE(run("multi_personality c missing a personality b"));
+  EXPECT_EQ(personality_params[PHASE_OPENING].check_ext, 3);
+  EXPECT_EQ(personality_params[PHASE_MIDDLEGAME].check_ext, 2);
+  EXPECT_EQ(personality_params[PHASE_ENDGAME].check_ext, 3);
+  EXPECT_TRUE(run("personality b"));
+  for (const PersonalityParams& p : personality_params) EXPECT_EQ(p.check_ext, 2);
 }
 
 TEST(PhaseParams, EndgameByMaterialThenOpeningWhileCastlingRightsRemain) {

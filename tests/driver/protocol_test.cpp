@@ -95,6 +95,18 @@ TEST_F(Protocol, CommandsMissingTheirArgumentsAreRefused) {
                      "Bye Bye\n");
 }
 
+TEST_F(Protocol, CommandsTakeTheirArgumentWords) {
+  // result swallows the rest of its list; book takes a following word.
+  std::string out = run(
+      "force\nresult 1-0 {White mates} e2e4\nbook foo\nbook\nbook on\n"
+      "level 40 5 0 time 100 otim 100 st 5 sd 3 resign 500 egbb_path /x egbb_cache_size 8 "
+      "egbb_load_type 2 hard easy accepted done exit xboard setboard 4k3/8/8/8/8/8/8/4K3 w - - 12 40 d\n"
+      "quit\n");
+  EXPECT_EQ(out, std::string(BANNER) + "\n\t____k___\n"
+                     "\t________\n\t________\n\t________\n\t________\n\t________\n\t________\n"
+                     "\t____K___\nBye Bye\n");
+}
+
 TEST_F(Protocol, TableSizesAndThreads) {
   std::string out = run("ht 64\neht 4\npht 1\nmt 8\nmt 0\nmt 2\nquit\n");
   EXPECT_EQ(out, std::string(BANNER) +

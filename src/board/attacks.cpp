@@ -1,0 +1,58 @@
+// Attack queries answered from the piece lists and the square-difference
+// table: no moves are generated and no arrays built.
+#include "board/searcher.h"
+
+namespace {
+
+// True when a slider on `from` reaches `to` over empty squares, given that
+// the table already says the line exists.
+inline bool ray_open(const int* board, Square from, Square to, int step) {
+  Square s = from + step;
+  while (s != to && board[s] == EMPTY) s += step;
+  return s == to;
+}
+
+template <int SIDE>
+int attacked_by(const Searcher& b, Square s) {
+  constexpr int base = SIDE * 6;
+  if (SIDE == WHITE) {
+    if (b.board[s - 17] == WPAWN || b.board[s - 15] == WPAWN) return 1;
+  } else {
+    if (b.board[s + 17] == BPAWN || b.board[s + 15] == BPAWN) return 1;
+  }
+  for (const PieceNode* n = b.plist[WKNIGHT + base]; n; n = n->next)
+    if (attack_table[s - n->square].flags & 0x10) return 1;
+  constexpr int sliders[3][2] = {{WBISHOP + base, 0x08}, {WROOK + base, 0x04}, {WQUEEN + base, 0x02}};
+  for (const auto& kind : sliders)
+    for (const PieceNode* n = b.plist[kind[0]]; n; n = n->next) {
+      const AttackEntry& e = attack_table[s - n->square];
+      if ((e.flags & kind[1]) && ray_open(b.board, n->square, s, e.step)) return 1;
+    }
+  return (attack_table[s - b.plist[WKING + base]->square].flags & 0x01) ? 1 : 0;
+}
+
+}  // namespace
+
+int Searcher::attacked(int side, Square s) const {
+  if (side == WHITE) return attacked_by<WHITE>(*this, s);
+  if (side == BLACK) return attacked_by<BLACK>(*this, s);
+  return 0;
+}
+
+int Searcher::line_blocked(Square a, Square b) const {
+  int step = attack_table[b - a].step;
+  if (step == 0) return 1;
+  return ray_open(board, a, b, step) ? 0 : 1;
+}
+
+int Searcher::pinned_direction(Square s, int side) const {
+  Square k = king_square(side);
+  int d = attack_table[s - k].step;
+  if (d == 0) return 0;
+  if (!ray_open(board, s, k, -d)) return 0;  // another man shields the king
+  Square p = s + d;
+  while (board[p] == EMPTY) p += d;
+  int c = board[p];
+  if (piece_color[c] == 1 - side && (piece_mask[c] & attack_table[p - k].flags)) return d;
+  return 0;
+}

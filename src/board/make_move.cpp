@@ -1,0 +1,334 @@
+// Making and unmaking moves. Everything is incremental: a few board entries,
+// list links, counters and key XORs per move; unmaking restores the keys,
+// rights, en-passant square and clock from the history record.
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+
+#include "board/searcher.h"
+#include "eval/pcsq.h"
+
+namespace {
+
+// Rights that survive a move from or to each square.
+struct CastleMask {
+  int keep[128];
+  constexpr CastleMask() : keep() {
+    for (int& k : keep) k = 15;
+    keep[E1] = ~(CASTLE_WK | CASTLE_WQ) & 15;
+    keep[A1] = ~CASTLE_WQ & 15;
+    keep[H1] = ~CASTLE_WK & 15;
+    keep[E8] = ~(CASTLE_BK | CASTLE_BQ) & 15;
+    keep[A8] = ~CASTLE_BQ & 15;
+    keep[H8] = ~CASTLE_BK & 15;
+  }
+};
+constexpr CastleMask castle_mask;
+
+int distance(Square a, Square b) {
+  return std::max(std::abs(rank_of(a) - rank_of(b)), std::abs(file_of(a) - file_of(b)));
+}
+
+}  // namespace
+
+// Moves a man between two squares without touching lists: the nodes are
+// exchanged so the man keeps its place in its list.
+#define SHIFT_NODE(from, to)            \
+  do {                                  \
+    PieceNode* nf = square_node[from];  \
+    PieceNode* nt = square_node[to];    \
+    square_node[to] = nf;               \
+    nf->square = (to);                  \
+    square_node[from] = nt;             \
+    nt->square = (from);                \
+  } while (0)
+
+int Searcher::check_status(Move move, int& square) const {
+  Square f = move_from(move), t = move_to(move);
+  int p = move_promotion(move);
+  int w = p ? p : board[f];
+  Square k = king_square(opponent);
+  int result = 0;
+  square = 0;
+
+  // The man on t checks from there.
+  if (piece_kind[w] == PAWN) {
+    int d = k - t;
+    if (d == pawn_dir[player] + 1 || d == pawn_dir[player] - 1) result = 1;
+  } else if (attack_table[k - t].flags & piece_mask[w]) {
+    int kind = piece_kind[w];
+    if (kind == KING || kind == KNIGHT) {
+      result = 1;
+    } else {
+      int line = attack_table[t - k].step;
+      Square goal = t;
+      // A promoting pawn still stands on f: when f lies on the line, the
+      // new piece sees through it.
+      if (p && attack_table[t - f].step == line) {
+        line = attack_table[f - k].step;
+        goal = f;
+      }
+      Square s = k + line;
+      while (s != goal && board[s] == EMPTY) s += line;
+      if (s == goal) result = 1;
+    }
+  }
+
+  // The man behind which the mover stood: a discovered check when the mover
+  // leaves the line.
+  // -1 when none: a1 is square 0.
+  auto slider_behind = [&](Square from, int d) {
+    Square s = from + d;
+    while (board[s] == EMPTY) s += d;
+    int c = board[s];
+    return piece_color[c] == player && (piece_mask[c] & attack_table[s - k].flags) ? s : -1;
+  };
+  auto add_other = [&](Square s) {
+    if (result & 2) result |= 1;  // a second line opened: treat as double check
+    result |= 2;
+    square = s;
+  };
+  int d = attack_table[f - k].step;
+  if (d && std::abs(d) != std::abs(attack_table[t - f].step)) {
+    Square s = k + d;
+    while (board[s] == EMPTY) s += d;
+    if (s == f)
+      if (Square x = slider_behind(f, d); x >= 0) add_other(x);
+  }
+
+  if (move & MOVE_CASTLE) {
+    Square r = t > f ? t - 1 : t + 1;
+    if ((attack_table[r - k].flags & 0x04) && !(result & 2)) {
+      bool open = rank_of(r) == rank_of(k) ? !line_blocked(f, k) : !line_blocked(r, k);
+      if (open) add_other(r);
+    }
+  }
+
+  if (move & MOVE_EP) {
+    Square c = t - pawn_dir[player];
+    int e = attack_table[c - k].step;
+    if (e == 1 || e == -1) {
+      // Both pawns leave the king's rank: look past the farther one.
+      Square nearer = distance(f, k) < distance(c, k) ? f : c;
+      Square farther = nearer == f ? c : f;
+      if (!line_blocked(nearer, k))
+        if (Square x = slider_behind(farther, e); x >= 0) add_other(x);
+    } else if (e != 0 && e != 16 && e != -16) {
+      if (!line_blocked(c, k))
+        if (Square x = slider_behind(c, e); x >= 0) add_other(x);
+    }
+  }
+  return result;
+}
+
+void Searcher::do_move(const Move& move) {
+  assert(hply < MAX_HISTORY);
+  HistoryEntry& h = hstack[hply];
+  const Square f = move_from(move), t = move_to(move);
+  const int m = move_piece(move), x = move_captured(move), p = move_promotion(move);
+  h.move = move;
+  h.castle = castle;
+  h.epsquare = epsquare;
+  h.fifty = fifty;
+  h.hash_low = uint32_t(hash_key);
+  h.hash_high = uint32_t(hash_key >> 32);
+  h.pawn_hash_low = uint32_t(pawn_hash_key);
+  h.pawn_hash_high = uint32_t(pawn_hash_key >> 32);
+  h.checks = check_status(move, h.check_square);
+
+  if (x) {
+    Square c = (move & MOVE_EP) ? t - pawn_dir[player] : t;
+    uint64_t key = piece_key[x][sq64(c)];
+    hash_key ^= key;
+    pcsq_score[opponent] -= pcsq[x][c];
+    unlink_node(x, square_node[c]);
+    board[c] = EMPTY;
+    if (piece_kind[x] == PAWN) {
+      pawn_hash_key ^= key;
+      pawn_count[opponent]--;
+    } else {
+      piece_material[opponent] -= piece_value[x];
+    }
+    man_count[x]--;
+    all_man_count--;
+  }
+
+  if (p) {
+    const int q = WPAWN + 6 * player;
+    board[t] = p;
+    board[f] = EMPTY;
+    link_node(p, square_node[t]);
+    unlink_node(q, square_node[f]);
+    uint64_t pawn_key = piece_key[q][sq64(f)];
+    hash_key ^= pawn_key ^ piece_key[p][sq64(t)];
+    pawn_hash_key ^= pawn_key;
+    pawn_count[player]--;
+    piece_material[player] += piece_value[p];
+    pcsq_score[player] += pcsq[p][t] - pcsq[q][f];
+    man_count[q]--;
+    man_count[p]++;
+  } else {
+    board[t] = m;
+    board[f] = EMPTY;
+    SHIFT_NODE(f, t);
+    uint64_t key = piece_key[m][sq64(f)] ^ piece_key[m][sq64(t)];
+    hash_key ^= key;
+    if (piece_kind[m] == PAWN) pawn_hash_key ^= key;
+    pcsq_score[player] += pcsq[m][t] - pcsq[m][f];
+  }
+
+  if (move & MOVE_CASTLE) {
+    const int r = WROOK + 6 * player;
+    Square from = t > f ? t + 1 : t - 2, to = t > f ? t - 1 : t + 1;
+    board[to] = r;
+    board[from] = EMPTY;
+    SHIFT_NODE(from, to);
+    hash_key ^= piece_key[r][sq64(from)] ^ piece_key[r][sq64(to)];
+    pcsq_score[player] += pcsq[r][to] - pcsq[r][from];
+  }
+
+  if (epsquare) hash_key ^= ep_key[file_of(epsquare)];
+  if (piece_kind[m] == PAWN) {
+    fifty = 0;
+    if (t - f == 2 * pawn_dir[player]) {
+      epsquare = (f + t) / 2;
+      hash_key ^= ep_key[file_of(epsquare)];
+    } else {
+      epsquare = 0;
+    }
+  } else {
+    epsquare = 0;
+    fifty = x ? 0 : fifty + 1;
+  }
+
+  int rights = castle & castle_mask.keep[f] & castle_mask.keep[t];
+  if (rights != castle) {
+    hash_key ^= castle_key[castle] ^ castle_key[rights];
+    castle = rights;
+  }
+
+  hply++;
+  player ^= 1;
+  opponent ^= 1;
+  assert(validate());
+}
+
+void Searcher::undo_move() {
+  assert(hply > 0);
+  hply--;
+  player ^= 1;
+  opponent ^= 1;
+  const HistoryEntry& h = hstack[hply];
+  epsquare = h.epsquare;
+  castle = h.castle;
+  fifty = h.fifty;
+  hash_key = h.hash_key();
+  pawn_hash_key = h.pawn_hash_key();
+  const Move move = h.move;
+  const Square f = move_from(move), t = move_to(move);
+  const int m = move_piece(move), x = move_captured(move), p = move_promotion(move);
+
+  if (move & MOVE_CASTLE) {
+    const int r = WROOK + 6 * player;
+    Square home = t > f ? t + 1 : t - 2, now = t > f ? t - 1 : t + 1;
+    board[home] = r;
+    board[now] = EMPTY;
+    SHIFT_NODE(now, home);
+    pcsq_score[player] += pcsq[r][home] - pcsq[r][now];
+  }
+
+  if (p) {
+    const int q = WPAWN + 6 * player;
+    board[f] = q;
+    board[t] = EMPTY;
+    link_node(q, square_node[f]);
+    unlink_node(p, square_node[t]);
+    pcsq_score[player] += pcsq[q][f] - pcsq[p][t];
+    pawn_count[player]++;
+    piece_material[player] -= piece_value[p];
+    man_count[q]++;
+    man_count[p]--;
+  } else {
+    board[f] = m;
+    board[t] = EMPTY;
+    SHIFT_NODE(t, f);
+    pcsq_score[player] += pcsq[m][f] - pcsq[m][t];
+  }
+
+  if (x) {
+    Square c = (move & MOVE_EP) ? t - pawn_dir[player] : t;
+    pcsq_score[opponent] += pcsq[x][c];
+    board[c] = x;
+    link_node(x, square_node[c]);
+    if (piece_kind[x] == PAWN) pawn_count[opponent]++;
+    else piece_material[opponent] += piece_value[x];
+    man_count[x]++;
+    all_man_count++;
+  }
+  assert(validate());
+}
+
+void Searcher::copy_from(const Searcher& src) {
+  auto own = [&](const PieceNode* n) { return n ? square_node[n->square] : nullptr; };
+  for (Square s = 0; s < 128; s++) {
+    if (!on_board(s)) continue;
+    board[s] = src.board[s];
+    square_node[s] = &nodes[s];
+    nodes[s].square = s;
+  }
+  for (Square s = 0; s < 128; s++) {
+    if (!on_board(s)) continue;
+    const PieceNode* n = src.square_node[s];
+    nodes[s].prev = own(n->prev);
+    nodes[s].next = own(n->next);
+  }
+  for (int c = 0; c < 15; c++) plist[c] = (c >= WKING && c <= BPAWN) ? own(src.plist[c]) : nullptr;
+
+  player = src.player;
+  opponent = src.opponent;
+  castle = src.castle;
+  epsquare = src.epsquare;
+  fifty = src.fifty;
+  hply = src.hply;
+  ply = src.ply;
+  hash_key = src.hash_key;
+  pawn_hash_key = src.pawn_hash_key;
+  for (int side = 0; side < 2; side++) {
+    pcsq_score[side] = src.pcsq_score[side];
+    pawn_count[side] = src.pawn_count[side];
+    piece_material[side] = src.piece_material[side];
+  }
+  for (int c = 0; c < 15; c++) man_count[c] = src.man_count[c];
+  all_man_count = src.all_man_count;
+  pstack = stack + ply;
+  for (int i = 0; i <= hply && i < MAX_HISTORY; i++) hstack[i] = src.hstack[i];
+
+  for (int i = 0; i <= ply && i < MAX_PLY; i++) {
+    const PlyRecord& a = src.stack[i];
+    PlyRecord& r = stack[i];
+    r.current_move = a.current_move;
+    r.count = a.count;
+    r.best_score = a.best_score;
+    r.best_move = a.best_move;
+    r.hash_move = a.hash_move;
+    r.extended = a.extended;
+    r.reduction = a.reduction;
+    r.hash_result = a.hash_result;
+    r.mate_threat = a.mate_threat;
+    r.alpha = a.alpha;
+    r.beta = a.beta;
+    r.node_type = a.node_type;
+    r.next_node_type = a.next_node_type;
+    r.saved_alpha = a.saved_alpha;
+    r.saved_beta = a.saved_beta;
+    r.depth = a.depth;
+    r.bound = a.bound;
+    r.search_state = a.search_state;
+    r.killer[0] = a.killer[0];
+    r.killer[1] = a.killer[1];
+    r.eval_score = a.eval_score;
+    r.lazy_score = a.lazy_score;
+    r.eval_flags = a.eval_flags;
+    r.hanging = a.hanging;
+  }
+}

@@ -1,0 +1,347 @@
+// Move generators. Each appends to the move list of the current ply record
+// in a fixed order (lists from the head, directions in the orders below);
+// the pickers keep that order among equal scores. The guard bands stop
+// every walk, so no square is range-checked.
+#include <cassert>
+
+#include "board/searcher.h"
+
+namespace {
+
+constexpr int KNIGHT_STEPS[8] = {18, -18, 33, -33, 14, -14, -31, 31};
+constexpr int BISHOP_DIRS[4] = {17, -17, 15, -15};
+constexpr int ROOK_DIRS[4] = {16, -16, 1, -1};
+constexpr int QUEEN_DIRS[8] = {17, -17, 15, -15, 16, -16, 1, -1};
+
+struct Dirs {
+  const int* d;
+  int n;
+};
+
+// Per-side constants: pawn steps, ranks and codes seen from the side US.
+template <int US>
+struct Side {
+  static constexpr int THEM = 1 - US;
+  static constexpr int BASE = US * 6;
+  static constexpr int PAWN_CODE = WPAWN + BASE;
+  static constexpr int ENEMY_PAWN = WPAWN + THEM * 6;
+  static constexpr int UP = US == WHITE ? 16 : -16;
+  static constexpr int CAP1 = US == WHITE ? 17 : -17;  // tried first
+  static constexpr int CAP2 = US == WHITE ? 15 : -15;
+  static constexpr int LAST_RANK = US == WHITE ? 7 : 0;
+  static constexpr int START_RANK = US == WHITE ? 1 : 6;
+  static constexpr int SEVENTH = US == WHITE ? 6 : 1;
+  static constexpr int FOURTH = US == WHITE ? 3 : 4;  // target rank of a double push
+  static constexpr int THIRD = US == WHITE ? 2 : 5;   // square a double push passes
+};
+
+template <int US>
+struct Gen {
+  using S = Side<US>;
+  Searcher& b;
+  Move* out;
+
+  explicit Gen(Searcher& s) : b(s), out(s.pstack->moves + s.pstack->count) {}
+  ~Gen() {
+    b.pstack->count = int32_t(out - b.pstack->moves);
+    assert(b.pstack->count <= MAX_MOVES);
+  }
+
+  bool enemy(Square s) const { return piece_color[b.board[s]] == S::THEM; }
+  bool empty(Square s) const { return b.board[s] == EMPTY; }
+
+  void add(Square f, Square t, int piece, int captured = 0, int promo = 0, Move flags = 0) {
+    *out++ = make_move(f, t, piece, captured, promo, flags);
+  }
+  // Promotions in the order queen, knight, rook, bishop.
+  void add_promotions4(Square f, Square t, int captured) {
+    add(f, t, S::PAWN_CODE, captured, WQUEEN + S::BASE);
+    add(f, t, S::PAWN_CODE, captured, WKNIGHT + S::BASE);
+    add(f, t, S::PAWN_CODE, captured, WROOK + S::BASE);
+    add(f, t, S::PAWN_CODE, captured, WBISHOP + S::BASE);
+  }
+  void add_pawn_capture(Square f, Square t) {
+    if (rank_of(t) == S::LAST_RANK) add_promotions4(f, t, b.board[t]);
+    else add(f, t, S::PAWN_CODE, b.board[t]);
+  }
+
+  static constexpr Dirs dirs_of(int kind) {
+    return kind == BISHOP ? Dirs{BISHOP_DIRS, 4} : kind == ROOK ? Dirs{ROOK_DIRS, 4} : Dirs{QUEEN_DIRS, 8};
+  }
+
+  // ---- captures ----
+  void captures() {
+    for (const PieceNode* n = b.plist[S::PAWN_CODE]; n; n = n->next) {
+      Square p = n->square;
+      if (enemy(p + S::CAP1)) add_pawn_capture(p, p + S::CAP1);
+      if (enemy(p + S::CAP2)) add_pawn_capture(p, p + S::CAP2);
+      Square ahead = p + S::UP;
+      if (rank_of(ahead) == S::LAST_RANK && empty(ahead)) add(p, ahead, S::PAWN_CODE, 0, WQUEEN + S::BASE);
+    }
+    if (Square e = b.epsquare) {
+      if (b.board[e - S::CAP1] == S::PAWN_CODE) add(e - S::CAP1, e, S::PAWN_CODE, S::ENEMY_PAWN, 0, MOVE_EP);
+      if (b.board[e - S::CAP2] == S::PAWN_CODE) add(e - S::CAP2, e, S::PAWN_CODE, S::ENEMY_PAWN, 0, MOVE_EP);
+    }
+    for (const PieceNode* n = b.plist[WKNIGHT + S::BASE]; n; n = n->next) {
+      Square f = n->square;
+      for (int d : KNIGHT_STEPS)
+        if (enemy(f + d)) add(f, f + d, WKNIGHT + S::BASE, b.board[f + d]);
+    }
+    slider_captures<BISHOP>();
+    slider_captures<ROOK>();
+    slider_captures<QUEEN>();
+    Square k = b.plist[WKING + S::BASE]->square;
+    for (int d : QUEEN_DIRS)
+      if (enemy(k + d)) add(k, k + d, WKING + S::BASE, b.board[k + d]);
+  }
+
+  template <int KIND>
+  void slider_captures() {
+    constexpr int code = KIND + S::BASE;
+    constexpr Dirs ds = dirs_of(KIND);
+    for (const PieceNode* n = b.plist[code]; n; n = n->next) {
+      Square f = n->square;
+      for (int i = 0; i < ds.n; i++) {
+        int d = ds.d[i];
+        Square t = f + d;
+        while (empty(t)) t += d;
+        if (enemy(t)) add(f, t, code, b.board[t]);
+      }
+    }
+  }
+
+  // ---- non-captures ----
+  void castling() {
+    constexpr Square E = US == WHITE ? E1 : E8;
+    if (!(b.castle & (US == WHITE ? 3 : 12)) || b.attacked(S::THEM, E)) return;
+    if ((b.castle & (US == WHITE ? CASTLE_WK : CASTLE_BK)) && empty(E + 1) && empty(E + 2) &&
+        !b.attacked(S::THEM, E + 1) && !b.attacked(S::THEM, E + 2))
+      *out++ = US == WHITE ? CASTLE_MOVE_WK : CASTLE_MOVE_BK;
+    if ((b.castle & (US == WHITE ? CASTLE_WQ : CASTLE_BQ)) && empty(E - 1) && empty(E - 2) &&
+        empty(E - 3) && !b.attacked(S::THEM, E - 1) && !b.attacked(S::THEM, E - 2))
+      *out++ = US == WHITE ? CASTLE_MOVE_WQ : CASTLE_MOVE_BQ;
+  }
+
+  void noncaptures() {
+    castling();
+    for (const PieceNode* n = b.plist[WKNIGHT + S::BASE]; n; n = n->next) {
+      Square f = n->square;
+      for (int d : KNIGHT_STEPS)
+        if (empty(f + d)) add(f, f + d, WKNIGHT + S::BASE);
+    }
+    slider_quiets<BISHOP>();
+    slider_quiets<ROOK>();
+    slider_quiets<QUEEN>();
+    Square k = b.plist[WKING + S::BASE]->square;
+    for (int d : QUEEN_DIRS)
+      if (empty(k + d)) add(k, k + d, WKING + S::BASE);
+    for (const PieceNode* n = b.plist[S::PAWN_CODE]; n; n = n->next) {
+      Square p = n->square, ahead = p + S::UP;
+      if (!empty(ahead)) continue;
+      if (rank_of(ahead) == S::LAST_RANK) {
+        add(p, ahead, S::PAWN_CODE, 0, WKNIGHT + S::BASE);
+        add(p, ahead, S::PAWN_CODE, 0, WROOK + S::BASE);
+        add(p, ahead, S::PAWN_CODE, 0, WBISHOP + S::BASE);
+      } else {
+        add(p, ahead, S::PAWN_CODE);
+        if (rank_of(p) == S::START_RANK && empty(ahead + S::UP)) add(p, ahead + S::UP, S::PAWN_CODE);
+      }
+    }
+  }
+
+  template <int KIND>
+  void slider_quiets() {
+    constexpr int code = KIND + S::BASE;
+    constexpr Dirs ds = dirs_of(KIND);
+    for (const PieceNode* n = b.plist[code]; n; n = n->next) {
+      Square f = n->square;
+      for (int i = 0; i < ds.n; i++) {
+        int d = ds.d[i];
+        for (Square t = f + d; empty(t); t += d) add(f, t, code);
+      }
+    }
+  }
+
+  // ---- quiet checks ----
+  // A man stands between the enemy king and an own slider that would see
+  // the king once the man steps off the line.
+  bool discovering(Square s, Square k) const {
+    int d = attack_table[s - k].step;
+    if (d == 0 || b.line_blocked(k, s)) return false;
+    Square t = s + d;
+    while (empty(t)) t += d;
+    int c = b.board[t];
+    int kind = piece_kind[c];
+    return piece_color[c] == US && kind >= QUEEN && kind <= BISHOP &&
+           (piece_mask[c] & attack_table[t - k].flags);
+  }
+
+  void pawn_check_push(Square target, Square k) {
+    (void)k;
+    if (!empty(target)) return;
+    Square one = target - S::UP;
+    if (b.board[one] == S::PAWN_CODE) {
+      add(one, target, S::PAWN_CODE);
+    } else if (empty(one) && rank_of(one) == S::THIRD && b.board[one - S::UP] == S::PAWN_CODE) {
+      add(one - S::UP, target, S::PAWN_CODE);
+    }
+  }
+
+  void checks() {
+    Square k = b.plist[WKING + S::THEM * 6]->square;
+    // Squares from which an own pawn attacks the king: k - 15, k - 17 for White.
+    pawn_check_push(k - S::CAP2, k);
+    pawn_check_push(k - S::CAP1, k);
+
+    for (const PieceNode* n = b.plist[S::PAWN_CODE]; n; n = n->next) {
+      Square p = n->square, ahead = p + S::UP;
+      if (!discovering(p, k) || attack_table[p - k].step == -S::UP) continue;
+      if (!empty(ahead) || rank_of(p) == S::SEVENTH) continue;
+      add(p, ahead, S::PAWN_CODE);
+      if (rank_of(p) == S::START_RANK && empty(ahead + S::UP)) add(p, ahead + S::UP, S::PAWN_CODE);
+    }
+    for (const PieceNode* n = b.plist[WKNIGHT + S::BASE]; n; n = n->next) {
+      Square f = n->square;
+      if (discovering(f, k)) {
+        for (int d : KNIGHT_STEPS)
+          if (empty(f + d)) add(f, f + d, WKNIGHT + S::BASE);
+      } else {
+        for (int d : KNIGHT_STEPS)
+          if (empty(f + d) && (attack_table[f + d - k].flags & 0x10)) add(f, f + d, WKNIGHT + S::BASE);
+      }
+    }
+    slider_checks<BISHOP>(k);
+    slider_checks<ROOK>(k);
+    slider_checks<QUEEN>(k);
+    Square own = b.plist[WKING + S::BASE]->square;
+    if (discovering(own, k)) {
+      int line = attack_table[own - k].step;
+      for (int d : QUEEN_DIRS)
+        if (d != line && d != -line && empty(own + d)) add(own, own + d, WKING + S::BASE);
+    }
+  }
+
+  template <int KIND>
+  void slider_checks(Square k) {
+    constexpr int code = KIND + S::BASE;
+    constexpr int bit = piece_mask[code];
+    constexpr Dirs ds = dirs_of(KIND);
+    for (const PieceNode* n = b.plist[code]; n; n = n->next) {
+      Square f = n->square;
+      bool all = discovering(f, k);
+      for (int i = 0; i < ds.n; i++) {
+        int d = ds.d[i];
+        for (Square t = f + d; empty(t); t += d)
+          if (all || ((attack_table[t - k].flags & bit) && !b.line_blocked(t, k))) add(f, t, code);
+      }
+    }
+  }
+
+  // ---- check evasions ----
+  void evasions() {
+    assert(b.hply > 0 && b.hstack[b.hply - 1].checks != 0);
+    const HistoryEntry& r = b.hstack[b.hply - 1];
+    Square k = b.plist[WKING + S::BASE]->square;
+    Square checkers[2];
+    int n_checkers = 0;
+    if (r.checks & 1) checkers[n_checkers++] = move_to(r.move);
+    if (r.checks & 2) checkers[n_checkers++] = r.check_square;
+    int lines[2] = {0, 0};
+    for (int i = 0; i < n_checkers; i++) {
+      int kind = piece_kind[b.board[checkers[i]]];
+      if (kind >= QUEEN && kind <= BISHOP) lines[i] = attack_table[k - checkers[i]].step;
+    }
+
+    for (int d : QUEEN_DIRS) {
+      Square t = k + d;
+      int c = b.board[t];
+      if (c == EDGE || d == lines[0] || d == lines[1]) continue;
+      if (c != EMPTY && piece_color[c] != S::THEM) continue;
+      if (b.attacked(S::THEM, t)) continue;
+      add(k, t, WKING + S::BASE, c);
+    }
+    if (n_checkers != 1) return;
+
+    Square g = checkers[0];
+    Square blocks[8];
+    int n_blocks = 0;
+    if (lines[0])
+      for (Square s = k - lines[0]; s != g; s -= lines[0]) blocks[n_blocks++] = s;
+    auto free_to_move = [&](Square s) { return b.pinned_direction(s, US) == 0; };
+
+    for (int i = 0; i < n_blocks; i++) {
+      Square t = blocks[i], one = t - S::UP;
+      if (b.board[one] == S::PAWN_CODE) {
+        if (free_to_move(one)) {
+          if (rank_of(t) == S::LAST_RANK) add_promotions4(one, t, 0);
+          else add(one, t, S::PAWN_CODE);
+        }
+      } else if (empty(one) && rank_of(t) == S::FOURTH && b.board[one - S::UP] == S::PAWN_CODE &&
+                 free_to_move(one - S::UP)) {
+        add(one - S::UP, t, S::PAWN_CODE);
+      }
+    }
+    for (Square f : {g - S::CAP1, g - S::CAP2})
+      if (b.board[f] == S::PAWN_CODE && free_to_move(f)) add_pawn_capture(f, g);
+    if (Square e = b.epsquare) {
+      Square captured = e - S::UP;
+      bool useful = captured == g;
+      for (int i = 0; i < n_blocks && !useful; i++) useful = blocks[i] == e;
+      if (useful && free_to_move(captured))
+        for (Square f : {e - S::CAP1, e - S::CAP2})
+          if (b.board[f] == S::PAWN_CODE && free_to_move(f))
+            add(f, e, S::PAWN_CODE, S::ENEMY_PAWN, 0, MOVE_EP);
+    }
+    for (const PieceNode* n = b.plist[WKNIGHT + S::BASE]; n; n = n->next) {
+      Square f = n->square;
+      if (!free_to_move(f)) continue;
+      for (int i = 0; i < n_blocks; i++)
+        if (attack_table[blocks[i] - f].flags & 0x10) add(f, blocks[i], WKNIGHT + S::BASE);
+      if (attack_table[g - f].flags & 0x10) add(f, g, WKNIGHT + S::BASE, b.board[g]);
+    }
+    slider_evasions<BISHOP>(g, blocks, n_blocks);
+    slider_evasions<ROOK>(g, blocks, n_blocks);
+    slider_evasions<QUEEN>(g, blocks, n_blocks);
+  }
+
+  template <int KIND>
+  void slider_evasions(Square g, const Square* blocks, int n_blocks) {
+    constexpr int code = KIND + S::BASE;
+    constexpr int bit = piece_mask[code];
+    for (const PieceNode* n = b.plist[code]; n; n = n->next) {
+      Square f = n->square;
+      if (b.pinned_direction(f, US)) continue;
+      for (int i = 0; i < n_blocks; i++)
+        if ((attack_table[blocks[i] - f].flags & bit) && !b.line_blocked(f, blocks[i]))
+          add(f, blocks[i], code);
+      if ((attack_table[g - f].flags & bit) && !b.line_blocked(f, g)) add(f, g, code, b.board[g]);
+    }
+  }
+};
+
+}  // namespace
+
+void Searcher::gen_captures() {
+  if (player == WHITE) Gen<WHITE>(*this).captures();
+  else Gen<BLACK>(*this).captures();
+}
+
+void Searcher::gen_noncaptures() {
+  if (player == WHITE) Gen<WHITE>(*this).noncaptures();
+  else Gen<BLACK>(*this).noncaptures();
+}
+
+void Searcher::gen_all() {
+  gen_captures();
+  gen_noncaptures();
+}
+
+void Searcher::gen_checks() {
+  if (player == WHITE) Gen<WHITE>(*this).checks();
+  else Gen<BLACK>(*this).checks();
+}
+
+void Searcher::gen_evasions() {
+  if (player == WHITE) Gen<WHITE>(*this).evasions();
+  else Gen<BLACK>(*this).evasions();
+}

@@ -1,0 +1,36 @@
+// Shared pieces of the full evaluation, private to eval/.
+#pragma once
+#include <cstdlib>
+
+#include "board/searcher.h"
+
+// Per-side sums collected by one full evaluation.
+struct EvalTerms {
+  int score[2];
+  int mobility[2];
+  int seventh[2];
+  int open_files[2];
+  int tropism[2];
+};
+
+inline int king_distance(Square a, Square b) {
+  int df = std::abs(file_of(a) - file_of(b)), dr = std::abs(rank_of(a) - rank_of(b));
+  return df > dr ? df : dr;
+}
+
+// Highest and lowest set bit of a non-zero byte.
+inline int high_bit(unsigned bits) { return 31 - __builtin_clz(bits); }
+inline int low_bit(unsigned bits) { return __builtin_ctz(bits); }
+
+inline uint8_t* side_map(Searcher& s, int side) { return s.attack_map_store[side] + 33; }
+
+// Pattern and development terms of one side (its own score, usually negative).
+int pattern_terms(const Searcher& s, int side);
+// Clears the scratch maps and enters the pawns: pawn attacks, rank and file masks.
+void pawn_pass(Searcher& s);
+// Knights, bishops, rooks, queens of both sides; fills both attack maps.
+void eval_pieces(Searcher& s, EvalTerms& t);
+// Safety of the king of `side`, scored against it; sets its danger flag.
+void eval_king_safety(Searcher& s, EvalTerms& t, int side);
+// Hanging counts: White in the low nibble, Black in the high nibble.
+int count_hanging(Searcher& s);

@@ -1,0 +1,243 @@
+// The evaluation driver: cache, material, cheap pattern terms, the lazy cut,
+// then the expensive pawn, piece and king terms.
+#include "eval/evaluate.h"
+
+#include <cstring>
+
+#include "board/searcher.h"
+#include "eval/eval_internal.h"
+#include "eval/eval_tables.h"
+#include "eval/personality.h"
+#include "search/hash_table.h"
+#include "search/search_stats.h"
+
+using namespace evalt;
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// Known blunders of piece placement, for SIDE (squares given for White and
+// mirrored for Black). Returns SIDE's score, negative.
+template <int SIDE>
+int patterns(const Searcher& s) {
+  constexpr int KING = WKING + 6 * SIDE, ROOK = WROOK + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE,
+                KNIGHT = WKNIGHT + 6 * SIDE, PAWN = WPAWN + 6 * SIDE;
+  constexpr int E_PAWN = WPAWN + 6 * (1 - SIDE);
+  auto at = [&](Square sq) { return s.board[SIDE == WHITE ? sq : sq ^ 0x70]; };
+  int score = 0;
+
+  // Bishop that took a wing pawn and is shut in by b6 (g6).
+  if ((at(A7) == BISHOP || (at(B8) == BISHOP && at(C7) == E_PAWN)) && at(B6) == E_PAWN)
+    score -= at(C7) == E_PAWN ? TRAPPED_BISHOP_BLOCKED : TRAPPED_BISHOP;
+  if ((at(H7) == BISHOP || (at(G8) == BISHOP && at(F7) == E_PAWN)) && at(G6) == E_PAWN)
+    score -= at(F7) == E_PAWN ? TRAPPED_BISHOP_BLOCKED : TRAPPED_BISHOP;
+  if (at(A7) == KNIGHT && at(B7) == E_PAWN && at(C6) == E_PAWN) score -= TRAPPED_KNIGHT;
+  if (at(H7) == KNIGHT && at(G7) == E_PAWN && at(F6) == E_PAWN) score -= TRAPPED_KNIGHT;
+
+  // A king stepped aside without castling blocks its own rook in.
+  if ((at(F1) == KING || at(G1) == KING) &&
+      (at(H1) == ROOK || at(H2) == ROOK || at(G1) == ROOK || at(G2) == ROOK))
+    score -= ROOK_SHUT_IN;
+  if ((at(C1) == KING || at(B1) == KING) &&
+      (at(A1) == ROOK || at(A2) == ROOK || at(B1) == ROOK || at(B2) == ROOK))
+    score -= ROOK_SHUT_IN;
+
+  if (at(A6) == BISHOP && at(B5) == E_PAWN) score -= BISHOP_ON_RIM;
+  if (at(H6) == BISHOP && at(G5) == E_PAWN) score -= BISHOP_ON_RIM;
+  if (at(A8) == KNIGHT && (at(A7) == E_PAWN || at(C7) == E_PAWN)) score -= KNIGHT_IN_CORNER;
+  if (at(H8) == KNIGHT && (at(H7) == E_PAWN || at(G7) == E_PAWN)) score -= KNIGHT_IN_CORNER;
+
+  // A centre pawn on its home square with its way blocked holds back development.
+  if (at(D2) == PAWN && at(D3) != EMPTY) score -= BLOCKED_CENTRE_PAWN;
+  if (at(E2) == PAWN && at(E3) != EMPTY) score -= BLOCKED_CENTRE_PAWN;
+  return score;
+}
+
+// While a side may still castle: no early queen sorties, and a cleared path
+// for the king.
+template <int SIDE>
+int development(const Searcher& s) {
+  constexpr int SHORT = SIDE == WHITE ? CASTLE_WK : CASTLE_BK;
+  constexpr int LONG = SIDE == WHITE ? CASTLE_WQ : CASTLE_BQ;
+  if (!(s.castle & (SHORT | LONG))) return 0;
+  auto at = [&](Square sq) { return s.board[SIDE == WHITE ? sq : sq ^ 0x70]; };
+  int score = 0;
+  if (s.man_count[WQUEEN + 6 * SIDE] == 1) {
+    const int r = rank_of(s.plist[WQUEEN + 6 * SIDE]->square);
+    if (SIDE == WHITE ? r >= 2 : r <= 5) score -= EARLY_QUEEN;
+  }
+  if (s.castle & SHORT) {
+    if (at(F1) == EMPTY && at(G1) == EMPTY) score += CASTLE_PATH_SHORT;
+  } else if (at(B1) == EMPTY && at(C1) == EMPTY && at(D1) == EMPTY) {
+    score += CASTLE_PATH_LONG;
+  }
+  return score;
+}
+
+// The terms that belong to the side to move, applied after the cache store
+// and on every cache hit.
+int side_to_move_terms(const Searcher& s, const PlyRecord& p, int score) {
+  const int S = s.player;
+  if (s.piece_material[S] >= 3) score += SIDE_TO_MOVE_BONUS;
+  const int enemy_danger = S == WHITE ? EVAL_FLAG_BLACK_KING_DANGER : EVAL_FLAG_WHITE_KING_DANGER;
+  if (p.eval_flags & enemy_danger) score += ENEMY_KING_DANGER_BONUS;
+  const int n = S == WHITE ? (p.hanging & 15) : (p.hanging >> 4);
+  if (n == 2) score -= TWO_HANGING_PENALTY;
+  else if (n >= 3) score -= THREE_HANGING_PENALTY;
+  return score;
+}
+
+// The side ahead keeps scale/8 of its advantage.
+inline int scaled(int d, const int scale[2], int player) {
+  return d * (d > 0 ? scale[player] : scale[1 - player]) / FULL_SCALE;
+}
+
+inline bool gives_check(const Searcher& s, int back) {
+  return s.hply >= back && s.hstack[s.hply - back].checks != 0;
+}
+
+// Moves after which the positional part can change a lot: a queen capture,
+// taking a pawn about to promote, a pawn reaching the seventh.
+bool volatile_last_move(const Searcher& s) {
+  if (s.hply < 1) return false;
+  const Move m = s.hstack[s.hply - 1].move;
+  const int captured = move_captured(m), piece = move_piece(m);
+  const int to_rank = rank_of(move_to(m));
+  if (captured == WQUEEN || captured == BQUEEN) return true;
+  if ((captured == BPAWN && to_rank == 1) || (captured == WPAWN && to_rank == 6)) return true;
+  return (piece == WPAWN && to_rank == 6) || (piece == BPAWN && to_rank == 1);
+}
+
+}  // namespace
+
+int pattern_terms(const Searcher& s, int side) {
+  return side == WHITE ? patterns<WHITE>(s) + development<WHITE>(s)
+                       : patterns<BLACK>(s) + development<BLACK>(s);
+}
+
+void pawn_pass(Searcher& s) {
+  std::memset(s.attack_map_store, 0, sizeof s.attack_map_store);
+  std::memset(s.pawn_ranks, 0, sizeof s.pawn_ranks);
+  s.attack_map[WHITE] = side_map(s, WHITE);
+  s.attack_map[BLACK] = side_map(s, BLACK);
+  uint8_t* wmap = s.attack_map[WHITE];
+  uint8_t* bmap = s.attack_map[BLACK];
+  s.pawn_files[WHITE] = s.pawn_files[BLACK] = 0;
+  s.pawn_rank_bits[WHITE] = s.pawn_rank_bits[BLACK] = 0;
+  for (const PieceNode* n = s.plist[WPAWN]; n; n = n->next) {
+    const Square sq = n->square;
+    wmap[sq + 15] += MAP_PAWN;
+    wmap[sq + 17] += MAP_PAWN;
+    s.pawn_ranks[WHITE][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
+    s.pawn_files[WHITE] |= uint8_t(1 << file_of(sq));
+    s.pawn_rank_bits[WHITE] |= uint8_t(1 << rank_of(sq));
+  }
+  for (const PieceNode* n = s.plist[BPAWN]; n; n = n->next) {
+    const Square sq = n->square;
+    bmap[sq - 15] += MAP_PAWN;
+    bmap[sq - 17] += MAP_PAWN;
+    s.pawn_ranks[BLACK][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
+    s.pawn_files[BLACK] |= uint8_t(1 << file_of(sq));
+    s.pawn_rank_bits[BLACK] |= uint8_t(1 << rank_of(sq));
+  }
+  s.all_pawn_files = s.pawn_files[WHITE] | s.pawn_files[BLACK];
+}
+
+int evaluate(Searcher& s, int mode) {
+  PlyRecord& p = *s.pstack;
+  p.eval_flags = 0;
+  p.hanging = 0;
+
+  const uint64_t key = s.hash_key;
+  EvalHashEntry& entry = eval_hash_slot(key);
+  count_hash(eval_hash_probes);
+  if (key_matches(entry.key_low, entry.key_high, key)) {
+    count_hash(eval_hash_hits);
+    bump(search_stats.full_evals);
+    int score = entry.score.load(relaxed), lazy = entry.lazy_score.load(relaxed);
+    if (s.player == BLACK) score = -score, lazy = -lazy;
+    const uint16_t info = entry.info.load(relaxed);
+    p.eval_flags = uint8_t(info);
+    p.hanging = uint8_t(info >> 8);
+    p.lazy_score = lazy;
+    p.eval_score = side_to_move_terms(s, p, score);
+    return p.eval_score;
+  }
+
+  int material, scale[2] = {FULL_SCALE, FULL_SCALE};
+  if (eval_material(s, material, scale[WHITE], scale[BLACK])) {
+    bump(search_stats.full_evals);
+    p.eval_score = p.lazy_score = material;
+    return material;
+  }
+
+  EvalTerms t{};
+  t.score[WHITE] = material + pattern_terms(s, WHITE);
+  t.score[BLACK] = pattern_terms(s, BLACK);
+  const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
+  if (endgame) {
+    t.score[WHITE] += table_at(king_end_pst, s.king_square(WHITE));
+    t.score[BLACK] += table_at(king_end_pst, s.king_square(BLACK));
+  }
+
+  const int sign = s.player == WHITE ? 1 : -1;
+  p.lazy_score = scaled(sign * (t.score[WHITE] - t.score[BLACK]), scale, s.player);
+
+  if (mode == EVAL_LAZY_ONLY) {
+    p.eval_score = p.lazy_score;
+    p.eval_flags |= EVAL_FLAG_LAZY;
+    bump(search_stats.lazy_evals);
+    return p.eval_score;
+  }
+
+  if (mode == EVAL_LAZY_ALLOWED && s.pstack > s.stack && !gives_check(s, 1) && !gives_check(s, 2)) {
+    const PlyRecord& parent = s.pstack[-1];
+    if (!(parent.eval_flags & EVAL_FLAG_LAZY)) {
+      int margin = s.eval_params->lazy_margin;
+      if (margin < LAZY_CAPTURE_MARGIN && volatile_last_move(s)) margin = LAZY_CAPTURE_MARGIN;
+      // The parent's positional correction, seen from this side.
+      const int estimate = p.lazy_score + (parent.lazy_score - parent.eval_score);
+      if (estimate - margin > p.beta || estimate + margin < p.alpha) {
+        p.eval_score = estimate;
+        p.eval_flags |= EVAL_FLAG_LAZY;
+        bump(search_stats.lazy_evals);
+        return estimate;
+      }
+    }
+  }
+
+  // Full evaluation: pawn pass first, so every piece sees the pawn attacks.
+  pawn_pass(s);
+  t.score[WHITE] += eval_pawns(s);
+  eval_pieces(s, t);
+
+  for (int side = WHITE; side <= BLACK; side++) {
+    const Square k = s.king_square(side);
+    uint8_t* map = side_map(s, side);
+    for (int step : {1, -1, 15, -15, 16, -16, 17, -17}) map[k + step] += MAP_KING;
+  }
+
+  const PersonalityParams& params = *s.eval_params;
+  for (int side = WHITE; side <= BLACK; side++) {
+    const int seventh = t.seventh[side] > ROOK_7TH_MAX ? ROOK_7TH_MAX : t.seventh[side];
+    const int open = t.open_files[side] > OPEN_FILE_MAX ? OPEN_FILE_MAX : t.open_files[side];
+    t.score[side] += t.mobility[side] * params.mobility_scale / 100 +
+                     rook_7th_bonus[seventh] * params.rook_on_7th_scale / 100 + open_file_bonus[open];
+  }
+
+  eval_king_safety(s, t, WHITE);
+  eval_king_safety(s, t, BLACK);
+  p.hanging = uint8_t(count_hanging(s));
+
+  const int score = scaled(sign * (t.score[WHITE] - t.score[BLACK]), scale, s.player);
+  entry.key_low.store(uint32_t(key), relaxed);
+  entry.key_high.store(uint32_t(key >> 32), relaxed);
+  entry.score.store(int16_t(sign * score), relaxed);
+  entry.lazy_score.store(int16_t(sign * p.lazy_score), relaxed);
+  entry.info.store(uint16_t(p.eval_flags | (p.hanging << 8)), relaxed);
+  bump(search_stats.full_evals);
+
+  p.eval_score = side_to_move_terms(s, p, score);
+  return p.eval_score;
+}

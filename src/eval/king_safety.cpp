@@ -1,0 +1,124 @@
+// King safety: attack units on the squares around the king, pawn shelter,
+// pawn storm and open files, scaled by the attacker's remaining material.
+#include "board/searcher.h"
+#include "eval/eval_internal.h"
+#include "eval/eval_tables.h"
+#include "eval/evaluate.h"
+#include "eval/personality.h"
+
+using namespace evalt;
+
+namespace {
+
+constexpr int king_steps[8] = {1, -1, 16, -16, 15, -15, 17, -17};
+
+template <int SIDE>
+void king_safety(Searcher& s, EvalTerms& t) {
+  constexpr int OTHER = 1 - SIDE;
+  constexpr int PAWN = WPAWN + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE;
+  constexpr int UP = SIDE == WHITE ? 16 : -16;
+  const int enemy_material = s.piece_material[OTHER];
+  if (s.man_count[WQUEEN + 6 * OTHER] == 0 || enemy_material <= 9) return;
+
+  const uint8_t* A = side_map(s, OTHER);
+  const uint8_t* D = side_map(s, SIDE);
+  const Square k = s.king_square(SIDE);
+  const int kf = file_of(k), kr = rank_of(k);
+  const int rel = SIDE == WHITE ? kr : 7 - kr;
+
+  // Attack units: squares the king alone defends count more, queen contact
+  // attacks more still.
+  int V = 0;
+  unsigned attackers = 0;
+  for (int step : king_steps) {
+    const Square to = k + step;
+    if (!on_board(to)) continue;
+    const unsigned a = A[to];
+    if (!a) continue;
+    attackers |= a;
+    const bool king_only = D[to] == MAP_KING;
+    if (!(a & MAP_QUEEN)) V += king_only ? 2 : 1;
+    else if (!(a & 0xFD)) V += king_only ? 3 : 2;
+    else V += king_only ? 5 : 3;
+  }
+  for (int step = 2 * UP - 1; step <= 2 * UP + 1; step++)
+    if (on_board(k + step)) attackers |= A[k + step];
+
+  if (enemy_material > 14) {
+    // Shelter of a king on a wing: pawns on the rook, knight and bishop files.
+    int U = 0, holes = 0;
+    if (kf <= 2 || kf >= 5) {
+      const int rook_file = kf <= 2 ? 0 : 7, knight_file = kf <= 2 ? 1 : 6,
+                bishop_file = kf <= 2 ? 2 : 5;
+      auto at = [&](int file, int rel_rank) {
+        return s.board[make_square(SIDE == WHITE ? rel_rank : 7 - rel_rank, file)];
+      };
+      if (at(bishop_file, 1) == PAWN) U += 2;
+      else if (at(bishop_file, 2) == PAWN || at(bishop_file, 3) == PAWN) U += 1;
+      else holes |= 1;
+      if (at(knight_file, 1) == PAWN) U += 4;
+      else if (at(knight_file, 2) == PAWN) U += 2;
+      else if (at(knight_file, 3) == PAWN) U += 1;
+      else holes |= 2;
+      if (at(rook_file, 1) == PAWN) U += 3;
+      else if (at(rook_file, 2) == PAWN) U += 2;
+      else if (at(rook_file, 3) == PAWN) U += 1;
+      else holes |= 4;
+      if (at(knight_file, 1) != PAWN) {
+        // The fianchetto hole: weak unless covered by pawns or a bishop.
+        if (at(bishop_file, 1) != PAWN) U -= 1;
+        if (at(bishop_file, 2) != PAWN) U -= 2;
+        if (piece_color[at(rook_file, 2)] == OTHER || piece_color[at(bishop_file, 2)] == OTHER) U -= 2;
+        if (at(knight_file, 1) == BISHOP) U += 1;
+      }
+    }
+
+    // Pawn storm, only against a king on the other wing from the enemy king.
+    if (std::abs(kf - file_of(s.king_square(OTHER))) >= 3) {
+      for (int f = kf - 1; f <= kf + 1; f++) {
+        const unsigned ranks = s.pawn_ranks[OTHER][f + 1];  // files -1 and 8 are empty
+        if (SIDE == WHITE) {
+          int q = ranks ? low_bit(ranks) : 7;
+          if (q <= kr + 1) q = 7;
+          t.score[OTHER] += STORM_UNIT * (7 - q);
+        } else {
+          int q = ranks ? high_bit(ranks) : 0;
+          if (q >= kr - 1) q = 0;
+          t.score[OTHER] += STORM_UNIT * q;
+        }
+      }
+    }
+
+    if (!(s.all_pawn_files & (1 << kf))) t.score[OTHER] += KING_OPEN_FILE;
+    if (kf > 0 && !(s.all_pawn_files & (1 << (kf - 1)))) t.score[OTHER] += KING_OPEN_NEIGHBOUR;
+    if (kf < 7 && !(s.all_pawn_files & (1 << (kf + 1)))) t.score[OTHER] += KING_OPEN_NEIGHBOUR;
+
+    t.score[SIDE] += SHELTER_UNIT * U + table_at(king_mid_pst, SIDE == WHITE ? k : k ^ 0x70);
+    V += king_file_table[kf] + king_rank_table[rel] + shelter_hole_table[holes];
+  }
+
+  // Attacks matter less with little material behind them.
+  int X = t.tropism[OTHER];
+  if (attackers == MAP_QUEEN || enemy_material < 15) {
+    V /= 2;
+    X /= 2;
+  } else if (enemy_material < 20) {
+    V = V * 4 / 5;
+    X = X * 4 / 5;
+  } else if (!(attackers & 0x3C)) {
+    V = V * 3 / 4;
+    X = X * 3 / 4;
+  }
+  if (V > KING_DANGER_UNITS)
+    s.pstack->eval_flags |= SIDE == WHITE ? EVAL_FLAG_WHITE_KING_DANGER : EVAL_FLAG_BLACK_KING_DANGER;
+  if (V > KING_ATTACK_MAX) V = KING_ATTACK_MAX;
+  const int scale = s.eval_params->king_safety_scale;
+  t.score[OTHER] += king_attack_table.v[V] * scale / 100 + X * scale / 100;
+}
+
+}  // namespace
+
+void eval_king_safety(Searcher& s, EvalTerms& t, int side) {
+  if (side == WHITE) king_safety<WHITE>(s, t);
+  else king_safety<BLACK>(s, t);
+}

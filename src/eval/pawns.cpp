@@ -1,0 +1,189 @@
+// Pawn structure (cached by pawn configuration) and the dynamic worth of
+// passed pawns, pawn races and king activity in pawn endings.
+#include "board/searcher.h"
+#include "eval/eval_internal.h"
+#include "eval/eval_tables.h"
+#include "eval/evaluate.h"
+#include "eval/personality.h"
+#include "search/hash_table.h"
+
+using namespace evalt;
+
+namespace {
+
+constexpr bool is_pawn(int code) { return code == WPAWN || code == BPAWN; }
+
+// Rank masks: ranks strictly above / below r.
+constexpr unsigned ranks_above(int r) { return (0xFFu << (r + 1)) & 0xFF; }
+constexpr unsigned ranks_below(int r) { return (1u << r) - 1; }
+
+// Structure of one side's pawns: doubled, isolated, backward, candidates;
+// fills that side's passed_files. Returns the side's own score (penalties
+// negative). `us` controls a square more than `them` by pawn bits.
+int pawn_structure(Searcher& s, int side) {
+  const int other = 1 - side;
+  const uint8_t* ours = side_map(s, side);
+  const uint8_t* theirs = side_map(s, other);
+  const uint8_t* my_ranks = s.pawn_ranks[side];
+  const uint8_t* their_ranks = s.pawn_ranks[other];
+  const int up = side == WHITE ? 16 : -16;
+  const int own_pawn = WPAWN + 6 * side;
+  int score = 0;
+  uint8_t passed = 0;
+
+  for (const PieceNode* n = s.plist[own_pawn]; n; n = n->next) {
+    const Square sq = n->square;
+    const int f = file_of(sq), r = rank_of(sq);
+    const int rel = side == WHITE ? r : 7 - r;  // table rank
+    const unsigned front = side == WHITE ? ranks_above(r) : ranks_below(r);
+    auto mine = [&](Square t) { return ours[t] & BY_PAWN; };
+    auto enemy = [&](Square t) { return theirs[t] & BY_PAWN; };
+
+    if (my_ranks[f + 1] & ~(1u << r)) score -= doubled_penalty.v[rel][f];
+
+    if (my_ranks[f] == 0 && my_ranks[f + 2] == 0) {
+      score -= isolated_penalty.v[rel][f];
+    } else if (mine(sq) <= enemy(sq)) {
+      // Can a neighbour pawn still step up beside it and defend it?
+      bool supported = false;
+      if (rel >= 3) {
+        const Square back_l = side == WHITE ? sq - 33 : sq + 31;
+        const Square back_r = side == WHITE ? sq - 31 : sq + 33;
+        const Square step_l = back_l + up, step_r = back_r + up;
+        if (s.board[back_l] == own_pawn && !is_pawn(s.board[step_l]) && enemy(step_l) <= mine(step_l))
+          supported = true;
+        if (s.board[back_r] == own_pawn && !is_pawn(s.board[step_r]) && enemy(step_r) <= mine(step_r))
+          supported = true;
+      }
+      if (!supported) {
+        const Square stop = sq + up;
+        if (is_pawn(s.board[stop]) || enemy(stop) > mine(stop) ||
+            (enemy(stop) == mine(stop) && enemy(sq) == mine(sq))) {
+          int penalty = backward_penalty.v[rel][f];
+          if ((my_ranks[f + 1] | their_ranks[f + 1]) & front) penalty /= 2;
+          score -= penalty;
+        }
+      }
+    }
+
+    if (((their_ranks[f] | their_ranks[f + 1] | their_ranks[f + 2]) & front) == 0) {
+      passed |= uint8_t(1 << f);
+    } else if (((my_ranks[f + 1] | their_ranks[f + 1]) & front) == 0) {
+      // Candidate: the way up the file is at least held by our pawns.
+      bool held = true;
+      const int last = side == WHITE ? 6 : 1;
+      for (int rr = r + (side == WHITE ? 1 : -1); side == WHITE ? rr <= last : rr >= last;
+           rr += side == WHITE ? 1 : -1) {
+        Square t = make_square(rr, f);
+        if (mine(t) < enemy(t)) {
+          held = false;
+          break;
+        }
+      }
+      if (held) score += passed_bonus[rel] / 2;
+    }
+  }
+  s.passed_files[side] = passed;
+  return score;
+}
+
+// Worth of side's passed pawns given kings, pieces and side to move; also
+// the best pawn race of that side (moves to promote the fastest unstoppable
+// pawn, RACE_NONE when none).
+int passed_pawns(Searcher& s, int side, int& best_race) {
+  const int other = 1 - side;
+  const uint8_t* ours = side_map(s, side);
+  const uint8_t* theirs = side_map(s, other);
+  const int up = side == WHITE ? 16 : -16;
+  const Square own_king = s.king_square(side), their_king = s.king_square(other);
+  const int scale = s.eval_params->passed_pawn_scale;
+  int part = 0;
+  best_race = RACE_NONE;
+
+  for (unsigned files = s.passed_files[side]; files; files &= files - 1) {
+    const int f = low_bit(files);
+    const unsigned ranks = s.pawn_ranks[side][f + 1];
+    const int r = side == WHITE ? high_bit(ranks) : low_bit(ranks);
+    const int rel = side == WHITE ? r : 7 - r;
+    const Square sq = make_square(r, f), stop = sq + up;
+    const int D = passed_bonus[rel];
+
+    int F = D;
+    if (ours[stop] & BY_PAWN) F = D + D / 2;
+    if ((ours[sq] & BY_PAWN) > (theirs[sq] & BY_PAWN)) F += D / 4;
+    if (s.board[stop] != EMPTY) F -= D / 2;
+    const int d_own = king_distance(own_king, sq);
+    const int fd_enemy = std::abs(file_of(their_king) - f);
+    if (s.piece_material[other] <= 8)
+      F += D * fd_enemy / 8 + D * (9 - d_own) / 12;
+    else
+      F += D * fd_enemy / 12 + D * (9 - d_own) / 16;
+
+    if (s.piece_material[other] == 0) {
+      // Rule of the square, counting blockers and the double step.
+      int moves = (7 - rel) + (s.player == other ? 1 : 0);
+      for (Square t = stop; on_board(t); t += up)
+        if (s.board[t] != EMPTY) moves++;
+      if (rel == 1 && s.board[stop] == EMPTY && s.board[stop + up] == EMPTY) moves--;
+      const int promo_rank = side == WHITE ? 7 : 0;
+      int df = std::abs(file_of(their_king) - f), dr = std::abs(rank_of(their_king) - promo_rank);
+      const int king_moves = df > dr ? df : dr;
+      if (moves < king_moves && moves < best_race) best_race = moves;
+      s.pstack->eval_flags |= EVAL_FLAG_LAZY;
+    }
+    part += F * scale / 100;
+  }
+  return part;
+}
+
+}  // namespace
+
+int eval_pawns(Searcher& s) {
+  s.passed_files[WHITE] = s.passed_files[BLACK] = 0;
+  const int structure_scale = s.eval_params->pawn_structure_scale;
+  int part[2];
+
+  constexpr auto relaxed = std::memory_order_relaxed;
+  const uint64_t key = s.pawn_hash_key;
+  PawnHashEntry& entry = pawn_hash_slot(key);
+  count_hash(pawn_hash_probes);
+  if (key_matches(entry.key_low, entry.key_high, key)) {
+    count_hash(pawn_hash_hits);
+    s.passed_files[WHITE] = entry.white_passed_files.load(relaxed);
+    s.passed_files[BLACK] = entry.black_passed_files.load(relaxed);
+    part[WHITE] = entry.score.load(relaxed) * structure_scale / 100;
+    part[BLACK] = 0;
+  } else {
+    const int w = pawn_structure(s, WHITE), b = pawn_structure(s, BLACK);
+    entry.key_low.store(uint32_t(key), relaxed);
+    entry.key_high.store(uint32_t(key >> 32), relaxed);
+    entry.score.store(int16_t(w - b), relaxed);
+    entry.white_passed_files.store(s.passed_files[WHITE], relaxed);
+    entry.black_passed_files.store(s.passed_files[BLACK], relaxed);
+    part[WHITE] = w * structure_scale / 100;
+    part[BLACK] = b * structure_scale / 100;
+  }
+
+  int race[2];
+  part[WHITE] += passed_pawns(s, WHITE, race[WHITE]);
+  part[BLACK] += passed_pawns(s, BLACK, race[BLACK]);
+  if (race[WHITE] < race[BLACK]) part[WHITE] += PAWN_RACE_BONUS;
+  else if (race[BLACK] < race[WHITE]) part[BLACK] += PAWN_RACE_BONUS;
+
+  const int* M = s.piece_material;
+  if (M[WHITE] > 0 && M[BLACK] > 0) return part[WHITE] - part[BLACK];
+
+  if (M[WHITE] == 0 && M[BLACK] == 0) {
+    if (s.pawn_count[WHITE] > s.pawn_count[BLACK]) part[WHITE] += MORE_PAWNS_BONUS;
+    else if (s.pawn_count[BLACK] > s.pawn_count[WHITE]) part[BLACK] += MORE_PAWNS_BONUS;
+  }
+  // The king nearer the pawns' centre of gravity is the active one. The
+  // centre counts files from 1 while king files count from 0, by design of
+  // the table; the difference below stays within 0..7.
+  const int T = pawn_centre_file.v[s.all_pawn_files];
+  const int dW = std::abs(T - file_of(s.king_square(WHITE)));
+  const int dB = std::abs(T - file_of(s.king_square(BLACK)));
+  if (dW < dB) part[WHITE] += king_centre_bonus[dB - dW > 7 ? 7 : dB - dW];
+  else part[BLACK] += king_centre_bonus[dW - dB > 7 ? 7 : dW - dB];
+  return part[WHITE] - part[BLACK];
+}

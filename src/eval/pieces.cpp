@@ -1,0 +1,280 @@
+// The piece pass of the full evaluation: mobility, outposts, pins, rook and
+// queen files and ranks, tropism, and the attack maps all of them build.
+// Order matters: each safe-square test reads the enemy map as filled so far,
+// so kinds run White then Black, knights, bishops, rooks, queens.
+#include "board/searcher.h"
+#include "eval/eval_internal.h"
+#include "eval/eval_tables.h"
+
+using namespace evalt;
+
+namespace {
+
+constexpr int knight_steps[8] = {14, -14, 18, -18, 31, -31, 33, -33};
+constexpr int diagonal_steps[4] = {17, -17, 15, -15};
+constexpr int straight_steps[4] = {16, -16, 1, -1};
+
+template <int SIDE>
+struct Side {
+  static constexpr int OTHER = 1 - SIDE;
+  static constexpr int KING = WKING + 6 * SIDE, QUEEN = WQUEEN + 6 * SIDE, ROOK = WROOK + 6 * SIDE,
+                       BISHOP = WBISHOP + 6 * SIDE, KNIGHT = WKNIGHT + 6 * SIDE,
+                       PAWN = WPAWN + 6 * SIDE;
+  static constexpr int E_KING = WKING + 6 * OTHER, E_QUEEN = WQUEEN + 6 * OTHER,
+                       E_ROOK = WROOK + 6 * OTHER, E_BISHOP = WBISHOP + 6 * OTHER,
+                       E_KNIGHT = WKNIGHT + 6 * OTHER, E_PAWN = WPAWN + 6 * OTHER;
+  static constexpr int rel_rank(Square s) { return SIDE == WHITE ? rank_of(s) : 7 - rank_of(s); }
+  static constexpr Square view(Square s) { return SIDE == WHITE ? s : s ^ 0x70; }
+  // Enemy pawn on file f strictly in front of relative rank of s.
+  static unsigned front_mask(Square s) {
+    int r = rank_of(s);
+    return SIDE == WHITE ? (0xFFu << (r + 1)) & 0xFF : (1u << r) - 1;
+  }
+};
+
+// Fewer safe squares than the piece needs costs more the farther it has
+// advanced (relative rank r).
+inline int low_safety_penalty(int safe, int r) {
+  if (safe == 0) return 5 + 5 * r;
+  if (safe == 1) return (5 * r + 5) / 2;
+  return 0;
+}
+
+template <int SIDE>
+int outpost(Searcher& s, Square sq, int v) {
+  using S = Side<SIDE>;
+  const int f = file_of(sq);
+  const uint8_t* their = s.pawn_ranks[S::OTHER];
+  const unsigned front = S::front_mask(sq);
+  int score = v;
+  if (((their[f] | their[f + 2]) & front) == 0) {
+    score += v;  // no enemy pawn can ever chase it away
+    if ((their[f + 1] & front) == 0) {
+      const int back = SIDE == WHITE ? -16 : 16;
+      if (s.board[sq + back - 1] == S::PAWN) score += v;
+      if (s.board[sq + back + 1] == S::PAWN) score += v;
+    } else if (side_map(s, SIDE)[sq] & BY_PAWN) {
+      score += v;
+    }
+  }
+  return score;
+}
+
+template <int SIDE>
+void knights(Searcher& s, EvalTerms& t) {
+  using S = Side<SIDE>;
+  uint8_t* ours = side_map(s, SIDE);
+  const uint8_t* theirs = side_map(s, S::OTHER);
+  const Square enemy_king = s.king_square(S::OTHER);
+  for (const PieceNode* n = s.plist[S::KNIGHT]; n; n = n->next) {
+    const Square sq = n->square;
+    int moves = 0, safe = 0;
+    for (int step : knight_steps) {
+      const Square to = sq + step;
+      ours[to] += MAP_MINOR;  // off-board targets land in the map margin
+      if (s.board[to] == EMPTY) {
+        moves++;
+        if (!(theirs[to] & BY_PAWN)) safe++;
+      }
+    }
+    t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
+    if (int v = table_at(outpost_table, S::view(sq))) t.score[SIDE] += outpost<SIDE>(s, sq, v);
+    t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
+  }
+}
+
+template <int SIDE>
+void bishops(Searcher& s, EvalTerms& t) {
+  using S = Side<SIDE>;
+  uint8_t* ours = side_map(s, SIDE);
+  const uint8_t* theirs = side_map(s, S::OTHER);
+  const Square enemy_king = s.king_square(S::OTHER);
+  for (const PieceNode* n = s.plist[S::BISHOP]; n; n = n->next) {
+    const Square sq = n->square;
+    int moves = 0, safe = 0;
+    for (int step : diagonal_steps) {
+      Square to = sq + step;
+      for (; s.board[to] == EMPTY; to += step) {
+        ours[to] += MAP_MINOR;
+        moves++;
+        if (!(theirs[to] & BY_PAWN)) safe++;
+      }
+      const int hit = s.board[to];
+      if (hit == EDGE) continue;
+      ours[to] += MAP_MINOR;
+      if (hit == S::QUEEN) {
+        for (to += step; s.board[to] == EMPTY; to += step) ours[to] += MAP_MINOR;
+      } else if (hit == S::E_KNIGHT || hit == S::E_ROOK || hit == S::E_QUEEN) {
+        do to += step;
+        while (s.board[to] == EMPTY);
+        const int behind = s.board[to];
+        if (behind == S::E_KING || behind == S::E_QUEEN || behind == S::E_ROOK)
+          t.score[S::OTHER] -= PIN_PENALTY;
+      }
+    }
+    t.mobility[SIDE] += 2 * moves + 3 * safe - low_safety_penalty(safe, S::rel_rank(sq));
+    if (int v = table_at(outpost_table, S::view(sq)) / 2) t.score[SIDE] += outpost<SIDE>(s, sq, v);
+    t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
+  }
+}
+
+// Seventh-rank test shared by rooks and queens: on the enemy's second or
+// first rank with the enemy king cut off there or enemy pawns to attack.
+template <int SIDE>
+bool on_seventh(const Searcher& s, Square sq) {
+  using S = Side<SIDE>;
+  if (S::rel_rank(sq) < 6) return false;
+  if (S::rel_rank(s.king_square(S::OTHER)) >= S::rel_rank(sq)) return true;
+  return (s.pawn_rank_bits[S::OTHER] & (SIDE == WHITE ? 1 << 6 : 1 << 1)) != 0;
+}
+
+template <int SIDE>
+void rooks(Searcher& s, EvalTerms& t) {
+  using S = Side<SIDE>;
+  uint8_t* ours = side_map(s, SIDE);
+  const uint8_t* theirs = side_map(s, S::OTHER);
+  const Square enemy_king = s.king_square(S::OTHER);
+  const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
+  for (const PieceNode* n = s.plist[S::ROOK]; n; n = n->next) {
+    const Square sq = n->square;
+    const int f = file_of(sq), r = rank_of(sq);
+    int moves = 0, safe = 0;
+    for (int step : straight_steps) {
+      Square to = sq + step;
+      for (; s.board[to] == EMPTY; to += step) {
+        ours[to] += MAP_ROOK;
+        moves++;
+        if (!(theirs[to] & BY_MINOR_OR_LESS)) safe++;
+      }
+      const int hit = s.board[to];
+      if (hit == EDGE) continue;
+      ours[to] += MAP_ROOK;
+      if (hit == S::QUEEN || hit == S::ROOK) {
+        for (to += step; s.board[to] == EMPTY; to += step) ours[to] += MAP_ROOK;
+      } else if (hit == S::E_QUEEN || hit == S::E_BISHOP || hit == S::E_KNIGHT) {
+        do to += step;
+        while (s.board[to] == EMPTY);
+        if (s.board[to] == S::E_KING || s.board[to] == S::E_QUEEN) t.score[S::OTHER] -= PIN_PENALTY;
+      }
+    }
+    t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
+
+    if (on_seventh<SIDE>(s, sq)) {
+      t.seventh[SIDE] += SEVENTH_ROOK_COUNT;
+    } else if (endgame && s.pawn_rank_bits[S::OTHER]) {
+      // Rook level with the enemy's most advanced pawn rank attacks it from the side.
+      const unsigned bits = s.pawn_rank_bits[S::OTHER];
+      if (r == (SIDE == WHITE ? high_bit(bits) : low_bit(bits))) t.score[SIDE] += ROOK_ENDGAME_RANK_BONUS;
+    }
+
+    const int dist_trop = tropism_table[king_distance(sq, enemy_king)];
+    if (!(s.pawn_files[SIDE] & (1 << f))) {
+      t.open_files[SIDE] += (s.all_pawn_files & (1 << f)) ? 1 : 2;
+      const int file_trop = file_tropism_table[std::abs(file_of(enemy_king) - f)];
+      t.tropism[SIDE] += dist_trop > file_trop ? dist_trop : file_trop;
+    } else {
+      t.tropism[SIDE] += dist_trop;
+    }
+
+    // Rooks belong behind passed pawns, their own and the enemy's.
+    if (s.passed_files[SIDE] & (1 << f)) {
+      const unsigned ranks = s.pawn_ranks[SIDE][f + 1];
+      if (SIDE == WHITE ? r < high_bit(ranks) : r > low_bit(ranks)) t.score[SIDE] += ROOK_BEHIND_PASSER;
+    }
+    if (s.passed_files[S::OTHER] & (1 << f)) {
+      const unsigned ranks = s.pawn_ranks[S::OTHER][f + 1];
+      if (SIDE == WHITE ? r > low_bit(ranks) : r < high_bit(ranks)) t.score[SIDE] += ROOK_BEHIND_PASSER;
+    }
+  }
+}
+
+template <int SIDE>
+void queens(Searcher& s, EvalTerms& t) {
+  using S = Side<SIDE>;
+  uint8_t* ours = side_map(s, SIDE);
+  const uint8_t* theirs = side_map(s, S::OTHER);
+  const Square enemy_king = s.king_square(S::OTHER);
+  for (const PieceNode* n = s.plist[S::QUEEN]; n; n = n->next) {
+    const Square sq = n->square;
+    int moves = 0, safe = 0;
+    for (int step : straight_steps) {
+      Square to = sq + step;
+      for (; s.board[to] == EMPTY; to += step) {
+        ours[to] += MAP_QUEEN;
+        moves++;
+        if (!(theirs[to] & BY_ROOK_OR_LESS)) safe++;
+      }
+      const int hit = s.board[to];
+      if (hit == EDGE) continue;
+      ours[to] += MAP_QUEEN;
+      if (hit == S::QUEEN || hit == S::ROOK) {
+        for (to += step; s.board[to] == EMPTY; to += step) ours[to] += MAP_ROOK;
+      } else if (hit == S::E_BISHOP || hit == S::E_KNIGHT) {
+        do to += step;
+        while (s.board[to] == EMPTY);
+        if (s.board[to] == S::E_KING) t.score[S::OTHER] -= PIN_PENALTY;
+      }
+    }
+    for (int step : diagonal_steps) {
+      Square to = sq + step;
+      for (; s.board[to] == EMPTY; to += step) {
+        ours[to] += MAP_QUEEN;
+        moves++;
+        if (!(theirs[to] & BY_PAWN)) safe++;
+      }
+      const int hit = s.board[to];
+      if (hit == EDGE) continue;
+      ours[to] += MAP_QUEEN;
+      if (hit == S::QUEEN || hit == S::BISHOP) {
+        for (to += step; s.board[to] == EMPTY; to += step) ours[to] += MAP_ROOK;
+      } else if (hit == S::E_ROOK || hit == S::E_KNIGHT) {
+        do to += step;
+        while (s.board[to] == EMPTY);
+        if (s.board[to] == S::E_KING) t.score[S::OTHER] -= PIN_PENALTY;
+      }
+    }
+    const int r = S::rel_rank(sq);
+    int mobility = moves / 2 + safe;
+    if (safe == 0) mobility -= 10 + 10 * r;
+    else if (safe == 1) mobility -= 5 + 5 * r;
+    else if (safe == 2) mobility -= (5 * r + 5) / 2;
+    t.mobility[SIDE] += mobility;
+    if (on_seventh<SIDE>(s, sq)) t.seventh[SIDE] += SEVENTH_QUEEN_COUNT;
+    t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
+  }
+}
+
+template <int SIDE>
+int hanging_of(Searcher& s) {
+  using S = Side<SIDE>;
+  const uint8_t* ours = side_map(s, SIDE);
+  const uint8_t* theirs = side_map(s, S::OTHER);
+  int count = 0;
+  // A defended piece hangs to a cheaper attacker, an undefended one to any.
+  auto test = [&](int code, uint8_t cheaper) {
+    for (const PieceNode* n = s.plist[code]; n; n = n->next) {
+      const Square sq = n->square;
+      if (ours[sq] ? (theirs[sq] & cheaper) != 0 : theirs[sq] != 0) count++;
+    }
+  };
+  test(S::KNIGHT, BY_PAWN);
+  test(S::BISHOP, BY_PAWN);
+  test(S::ROOK, BY_MINOR_OR_LESS);
+  test(S::QUEEN, BY_ROOK_OR_LESS);
+  return count > 15 ? 15 : count;
+}
+
+}  // namespace
+
+void eval_pieces(Searcher& s, EvalTerms& t) {
+  knights<WHITE>(s, t);
+  knights<BLACK>(s, t);
+  bishops<WHITE>(s, t);
+  bishops<BLACK>(s, t);
+  rooks<WHITE>(s, t);
+  rooks<BLACK>(s, t);
+  queens<WHITE>(s, t);
+  queens<BLACK>(s, t);
+}
+
+int count_hanging(Searcher& s) { return hanging_of<WHITE>(s) | (hanging_of<BLACK>(s) << 4); }

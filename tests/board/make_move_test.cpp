@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "board/searcher.h"
+#include "board_fixture.h"
+
+TEST(MakeMove, DoublePushSetsAndClearsEnPassant) {
+  auto s = position(START_FEN);
+  uint64_t before = s->hash_key;
+  Move m = legal_move(*s, "e2e4");
+  s->do_move(m);
+  EXPECT_EQ(s->epsquare, E3);
+  // The file key goes in although no black pawn can take.
+  EXPECT_EQ(s->hash_key, before ^ piece_key[WPAWN][sq64(E2)] ^ piece_key[WPAWN][sq64(E4)] ^ ep_key[4]);
+  EXPECT_TRUE(s->validate());
+  ASSERT_TRUE(play(*s, "g8f6"));
+  EXPECT_EQ(s->epsquare, 0);
+  EXPECT_TRUE(s->validate());
+  EXPECT_EQ(s->fifty, 1);
+}
+
+TEST(MakeMove, CastlingRightsBySquare) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    int castle;
+  } cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h5", 14},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1a5", 13},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1e2", 12},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", 12},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "h8h1", 10},  // takes on h1
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", 5},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", 3},
+  };
+  for (const Case& c : cases) {
+    auto s = position(c.fen);
+    ASSERT_TRUE(play(*s, c.move)) << c.fen << " " << c.move;
+    EXPECT_EQ(s->castle, c.castle) << c.move;
+    EXPECT_TRUE(s->validate()) << c.move;
+  }
+  auto s = position("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  ASSERT_TRUE(play(*s, "e1g1"));
+  EXPECT_EQ(s->board[F1], WROOK);
+  EXPECT_EQ(s->board[H1], EMPTY);
+  ASSERT_TRUE(play(*s, "e8c8"));
+  EXPECT_EQ(s->board[D8], BROOK);
+  EXPECT_EQ(s->board[A8], EMPTY);
+  EXPECT_EQ(s->king_square(BLACK), C8);
+}
+
+TEST(MakeMove, CapturedHeadComesBackSecond) {
+  auto s = position("4k3/8/8/8/8/2n5/8/1N2K1N1 b - - 0 1");
+  EXPECT_EQ(list_text(*s, WKNIGHT), "b1 g1");
+  ASSERT_TRUE(play(*s, "c3b1"));
+  EXPECT_EQ(list_text(*s, WKNIGHT), "g1");
+  s->undo_move();
+  EXPECT_EQ(list_text(*s, WKNIGHT), "g1 b1");
+  EXPECT_TRUE(s->validate());
+}
+
+TEST(MakeMove, PromotionAndUndo) {
+  auto s = position("1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+  uint64_t key = s->hash_key, pawns = s->pawn_hash_key;
+  int score = s->pcsq_score[WHITE];
+  ASSERT_TRUE(play(*s, "a7b8q"));
+  EXPECT_EQ(s->board[B8], WQUEEN);
+  EXPECT_EQ(s->pawn_count[WHITE], 0);
+  EXPECT_EQ(s->piece_material[WHITE], 9);
+  EXPECT_EQ(s->piece_material[BLACK], 0);
+  EXPECT_EQ(s->pawn_hash_key, 0u);
+  EXPECT_TRUE(s->validate());
+  s->undo_move();
+  EXPECT_EQ(s->hash_key, key);
+  EXPECT_EQ(s->pawn_hash_key, pawns);
+  EXPECT_EQ(s->pcsq_score[WHITE], score);
+  EXPECT_EQ(s->board[B8], BKNIGHT);
+  EXPECT_TRUE(s->validate());
+}
+
+TEST(MakeMove, CheckStatus) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    int checks;
+    Square square;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", "g1f3", 0, 0},
+      {"4k3/8/8/5N2/8/8/8/4K3 w - - 0 1", "f5d6", 1, 0},
+      // Bishop leaves the line between its rook and the king.
+      {"4k3/8/8/8/4B3/8/8/K3R3 w - - 0 1", "e4c6", 3, E1},  // and checks itself
+      {"4k3/8/8/8/4B3/8/8/K3R3 w - - 0 1", "e4b7", 2, E1},
+      {"4k3/8/8/8/4B3/8/8/K3R3 w - - 0 1", "e4f5", 2, E1},
+      {"4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1", "e4d6", 3, E1},
+      {"4k3/8/8/8/8/8/4R3/K3R3 w - - 0 1", "e2e5", 1, 0},  // moving along the line
+      // Promotion with the pawn's own square on the line.
+      {"8/1P6/8/8/8/8/8/1k2K3 w - - 0 1", "b7b8q", 1, 0},
+      {"8/1P6/8/8/8/8/8/1k2K3 w - - 0 1", "b7b8n", 0, 0},
+      {"2r5/1P6/k7/8/8/8/8/4K3 w - - 0 1", "b7c8q", 1, 0},
+      // En passant opening the rank, and never the file of the captured pawn.
+      {"8/8/8/R2pP2k/8/8/8/4K3 w - d6 0 1", "e5d6", 2, A5},
+      {"8/8/8/R3Pp1k/8/8/8/4K3 w - f6 0 1", "e5f6", 2, A5},
+      {"3k4/8/8/3pP3/8/8/8/3RK3 w - d6 0 1", "e5d6", 0, 0},
+      {"7k/8/8/3pP3/8/8/8/B3K3 w - d6 0 1", "e5d6", 2, A1},  // the capturing pawn discovers
+      {"8/8/8/k2pP3/8/8/8/4K2B w - d6 0 1", "e5d6", 0, 0},
+      {"6k1/8/8/3pP3/8/8/B7/4K3 w - d6 0 1", "e5d6", 2, A2},  // opened diagonal
+      // Castling rook checks.
+      {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 2, F1},
+      {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 2, D1},
+      {"8/8/8/8/8/8/8/R3K1k1 w Q - 0 1", "e1c1", 2, D1},  // along the rank past e1
+  };
+  for (const Case& c : cases) {
+    auto s = position(c.fen);
+    ASSERT_TRUE(play(*s, c.move)) << c.fen << " " << c.move;
+    EXPECT_EQ(s->hstack[0].checks, c.checks) << c.fen << " " << c.move;
+    EXPECT_EQ(s->hstack[0].check_square, c.square) << c.fen << " " << c.move;
+  }
+}
+
+TEST(MakeMove, CopyFromKeepsListOrder) {
+  auto src = position("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  ASSERT_TRUE(play(*src, "e5d7 e8d7 a2a4 b4a3"));
+  src->ply = 2;
+  src->stack[1].killer[0] = 1234;
+  src->stack[2].depth = 77;
+  auto dst = position(START_FEN);
+  dst->copy_from(*src);
+  EXPECT_TRUE(dst->validate());
+  for (int c = 1; c <= 12; c++) EXPECT_EQ(list_text(*dst, c), list_text(*src, c)) << c;
+  EXPECT_EQ(dst->hash_key, src->hash_key);
+  EXPECT_EQ(dst->hply, 4);
+  EXPECT_EQ(dst->pstack, dst->stack + 2);
+  EXPECT_EQ(dst->stack[1].killer[0], 1234u);
+  EXPECT_EQ(dst->stack[2].depth, 77);
+  EXPECT_EQ(dst->hstack[3].move, src->hstack[3].move);
+  // The copy plays on without touching the source.
+  dst->undo_move();
+  EXPECT_TRUE(dst->validate());
+  EXPECT_EQ(dst->board[A4], WPAWN);
+  EXPECT_EQ(dst->board[B4], BPAWN);
+  EXPECT_EQ(src->board[A3], BPAWN);
+}

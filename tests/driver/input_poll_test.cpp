@@ -1,0 +1,116 @@
+// The search's input poll, fed through a pipe that stands in for standard input.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+
+#include "driver/engine.h"
+#include "driver/input.h"
+#include "driver/time_control.h"
+#include "search/search_driver.h"
+#include "search/search_stats.h"
+
+namespace {
+
+class InputPoll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds_), 0);
+    saved_stdin_ = dup(0);
+    ASSERT_EQ(dup2(fds_[0], 0), 0);
+    reset_input_buffer();
+    pending_input = false;
+    pending_text.clear();
+    abort_search = 0;
+    time_control.infinite = true;  // no clock rule unless a test asks for one
+    search_start_time = now_ms();
+  }
+  void TearDown() override {
+    dup2(saved_stdin_, 0);
+    close(saved_stdin_);
+    close(fds_[0]);
+    if (fds_[1] >= 0) close(fds_[1]);
+    reset_input_buffer();
+    pending_input = false;
+    pending_text.clear();
+    time_control.infinite = false;
+  }
+  void feed(const std::string& text) { ASSERT_EQ(write(fds_[1], text.data(), text.size()), ssize_t(text.size())); }
+  std::string poll_once() {
+    testing::internal::CaptureStdout();
+    check_input(searcher_);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  static inline Searcher searcher_;
+  int fds_[2] = {-1, -1};
+  int saved_stdin_ = -1;
+};
+
+TEST_F(InputPoll, NothingWaitingLeavesTheSearchRunning) {
+  EXPECT_EQ(poll_once(), "");
+  EXPECT_EQ(abort_search, 0);
+  EXPECT_FALSE(pending_input);
+}
+
+TEST_F(InputPoll, AnIncompleteLineWaitsForItsNewline) {
+  feed("time 10");
+  EXPECT_EQ(poll_once(), "");
+  EXPECT_FALSE(pending_input);
+  EXPECT_EQ(abort_search, 0);
+  feed("0\notim 5");
+  poll_once();
+  EXPECT_TRUE(pending_input);
+  EXPECT_EQ(abort_search, 1);
+  EXPECT_EQ(pending_text, "time 100\n");
+  // The tail is the command loop's next line once it is complete.
+  feed("0\n");
+  std::string line;
+  ASSERT_TRUE(read_input_line(line));
+  EXPECT_EQ(line, "otim 50\n");
+}
+
+TEST_F(InputPoll, StatusRequestIsAnsweredAndOtherLinesOfTheSameReadAreKept) {
+  PlyRecord& root = searcher_.stack[0];
+  root.count = 20;
+  root.current = 4;
+  root.current_move = make_move(E2, E4, WPAWN);
+  iteration_depth = 3;
+  search_stats.nodes = 12345;
+
+  feed(".\n");
+  std::string printed = poll_once();
+  EXPECT_TRUE(std::regex_match(printed, std::regex("stat01: [0-9]+ 12345 3 15 20 e2-e4\n"))) << printed;
+  EXPECT_EQ(abort_search, 0);
+  EXPECT_FALSE(pending_input);
+
+  feed(".\ntime 100\notim 90\n");
+  printed = poll_once();
+  EXPECT_EQ(printed.rfind("stat01: ", 0), 0u);
+  EXPECT_TRUE(pending_input);
+  EXPECT_EQ(abort_search, 1);
+  EXPECT_EQ(pending_text, "time 100\notim 90\n");
+}
+
+TEST_F(InputPoll, EndOfInputStopsTheSearch) {
+  close(fds_[1]);
+  fds_[1] = -1;
+  poll_once();
+  EXPECT_EQ(abort_search, 1);
+  EXPECT_FALSE(pending_input);
+  std::string line;
+  EXPECT_FALSE(read_input_line(line));
+}
+
+TEST_F(InputPoll, ClockRulesApplyOnlyWhenNothingWaits) {
+  time_control.infinite = false;
+  time_control.max_time = 0;  // already over the hard limit
+  feed("ti");
+  poll_once();
+  EXPECT_EQ(abort_search, 0);  // something was waiting: no clock test this time
+  poll_once();
+  EXPECT_EQ(abort_search, 1);
+}
+
+}  // namespace

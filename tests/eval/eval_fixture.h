@@ -1,0 +1,54 @@
+// Shared set-up of the evaluation tests: a known personality in all three
+// phase records, small cleared caches, positions from FEN.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "board/searcher.h"
+#include "eval/eval_internal.h"
+#include "eval/evaluate.h"
+#include "eval/personality.h"
+#include "search/hash_table.h"
+
+// Scales at 100 so hand-computed terms read straight; no exchange bonus
+// unless a test sets one.
+inline PersonalityParams test_params() {
+  PersonalityParams p{};
+  p.lazy_margin = 150;
+  p.exchange_bonus = 0;
+  p.bishop_pair_scale = 100;
+  p.king_safety_scale = 100;
+  p.mobility_scale = 100;
+  p.pawn_structure_scale = 100;
+  p.passed_pawn_scale = 100;
+  p.rook_on_7th_scale = 100;
+  return p;
+}
+
+class EvalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_params(test_params());
+    eval_hash_resize(1 << 12);
+    pawn_hash_resize(1 << 12);
+    tt_clear();
+  }
+  static void set_params(const PersonalityParams& p) {
+    for (auto& record : personality_params) record = p;
+  }
+  Searcher& pos(const char* fen) {
+    s = std::make_unique<Searcher>();
+    EXPECT_TRUE(s->set_fen(fen)) << fen;
+    s->eval_params = &personality_params[0];
+    return *s;
+  }
+  // Full evaluation from a cold cache.
+  int eval_cold(const char* fen, int mode = EVAL_FULL) {
+    tt_clear();
+    return evaluate(pos(fen), mode);
+  }
+  std::unique_ptr<Searcher> s;
+};
+
+inline Square sq(const char* t) { return make_square(t[1] - '1', t[0] - 'a'); }
