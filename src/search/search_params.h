@@ -53,12 +53,9 @@ inline constexpr int QS_CHECK_BUDGET = DEPTH_UNIT;
 inline constexpr int QS_SINGLE_REPLY_BONUS = 2 * DEPTH_UNIT;
 inline constexpr int QS_DOUBLE_REPLY_BONUS = DEPTH_UNIT;
 inline constexpr int QS_KING_ATTACK_ALPHA = 300;
-inline constexpr int EVAL_FLAG_WHITE_KING_DANGER = 2;
-inline constexpr int EVAL_FLAG_BLACK_KING_DANGER = 4;
 
-// Mate scores step by 100 per ply: being mated at ply p scores 100 * p - 9900.
+// Mate scores step by 100 per ply (mated_score in board/types.h).
 inline constexpr int MATE_PLY_STEP = 100;
-constexpr int mated_score(int ply) { return MATE_PLY_STEP * ply - (MATE_SCORE - MATE_PLY_STEP); }
 // Best score possible at a ply (mating at the next move).
 constexpr int mate_limit(int ply) { return MATE_SCORE - MATE_PLY_STEP * ply; }
 
