@@ -47,6 +47,7 @@ class SearchNode : public ::testing::Test {
   // Sets up the game, plays the moves, copies it into the search Searcher.
   Searcher& position(const char* fen, const char* moves = "") {
     EXPECT_TRUE(set_game_position(fen)) << fen;
+    game_result = 0;  // as setboard does: moves are played again
     std::string list = moves;
     for (char* word = std::strtok(list.data(), " "); word; word = std::strtok(nullptr, " "))
       EXPECT_TRUE(play_typed_move(word)) << word;
@@ -101,7 +102,7 @@ TEST_F(SearchNode, MatedSideScoresByDistance) {
   Searcher& mated = position("6rk/8/8/8/8/8/r5PP/7K b - -", "a2a1");
   EXPECT_EQ(node_score(mated, 2), -9800);
   // Stalemate is a draw.
-  Searcher& stale = position("7k/8/5Q2/6K1/8/8/8/8 w - -", "f6f7");
+  Searcher& stale = position("7k/4Q3/6K1/8/8/8/8/8 w - -", "e7f7");
   EXPECT_EQ(node_score(stale, 2), 0);
 }
 
