@@ -45,6 +45,10 @@ void bench_search(const std::vector<std::string>& args) {
   const int saved = dup(1);
   const int null_fd = open("/dev/null", O_WRONLY);
   dup2(null_fd, 1);
+  // The search polls standard input and stops on anything there, end of
+  // input included: give it a pipe that stays open and silent.
+  int quiet[2];
+  if (pipe(quiet) == 0) dup2(quiet[0], 0);
   log_on = false;
   init_engine();
   std::string setup = "personality default ht 16 eht 4 pht 2";
