@@ -189,6 +189,16 @@ class Searcher {
   void node_killers(Move out[4]) const;  // killer[0], killer[0] two up, killer[1], killer[1] two up
   void score_evasions(bool use_hash_and_killers);
   uint64_t perft(int depth);  // leaves of the legal move tree; board unchanged afterwards
+  void search();       // the node at pstack, one loop over the explicit stack
+  void qsearch();      // quiescence search of the node at pstack
+  void search_root();  // one iteration at the root (stack[0])
+  void print_pv(int score);
+  bool draw_by_rule() const;  // fifty moves or a repetition since the last irreversible move
+  void make_null_move();
+  void undo_null_move();
+  void unwind_to(int root_hply);  // takes back every move and null move above root_hply
+  bool poll_due();                // the node-count input poll; true when the search must stop
+  bool qsearch_enter();
 
   // ---- evaluation (eval/) ----
 };

@@ -303,7 +303,9 @@ void engine_turn() {
     print("resign\n");
     return;
   }
-  if (!ponder || game_result != 0) return;
+  // Input that stopped the search is still waiting: a ponder search would
+  // never see it again, so it runs first.
+  if (!ponder || game_result != 0 || pending_input) return;
 
   Move ponder_move = tt_lookup_move(game.player, game.hash_key);
   copy_game_to_search();

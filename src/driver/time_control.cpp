@@ -76,7 +76,16 @@ bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, 
   else if (d < 50) f = 1.5f;
   else if (d < 100) f = 6;
   else f = 12;
-  return elapsed >= int(f * float(tc.alloc_time));
+  // In single precision, as the budget is scaled; a limit beyond the int range
+  // (no clock: the budget is TIME_NONE) never fires.
+  float limit = f * float(tc.alloc_time);
+  if (limit >= 2147483647.0f) return false;
+  return elapsed >= int(limit);
+}
+
+bool soft_time_exceeded(const TimeControl& tc, int elapsed) {
+  if (tc.infinite) return false;
+  return double(elapsed) >= double(tc.alloc_time) * SOFT_STOP_PERCENT / 100;
 }
 
 int now_ms() {

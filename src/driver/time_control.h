@@ -34,5 +34,10 @@ void allocate_time(TimeControl& tc, int plies);
 // root and prev are White's view; engine_side turns them to the engine's view.
 bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, int engine_side);
 
+// After a completed iteration: true when a new one would not fit, that is once
+// SOFT_STOP_PERCENT of the budget has gone (never while infinite).
+inline constexpr int SOFT_STOP_PERCENT = 75;
+bool soft_time_exceeded(const TimeControl& tc, int elapsed);
+
 // Wall clock in milliseconds.
 int now_ms();

@@ -11,3 +11,7 @@ Move find_best_move(Searcher& s);
 // Driver values read by the input poll and the stop rules.
 extern std::atomic<int> iteration_depth;  // current iteration in plies
 extern int search_start_time;             // now_ms() at the start of the search
+
+// The input poll of the command loop (driver): answers "." with a status line,
+// otherwise keeps the input and sets abort_search; applies the clock rules.
+void check_input(Searcher& s);

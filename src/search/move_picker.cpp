@@ -1,0 +1,258 @@
+// The staged move pickers of the main and the quiescence search. Stages are
+// generated lazily so that a cutoff by the hash move or a good capture never
+// pays for the non-captures; each move is picked by one selection pass instead
+// of sorting the whole list.
+#include "search/move_picker.h"
+
+#include <algorithm>
+#include <functional>
+
+std::atomic<int32_t> history_table[2][4096];
+
+void clear_history() {
+  for (auto& side : history_table)
+    for (auto& counter : side) counter.store(0, std::memory_order_relaxed);
+}
+
+namespace {
+
+// History scores saturate instead of overflowing; quiet evasions stay below
+// every losing capture whatever the counters say.
+constexpr int64_t HISTORY_SCORE_CAP = int64_t(1) << 29;
+
+int32_t noncapture_score(int32_t history, int index) {
+  int64_t s = std::min<int64_t>(64 * int64_t(history), HISTORY_SCORE_CAP);
+  return int32_t(s - index + NONCAPTURE_BASE);
+}
+
+int32_t quiet_evasion_score(int32_t history, int index) {
+  int64_t s = std::min<int64_t>(64 * int64_t(history), HISTORY_SCORE_CAP);
+  return int32_t(s - index + QUIET_EVASION_BASE);
+}
+
+// Swaps the best entry of current .. count - 1 (the earliest among equals)
+// into current.
+void select_best(PlyRecord& r) {
+  int best = r.current;
+  for (int i = r.current + 1; i < r.count; i++)
+    if (r.scores[i] > r.scores[best]) best = i;
+  if (best != r.current) {
+    std::swap(r.moves[best], r.moves[r.current]);
+    std::swap(r.scores[best], r.scores[r.current]);
+  }
+}
+
+// Hands out the next entry of the batch, or 0 when the batch is spent.
+Move hand_out(PlyRecord& r) {
+  if (r.current >= r.count) return 0;
+  if (r.sort_mode) select_best(r);
+  if (r.scores[r.current] == SKIP_MARKER) {  // only skipped moves remain
+    r.current = r.count;
+    return 0;
+  }
+  r.current_move = r.moves[r.current++];
+  return r.current_move;
+}
+
+bool is_capture_or_promotion(Move m) { return move_is_capture(m) || move_promotion(m) != 0; }
+
+int32_t evasion_capture_score(int see) {
+  return see >= 0 ? see : see - LOSING_EVASION_OFFSET;
+}
+
+}  // namespace
+
+// The killers that apply at this node: its own two and, from ply 2 on, those
+// of the record two plies nearer the root (the same side to move).
+void Searcher::node_killers(Move out[4]) const {
+  const PlyRecord* r = pstack;
+  out[0] = r->killer[0];
+  out[2] = r->killer[1];
+  if (ply >= 2) {
+    out[1] = (r - 2)->killer[0];
+    out[3] = (r - 2)->killer[1];
+  } else {
+    out[1] = out[3] = 0;
+  }
+}
+
+// In check every evasion goes out in one batch: hash move, killers, captures
+// by exchange value (losing ones sunk below), then quiet evasions by history.
+void Searcher::score_evasions(bool use_hash_and_killers) {
+  PlyRecord* r = pstack;
+  Move killers[4] = {0, 0, 0, 0};
+  if (use_hash_and_killers) node_killers(killers);
+  Move hash_move = use_hash_and_killers ? r->hash_move : 0;
+  for (int i = r->current; i < r->count; i++) {
+    Move m = r->moves[i];
+    int32_t score;
+    if (hash_move && m == hash_move) score = HASH_MOVE_SCORE;
+    else if (killers[0] && m == killers[0]) score = EVASION_KILLER_SCORES[0];
+    else if (killers[1] && m == killers[1]) score = EVASION_KILLER_SCORES[1];
+    else if (killers[2] && m == killers[2]) score = EVASION_KILLER_SCORES[2];
+    else if (killers[3] && m == killers[3]) score = EVASION_KILLER_SCORES[3];
+    else if (is_capture_or_promotion(m)) score = evasion_capture_score(see(m));
+    else score = quiet_evasion_score(history_of(player, m), i);
+    r->scores[i] = score;
+  }
+  r->sort_mode = 1;
+}
+
+Move Searcher::next_move() {
+  PlyRecord* r = pstack;
+  if (r->gen_stage == STAGE_START) {
+    r->current = r->count = 0;
+    r->gen_stage = STAGE_HASH_MOVE;
+    r->bad_start = -1;
+  }
+  for (;;) {
+    if (Move m = hand_out(*r)) return m;
+    if (r->gen_stage >= STAGE_DONE) return 0;
+    switch (r->gen_stage) {
+      case STAGE_HASH_MOVE:
+        if (in_check()) {
+          gen_evasions();
+          score_evasions(true);
+          r->gen_stage = STAGE_DONE;
+          continue;
+        }
+        // The search has already tested the hash move for pseudo-legality.
+        r->sort_mode = 0;
+        if (r->hash_move) {
+          r->moves[r->count] = r->hash_move;
+          r->scores[r->count++] = HASH_MOVE_SCORE;
+        }
+        break;
+
+      case STAGE_CAPTURES: {
+        int start = r->count;
+        gen_captures();
+        for (int i = start; i < r->count; i++)
+          r->scores[i] = r->moves[i] == r->hash_move ? SKIP_MARKER : see(r->moves[i]);
+        // Order once, best exchange first; the losing tail is set aside for
+        // the last stage.
+        for (int pos = start; pos < r->count; pos++) {
+          int best = pos;
+          for (int i = pos + 1; i < r->count; i++)
+            if (r->scores[i] > r->scores[best]) best = i;
+          std::swap(r->moves[best], r->moves[pos]);
+          std::swap(r->scores[best], r->scores[pos]);
+          if (r->scores[pos] < 0) {
+            r->bad_start = pos;
+            r->bad_end = r->count;
+            r->count = pos;
+            break;
+          }
+        }
+        r->sort_mode = 0;
+        break;
+      }
+
+      case STAGE_KILLERS: {
+        // New entries go behind the losing captures, which stay in place.
+        if (r->bad_start != -1) r->current = r->count = r->bad_end;
+        r->sort_mode = 0;
+        Move killers[4];
+        node_killers(killers);
+        int first = r->count;
+        for (int k = 0; k < 4; k++) {
+          Move m = killers[k];
+          if (!m || m == r->hash_move) continue;
+          if (std::find(r->moves + first, r->moves + r->count, m) != r->moves + r->count)
+            continue;
+          if (!is_pseudo_legal(m)) continue;
+          r->moves[r->count] = m;
+          r->scores[r->count++] = KILLER_SCORES[k];
+        }
+        break;
+      }
+
+      case STAGE_NONCAPTURES: {
+        int start = r->count;
+        gen_noncaptures();
+        Move killers[4];
+        node_killers(killers);
+        for (int i = start; i < r->count; i++) {
+          Move m = r->moves[i];
+          bool tried = m == r->hash_move || m == killers[0] || m == killers[1] ||
+                       m == killers[2] || m == killers[3];
+          r->scores[i] = tried ? SKIP_MARKER : noncapture_score(history_of(player, m), i);
+        }
+        // With no history yet the scores already fall along the list, and
+        // selection would take the entries in list order anyway: skip it.
+        r->sort_mode = std::is_sorted(r->scores + start, r->scores + r->count, std::greater<>())
+                           ? 0
+                           : 2;
+        break;
+      }
+
+      case STAGE_LOSING_CAPTURES:
+        if (r->bad_start != -1) {
+          r->current = r->bad_start;
+          r->count = r->bad_end;
+          r->sort_mode = 1;
+        }
+        break;
+    }
+    r->gen_stage++;
+  }
+}
+
+Move Searcher::next_qmove() {
+  PlyRecord* r = pstack;
+  if (r->gen_stage == STAGE_START) {
+    r->current = r->count = 0;
+    r->gen_stage = STAGE_CAPTURES;
+  }
+  for (;;) {
+    if (Move m = hand_out(*r)) return m;
+    if (r->gen_stage > STAGE_KILLERS) return 0;
+    if (r->gen_stage == STAGE_CAPTURES) {
+      if (in_check()) {
+        gen_evasions();
+        score_evasions(false);
+        r->gen_stage = STAGE_DONE;
+        continue;
+      }
+      // Losing captures are never searched here: drop them, keeping the
+      // generation order of the rest.
+      int start = r->count;
+      gen_captures();
+      int kept = start;
+      for (int i = start; i < r->count; i++) {
+        int value = see(r->moves[i]);
+        if (value < 0) continue;
+        r->moves[kept] = r->moves[i];
+        r->scores[kept++] = value;
+      }
+      r->count = kept;
+      r->sort_mode = 1;
+    } else if (r->check_budget > 0) {
+      // Quiet checks that do not hang the checking man, in generation order.
+      int start = r->count;
+      gen_checks();
+      int kept = start;
+      for (int i = start; i < r->count; i++) {
+        if (see(r->moves[i]) != 0) continue;
+        r->moves[kept] = r->moves[i];
+        r->scores[kept++] = 0;
+      }
+      r->count = kept;
+      r->sort_mode = 0;
+    }
+    r->gen_stage++;
+  }
+}
+
+// A quiet move that caused a beta cutoff becomes the newest killer of its ply
+// and earns a history point for its side.
+void Searcher::note_cutoff(Move move) {
+  if (is_capture_or_promotion(move)) return;
+  PlyRecord* r = pstack;
+  if (move != r->killer[0]) {
+    r->killer[1] = r->killer[0];
+    r->killer[0] = move;
+  }
+  auto& counter = history_table[player][history_index(move)];
+  counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}

@@ -1,0 +1,48 @@
+// Perft: counts the leaves of the legal move tree through the main picker,
+// walking the search stack instead of recursing.
+#include "driver/output.h"
+#include "search/move_picker.h"
+#include "search/search_stats.h"
+
+uint64_t Searcher::perft(int depth) {
+  if (depth < 1) return 1;  // the position itself is the only leaf
+  const int root_ply = ply;
+  // Stale hash moves would be handed out untested; killers only reorder.
+  for (int i = root_ply; i < MAX_PLY; i++) {
+    stack[i].hash_move = 0;
+    stack[i].killer[0] = stack[i].killer[1] = 0;
+  }
+  pstack = stack + root_ply;
+  pstack->depth = depth;
+  pstack->gen_stage = STAGE_START;
+  uint64_t leaves = 0;  // start position depth 7 already passes 2^31
+
+  for (;;) {
+    if (Move move = next_move()) {
+      do_move(move);
+      ply++;
+      pstack++;
+      if (attacked(player, king_square(opponent))) {  // the mover left its king in check
+        ply--;
+        pstack--;
+        undo_move();
+        continue;
+      }
+      pstack->depth = (pstack - 1)->depth - 1;
+      pstack->gen_stage = STAGE_START;
+      if (pstack->depth <= 0) {
+        leaves++;
+      } else if (ply < MAX_PLY - 1) {
+        if (ply == 1) print(".");
+        continue;
+      }
+      // Leaf counted, or the stack is full: back up.
+    }
+    if (ply == root_ply) break;
+    ply--;
+    pstack--;
+    undo_move();
+  }
+  search_stats.nodes.store(leaves, std::memory_order_relaxed);
+  return leaves;
+}

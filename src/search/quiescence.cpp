@@ -1,0 +1,116 @@
+// Quiescence search: captures that do not lose material, every evasion when in
+// check, and for a short while quiet checks that do not hang the checker. The
+// static evaluation is the stand-pat score. One loop walks the explicit stack;
+// it never probes the hash table and never stops for abort_search.
+#include "driver/engine.h"
+#include "eval/evaluate.h"
+#include "search/search_driver.h"
+#include "search/search_params.h"
+#include "search/search_stats.h"
+
+// Node entry; true when the node already has its result.
+bool Searcher::qsearch_enter() {
+  PlyRecord* n = pstack;
+  n->gen_stage = 0;
+  n->pv_length = ply;
+  n->best_score = -SCORE_INFINITY;
+  n->best_move = 0;
+  n->legal_moves = 0;
+  bump(search_stats.nodes);
+  bump(search_stats.qnodes);
+
+  if (n->alpha > mate_limit(ply)) {
+    n->best_score = n->alpha;
+    return true;
+  }
+  if (draw_by_rule()) {
+    n->best_score = 0;
+    return true;
+  }
+  if (ply >= MAX_PLY - 1) {
+    n->best_score = evaluate(*this, EVAL_FULL);
+    return true;
+  }
+  if (in_check()) return false;  // no stand pat: every evasion is searched
+
+  int s = evaluate(*this, n->after_null ? EVAL_LAZY_ONLY : EVAL_LAZY_ALLOWED);
+  n->best_score = s;
+  if (s > n->alpha) {
+    if (s >= n->beta) return true;
+    n->alpha = s;
+  }
+  // A king under heavy attack is worth a look at checks even when the budget
+  // ran out, as long as we are not already well ahead.
+  int danger = player == WHITE ? EVAL_FLAG_BLACK_KING_DANGER : EVAL_FLAG_WHITE_KING_DANGER;
+  if (2 * iteration_depth.load(std::memory_order_relaxed) >= ply &&
+      n->alpha <= QS_KING_ATTACK_ALPHA && n->check_budget <= 0 && (n->eval_flags & danger))
+    n->check_budget += QS_CHECK_BUDGET;
+  return false;
+}
+
+void Searcher::qsearch() {
+  const int entry_ply = ply;
+  bool entering = true;   // pstack is a new node
+  bool returning = false; // the child of pstack has its result
+  for (;;) {
+    PlyRecord* n = pstack;
+    bool done = false;
+    if (entering) {
+      entering = false;
+      done = qsearch_enter();
+    } else if (returning) {
+      returning = false;
+      PlyRecord* c = n + 1;
+      int a = -c->best_score;
+      if (a > n->best_score) {
+        n->best_score = a;
+        n->best_move = n->current_move;
+      }
+      if (a > n->alpha) {
+        if (a >= n->beta) {
+          done = true;
+        } else {
+          n->alpha = a;
+          n->pv[ply] = n->current_move;
+          for (int j = ply + 1; j < c->pv_length; j++) n->pv[j] = c->pv[j];
+          n->pv_length = c->pv_length;
+        }
+      }
+    }
+
+    while (!done) {
+      Move m = next_qmove();
+      if (m == 0) {
+        if (in_check() && n->legal_moves == 0) n->best_score = mated_score(ply);
+        done = true;
+        break;
+      }
+      bool evading = in_check();
+      do_move(m);
+      if (attacked(player, king_square(opponent))) {
+        undo_move();
+        continue;
+      }
+      n->legal_moves++;
+      PlyRecord* c = n + 1;
+      c->alpha = -n->beta;
+      c->beta = -n->alpha;
+      c->check_budget = n->check_budget - QS_CHECK_BUDGET;
+      c->after_null = n->after_null;
+      // A forced reply keeps the line sharp: give it more plies of checks.
+      if (evading && n->count == 1) c->check_budget += QS_SINGLE_REPLY_BONUS;
+      else if (evading && n->count == 2) c->check_budget += QS_DOUBLE_REPLY_BONUS;
+      ply++;
+      pstack++;
+      entering = true;
+      break;
+    }
+    if (!done) continue;
+
+    if (ply == entry_ply) return;
+    ply--;
+    pstack--;
+    undo_move();
+    returning = true;
+  }
+}

@@ -1,0 +1,409 @@
+// Main search: principal-variation alpha-beta below the root, with null move,
+// internal deepening, fractional extensions, late-move reductions and
+// futility pruning. It runs without recursion: one loop walks up and down the
+// Searcher's stack of PlyRecords, and each record's search_state says what its
+// node does next, so a node can be left and resumed without a call stack.
+#include <algorithm>
+
+#include "driver/engine.h"
+#include "driver/output.h"
+#include "eval/evaluate.h"
+#include "eval/personality.h"
+#include "search/hash_table.h"
+#include "search/move_picker.h"
+#include "search/search_driver.h"
+#include "search/search_params.h"
+#include "search/search_stats.h"
+
+namespace {
+
+constexpr bool is_capture_or_promotion(Move m) {
+  return move_is_capture(m) || move_promotion(m) != 0;
+}
+
+// What the loop does next with the record at pstack.
+enum Action { ENTER, NULL_STAGE, IID_STAGE, MOVE_LOOP, CHILD_DONE, NO_MOVES, FINISH_IID, RETURN };
+
+}  // namespace
+
+// Fifty-move rule and repetition, the draw rule every search node applies:
+// one earlier occurrence of the position with the same side to move, since
+// the last capture or pawn move, is enough.
+bool Searcher::draw_by_rule() const {
+  if (fifty > 100) return true;
+  for (int j = hply - 2; j >= 0 && j >= hply - fifty; j -= 2)
+    if (hstack[j].hash_key() == hash_key) return true;
+  return false;
+}
+
+void Searcher::make_null_move() {
+  HistoryEntry& h = hstack[hply];
+  h.move = 0;
+  h.castle = castle;
+  h.epsquare = epsquare;
+  h.fifty = fifty;
+  h.checks = 0;
+  h.check_square = 0;
+  h.hash_low = uint32_t(hash_key);
+  h.hash_high = uint32_t(hash_key >> 32);
+  h.pawn_hash_low = uint32_t(pawn_hash_key);
+  h.pawn_hash_high = uint32_t(pawn_hash_key >> 32);
+  if (epsquare) hash_key ^= ep_key[file_of(epsquare)];
+  fifty++;
+  epsquare = 0;
+  std::swap(player, opponent);
+  hply++;
+}
+
+void Searcher::undo_null_move() {
+  hply--;
+  const HistoryEntry& h = hstack[hply];
+  std::swap(player, opponent);
+  epsquare = h.epsquare;
+  fifty = h.fifty;
+  hash_key = h.hash_key();
+}
+
+// Takes back every move and null move above root_hply: a stopped search leaves
+// its moves on the board, and this makes the record usable again.
+void Searcher::unwind_to(int root_hply) {
+  while (hply > root_hply) {
+    if (hstack[hply - 1].move == 0)
+      undo_null_move();
+    else
+      undo_move();
+  }
+  ply = 0;
+  pstack = stack;
+}
+
+// The input poll, every POLL_INTERVAL nodes. The test and the advance of the
+// poll point happen under the global lock so that one thread passes each
+// point. True when the search has to stop.
+bool Searcher::poll_due() {
+  if (search_stats.nodes.load(std::memory_order_relaxed) <=
+      search_stats.poll_at.load(std::memory_order_relaxed))
+    return false;
+  spin_lock(global_lock);
+  if (search_stats.nodes.load(std::memory_order_relaxed) <=
+      search_stats.poll_at.load(std::memory_order_relaxed)) {
+    spin_unlock(global_lock);
+    return false;
+  }
+  search_stats.poll_at.fetch_add(POLL_INTERVAL, std::memory_order_relaxed);
+  spin_unlock(global_lock);
+  if (!abort_search.load(std::memory_order_relaxed)) check_input(*this);
+  return abort_search.load(std::memory_order_relaxed) != 0;
+}
+
+void Searcher::search() {
+  const int entry_ply = ply;
+  Action action = ENTER;
+  for (;;) {
+    PlyRecord* n = pstack;
+    switch (action) {
+      case ENTER: {
+        n->gen_stage = 0;
+        n->bound = BOUND_UPPER;
+        n->pv_length = ply;
+        n->legal_moves = 0;
+        n->hash_move = 0;
+        n->best_score = -SCORE_INFINITY;
+        n->best_move = 0;
+        n->mate_threat = 0;
+        if (n->depth <= 0) {
+          n->check_budget = QS_CHECK_BUDGET;
+          n->after_null = (n - 1)->search_state == STATE_NULL;
+          qsearch();
+          action = RETURN;
+          break;
+        }
+        bump(search_stats.nodes);
+        n->next_node_type = n->node_type == PV_NODE    ? PV_NODE
+                            : n->node_type == CUT_NODE ? ALL_NODE
+                                                       : CUT_NODE;
+        action = RETURN;
+        if (n->alpha > mate_limit(ply)) {
+          n->best_score = n->alpha;
+          break;
+        }
+        if (draw_by_rule()) {  // fifty moves or a repetition
+          n->best_score = 0;
+          break;
+        }
+        if (ply >= MAX_PLY - 1) {
+          n->best_score = evaluate(*this, EVAL_FULL);
+          break;
+        }
+        if (poll_due()) break;
+
+        int hash_score = 0, hash_draft = 0;
+        n->hash_result = tt_probe(player, draft_of(n->depth), ply, hash_key, n->alpha, n->beta,
+                                  hash_score, n->hash_move, hash_draft, n->mate_threat);
+        if (n->hash_move) {
+          if (!is_pseudo_legal(n->hash_move)) {
+            n->hash_move = 0;
+          } else if (n->hash_result >= BOUND_EXACT) {
+            if (n->hash_result == BOUND_EXACT) {
+              n->pv[ply] = n->hash_move;
+              n->pv_length = ply + 1;
+            }
+            n->best_score = hash_score;
+            n->best_move = n->hash_move;
+            break;
+          }
+        }
+        // Endgame bitbase probe: off in this build (BITBASE_PROBES).
+
+        action = n->search_state == STATE_NULL  ? NULL_STAGE
+                 : n->search_state == STATE_IID ? IID_STAGE
+                                                : MOVE_LOOP;
+        break;
+      }
+
+      case NULL_STAGE: {
+        // No null move in check, under a mate threat, without pieces, when the
+        // table says it would fail, or in bitbase territory (zugzwang).
+        if (in_check() || n->mate_threat || piece_material[player] == 0 ||
+            n->hash_result == PROBE_AVOID_NULL || all_man_count <= FEW_MEN) {
+          action = IID_STAGE;
+          break;
+        }
+        make_null_move();
+        ply++;
+        pstack++;
+        PlyRecord* c = pstack;
+        c->extended = 0;
+        c->reduction = 0;
+        c->depth = n->depth - NULL_MOVE_DEPTH;
+        c->alpha = -n->beta;
+        c->beta = -n->beta + 1;
+        c->node_type = n->next_node_type;
+        c->search_state = STATE_FULL;
+        action = ENTER;
+        break;
+      }
+
+      case IID_STAGE:
+        if (n->hash_move || n->depth <= IID_MIN_DEPTH) {
+          n->search_state = STATE_FULL;
+        } else {
+          n->saved_alpha = n->alpha;
+          n->saved_beta = n->beta;
+          n->depth -= IID_REDUCTION;
+          n->search_state = STATE_FULL + STATE_IID_PASS;
+        }
+        action = MOVE_LOOP;
+        break;
+
+      case FINISH_IID:
+        n->depth += IID_REDUCTION;
+        if (n->best_move) n->hash_move = n->best_move;
+        n->alpha = n->saved_alpha;
+        n->beta = n->saved_beta;
+        n->gen_stage = 0;
+        n->bound = BOUND_UPPER;
+        n->legal_moves = 0;
+        n->best_score = -SCORE_INFINITY;
+        n->best_move = 0;
+        n->pv_length = ply;
+        n->search_state = STATE_FULL;
+        action = MOVE_LOOP;
+        break;
+
+      case MOVE_LOOP: {
+        Move m = next_move();
+        if (m == 0) {
+          action = NO_MOVES;
+          break;
+        }
+        bool node_in_check = in_check();
+        do_move(m);
+        if (attacked(player, king_square(opponent))) {
+          undo_move();
+          break;
+        }
+        ply++;
+        pstack++;
+        n->legal_moves++;
+        PlyRecord* c = pstack;
+        c->depth = n->depth - DEPTH_UNIT;
+        eval_params = phase_params(*this);
+        c->extended = 0;
+        c->reduction = 0;
+
+        // Extensions, at most one ply in all.
+        const PersonalityParams& p = *eval_params;
+        const int d = c->depth;
+        const bool gives_check = in_check();
+        int ext = 0;
+        if (gives_check) {
+          ext += p.check_ext;
+          c->extended = 1;
+        }
+        if (move_is_capture(m) && hply >= 2) {
+          Move prev = hstack[hply - 2].move;
+          if (move_is_capture(prev) && move_to(prev) == move_to(m) &&
+              piece_value[move_captured(prev)] == piece_value[move_captured(m)] &&
+              n->scores[n->current - 1] != 0) {
+            ext += p.re_capture_ext;
+            c->extended = 1;
+          }
+        }
+        if (piece_kind[move_piece(m)] == PAWN && (rank_of(move_to(m)) == 6 || rank_of(move_to(m)) == 1)) {
+          ext += d > 0 ? p.pawn_push7_ext : p.horizon_ext;
+          c->extended = 1;
+        }
+        if (n->mate_threat) {
+          if (d > 0) {
+            ext += p.mate_threat_ext;
+            c->extended = 0;
+          } else {
+            ext += p.horizon_ext;
+            c->extended = 1;
+          }
+        }
+        if (node_in_check && n->count == 1) {
+          ext += d > 0 ? p.one_reply_ext : p.horizon_ext;
+          c->extended = 1;
+        }
+        c->depth += std::min(ext, MAX_EXTENSION);
+
+        // Late-move reductions: quiet moves late in the list, and at non-PV
+        // nodes very late moves or those whose position already looks bad.
+        if (c->depth > DEPTH_UNIT) {
+          if (!c->extended && picking_noncaptures(*n) &&
+              n->legal_moves > (n->node_type == PV_NODE ? LMR_PV_MOVES : LMR_OTHER_MOVES)) {
+            c->depth -= DEPTH_UNIT;
+            c->reduction = 1;
+          }
+          if (n->node_type != PV_NODE && c->depth > LMR_LATE_MIN_DEPTH && n->reduction == 0 &&
+              n->extended == 0 && n->legal_moves > LMR_LATE_MOVES) {
+            if (n->legal_moves > LMR_LATE_ALWAYS || -evaluate(*this, EVAL_FULL) < n->alpha) {
+              c->depth -= DEPTH_UNIT;
+              c->reduction++;  // plies actually taken off, restored by a re-search
+            }
+          }
+        }
+
+        // Futility pruning at the frontier: a quiet move whose position stays
+        // below alpha by more than the margin is not searched.
+        if (c->depth >= 1 && c->depth <= FUTILITY_MAX_DEPTH && !gives_check) {
+          int e = -evaluate(*this, EVAL_FULL);
+          if (!node_in_check && !is_capture_or_promotion(m) && !c->extended &&
+              all_man_count > FEW_MEN && eval_params->futl_margin + e < n->alpha) {
+            if (e > n->best_score) {
+              n->best_score = e;
+              n->best_move = m;
+            }
+            ply--;
+            pstack--;
+            undo_move();
+            break;
+          }
+        }
+
+        const int pass = n->search_state >= STATE_IID_PASS ? STATE_IID_PASS : 0;
+        if (n->legal_moves == 1) {
+          c->alpha = -n->beta;
+          c->beta = -n->alpha;
+          c->node_type = n->next_node_type;
+          n->search_state = STATE_FULL + pass;
+        } else {
+          c->alpha = -n->alpha - 1;
+          c->beta = -n->alpha;
+          c->node_type = CUT_NODE;
+          n->search_state = STATE_SCOUT + pass;
+        }
+        c->search_state = STATE_NULL;
+        action = ENTER;
+        break;
+      }
+
+      case CHILD_DONE: {
+        PlyRecord* c = n + 1;
+        const int a = -c->best_score;
+        const Move m = n->current_move;
+        if (n->search_state == STATE_NULL) {
+          undo_null_move();
+          if (a >= n->beta) {
+            n->best_score = a;
+            if (n->depth > NULL_MOVE_STORE_DEPTH)
+              tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, 0, n->mate_threat);
+            action = RETURN;
+          } else {
+            // The opponent would mate at once if we passed: a mate threat.
+            if (a == mated_score(ply + 2)) n->mate_threat = 1;
+            action = IID_STAGE;
+          }
+          break;
+        }
+
+        const int pass = n->search_state >= STATE_IID_PASS ? STATE_IID_PASS : 0;
+        if (n->search_state - pass == STATE_SCOUT && a > n->alpha && a < n->beta) {
+          c->alpha = -n->beta;
+          c->beta = -n->alpha;
+          c->node_type = n->next_node_type;
+          n->search_state = STATE_FULL + pass;
+          c->search_state = STATE_NULL;
+          ply++;  // back down to the child, whose move is still on the board
+          pstack++;
+          action = ENTER;
+          break;
+        }
+        if (c->reduction != 0 && a >= n->beta) {
+          c->depth += DEPTH_UNIT * c->reduction;
+          c->reduction = 0;
+          c->alpha = -n->beta;
+          c->beta = -n->alpha;
+          c->node_type = n->next_node_type;
+          n->search_state = STATE_FULL + pass;
+          c->search_state = STATE_NULL;
+          ply++;  // back down to the child, whose move is still on the board
+          pstack++;
+          action = ENTER;
+          break;
+        }
+        undo_move();
+
+        action = MOVE_LOOP;
+        if (a > n->best_score) {
+          n->best_score = a;
+          n->best_move = m;
+        }
+        if (a > n->alpha) {
+          if (a >= n->beta) {
+            n->bound = BOUND_LOWER;
+            if (!is_capture_or_promotion(m)) note_cutoff(m);
+            tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
+            action = pass ? FINISH_IID : RETURN;
+            break;
+          }
+          n->alpha = a;
+          n->bound = BOUND_EXACT;
+          n->pv[ply] = m;
+          for (int j = ply + 1; j < c->pv_length; j++) n->pv[j] = c->pv[j];
+          n->pv_length = c->pv_length;
+        }
+        // Split-point offer to idle threads: off in this build (SPLIT_POINTS).
+        break;
+      }
+
+      case NO_MOVES:
+        if (n->legal_moves == 0) n->best_score = in_check() ? mated_score(ply) : 0;
+        tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
+                 n->mate_threat);
+        action = n->search_state >= STATE_IID_PASS ? FINISH_IID : RETURN;
+        break;
+
+      case RETURN:
+        if (ply == entry_ply || stop.load(std::memory_order_relaxed) ||
+            abort_search.load(std::memory_order_relaxed))
+          return;
+        ply--;
+        pstack--;
+        action = CHILD_DONE;
+        break;
+    }
+  }
+}

@@ -1,0 +1,355 @@
+// The search driver: root move list, time budget, iterative deepening with an
+// aspiration window, the root search, thinking lines and the closing
+// statistics. find_best_move is the one entry point of the search.
+#include "search/search_driver.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <utility>
+
+#include "driver/engine.h"
+#include "driver/output.h"
+#include "driver/time_control.h"
+#include "eval/pcsq.h"
+#include "search/hash_table.h"
+#include "search/move_picker.h"
+#include "search/search_params.h"
+#include "search/search_stats.h"
+
+SearchStats search_stats;
+std::atomic<int> iteration_depth{0};
+int search_start_time = 0;
+
+namespace {
+
+int elapsed_ms() { return now_ms() - search_start_time; }
+
+// Selection sort, highest score first; each pass takes the earliest of the
+// highest remaining scores.
+void sort_root(PlyRecord& root) {
+  for (int i = 0; i < root.count; i++) {
+    int best = i;
+    for (int j = i + 1; j < root.count; j++)
+      if (root.scores[j] > root.scores[best]) best = j;
+    std::swap(root.moves[i], root.moves[best]);
+    std::swap(root.scores[i], root.scores[best]);
+  }
+}
+
+// Scores are the side to move's; the clock rules look at them from the
+// engine's side (White's view negated when the engine is not White).
+int engine_view(int white_view) { return engine_side != 0 ? -white_view : white_view; }
+
+void print_statistics() {
+  const int e = elapsed_ms();
+  const uint32_t nodes = uint32_t(search_stats.nodes.load());
+  const uint32_t qnodes = uint32_t(search_stats.qnodes.load());
+  const int q_percent = nodes ? int(float(qnodes * 100u) / float(nodes)) : 0;
+  // With no measurable time yet, count the search as one millisecond long
+  // rather than divide by zero.
+  const int nps = int(float(nodes) * 1000.0f / float(e > 0 ? e : 1));
+  print("nodes = %u <%d qnodes> time = %.2f nps = %d\n", nodes, q_percent, double(float(e) / 1000.0f),
+        nps);
+
+  const uint64_t lazy = search_stats.lazy_evals.load(), full = search_stats.full_evals.load();
+  const int lazy_percent = lazy + full ? int(float(lazy * 100) / float(lazy + full)) : 0;
+  print("lazy_eval = %d splits = %u badsplits = %u\n", lazy_percent, search_stats.splits.load(),
+        search_stats.bad_splits.load());
+
+  auto rate = [](uint64_t hits, uint64_t probes) { return int(hits * 100 / (probes + 1)); };
+  print("hit rate for tables: mht = %d pht = %d eht = %d\n", rate(tt_hits.load(), tt_probes.load()),
+        rate(pawn_hash_hits.load(), pawn_hash_probes.load()),
+        rate(eval_hash_hits.load(), eval_hash_probes.load()));
+}
+
+}  // namespace
+
+// One thinking line: depth, score, centiseconds, nodes and the principal
+// variation, continued from the hash table until it runs out, repeats, or the
+// line holds PV_PRINT_MAX moves. Every move made here is taken back.
+void Searcher::print_pv(int score) {
+  PlyRecord& root = stack[0];
+  const int start_hply = hply;
+  // Fixed buffer: the head plus PV_PRINT_MAX moves of at most 9 characters.
+  char line[96 + PV_PRINT_MAX * 10];
+  int len = std::snprintf(line, sizeof line, "%d %d %d %" PRIu64 " ", iteration_depth.load(),
+                          score, elapsed_ms() / 10, search_stats.nodes.load());
+  auto append = [&](Move m) {
+    char text[16];
+    move_to_text(m, text);
+    len += std::snprintf(line + len, sizeof line - len, " %s", text);
+  };
+
+  int printed = 0;
+  for (; printed < root.pv_length && printed < PV_PRINT_MAX; printed++) {
+    Move m = root.pv[printed];
+    if (m == 0 || hply >= MAX_HISTORY - 1) break;
+    append(m);
+    do_move(m);
+  }
+  while (printed < PV_PRINT_MAX && hply < MAX_HISTORY - 1) {
+    Move m = tt_lookup_move(player, hash_key);
+    if (m == 0 || !is_pseudo_legal(m) || draw_by_rule()) break;
+    do_move(m);
+    if (attacked(player, king_square(opponent))) {  // a stale or colliding entry
+      undo_move();
+      break;
+    }
+    append(m);
+    printed++;
+  }
+  print("%s\n", line);
+  while (hply > start_hply) undo_move();
+}
+
+void Searcher::search_root() {
+  PlyRecord* r = stack;
+  r->best_score = -SCORE_INFINITY;
+  r->best_move = 0;
+  r->bound = BOUND_UPPER;
+  r->pv_length = 0;
+  r->hash_move = 0;
+  r->mate_threat = 0;
+  r->legal_moves = 0;
+  r->node_type = PV_NODE;
+  r->next_node_type = PV_NODE;
+  r->extended = 0;
+  r->reduction = 0;
+  r->gen_stage = 0;
+  const int root_hply = hply;
+  const int root_draft = draft_of(r->depth);
+  auto set_root_score = [&](int score) { root_score = player == WHITE ? score : -score; };
+
+  bump(search_stats.nodes);
+  if (r->alpha > MATE_SCORE) r->best_score = r->alpha;
+  if (draw_by_rule()) r->best_score = 0;
+  if (poll_due()) return;
+
+  int hash_score = 0, hash_draft = 0;
+  r->hash_result = tt_probe(player, root_draft, 0, hash_key, r->alpha, r->beta, hash_score,
+                            r->hash_move, hash_draft, r->mate_threat);
+  if (r->hash_move && !is_pseudo_legal(r->hash_move)) r->hash_move = 0;
+  if (r->hash_move && r->hash_result >= BOUND_EXACT) {
+    r->best_score = hash_score;
+    r->best_move = r->hash_move;
+    if (r->hash_result == BOUND_EXACT) {
+      r->pv[0] = r->hash_move;
+      r->pv_length = 1;
+    }
+    set_root_score(hash_score);
+    print_pv(hash_score);
+    return;
+  }
+
+  for (int i = 0; i < r->count; i++) {
+    const Move m = r->moves[i];
+    r->current = i;
+    r->current_move = m;
+    r->legal_moves++;
+    do_move(m);
+    ply = 1;
+    pstack = stack + 1;
+    const uint64_t nodes_before = search_stats.nodes.load(std::memory_order_relaxed);
+
+    PlyRecord* c = pstack;
+    c->extended = 0;
+    c->reduction = 0;
+    c->depth = r->depth - DEPTH_UNIT;
+    c->search_state = STATE_NULL;
+    int a;
+    if (i == 0) {
+      c->alpha = -r->beta;
+      c->beta = -r->alpha;
+      c->node_type = PV_NODE;
+      search();
+      a = -c->best_score;
+    } else {
+      c->alpha = -r->alpha - 1;
+      c->beta = -r->alpha;
+      c->node_type = CUT_NODE;
+      search();
+      a = -c->best_score;
+      if (a > r->alpha && a < r->beta && !abort_search.load(std::memory_order_relaxed)) {
+        c->depth = r->depth - DEPTH_UNIT;
+        c->extended = 0;
+        c->reduction = 0;
+        c->alpha = -r->beta;
+        c->beta = -r->alpha;
+        c->node_type = PV_NODE;
+        c->search_state = STATE_NULL;
+        search();
+        a = -c->best_score;
+      }
+    }
+    if (abort_search.load(std::memory_order_relaxed)) {
+      // The stopped search left its moves on the board: take them all back so
+      // that nothing below the root leaks out of this record.
+      unwind_to(root_hply);
+      return;
+    }
+    undo_move();
+    ply = 0;
+    pstack = stack;
+
+    const uint64_t spent = search_stats.nodes.load(std::memory_order_relaxed) - nodes_before;
+    r->scores[i] = spent < uint64_t(ROOT_BEST_SCORE) ? int32_t(spent) : ROOT_BEST_SCORE - 1;
+
+    if (i == 0 || a > r->alpha) {
+      set_root_score(a);
+      if (a > ROOT_WINNING_SCORE)
+        score_in_doubt = false;
+      else
+        score_in_doubt = a <= r->alpha || engine_view(root_score) <= engine_view(prev_score) - ROOT_DOUBT_DROP;
+      r->best_score = a;
+      r->best_move = m;
+      r->pv[0] = m;
+      for (int j = 1; j < c->pv_length; j++) r->pv[j] = c->pv[j];
+      r->pv_length = c->pv_length;
+      print_pv(a);
+      if (a > r->alpha) {
+        if (a >= r->beta) {
+          tt_store(player, root_draft, 0, hash_key, BOUND_LOWER, a, m, 0);
+          return;
+        }
+        r->alpha = a;
+        r->bound = BOUND_EXACT;
+      }
+    }
+  }
+  print_pv(r->best_score);
+  tt_store(player, root_draft, 0, hash_key, r->bound, r->best_score, r->best_move, 0);
+}
+
+Move find_best_move(Searcher& s) {
+  s.ply = 0;
+  s.pstack = s.stack;
+  search_stats.nodes = 0;
+  search_stats.qnodes = 0;
+  search_stats.poll_at = 0;
+  search_stats.full_evals = 0;
+  search_stats.lazy_evals = 0;
+  search_stats.splits = 0;
+  search_stats.bad_splits = 0;
+  s.stop = 0;
+  abort_search = 0;
+  iteration_depth = 1;
+  search_start_time = now_ms();
+  search_age = s.hply & 31;
+  reset_hash_counters();
+  init_pcsq();
+  for (PlyRecord& rec : s.stack) {
+    rec.best_move = 0;
+    rec.hash_move = 0;
+    rec.killer[0] = rec.killer[1] = 0;
+  }
+  clear_history();
+
+  // Root list: the legal moves, captures first.
+  PlyRecord& root = s.stack[0];
+  root.count = 0;
+  s.gen_captures();
+  s.gen_noncaptures();
+  int legal = 0;
+  for (int i = 0; i < root.count; i++) {
+    Move m = root.moves[i];
+    s.do_move(m);
+    bool ok = !s.attacked(s.player, s.king_square(s.opponent));
+    s.undo_move();
+    if (ok) {
+      root.moves[legal] = m;
+      root.scores[legal] = 0;
+      legal++;
+    }
+  }
+  root.count = legal;
+  root.current = 0;
+  if (legal == 0) return 0;
+  root.pv[0] = root.moves[0];
+  root.pv_length = 1;
+  if (legal == 1) return root.moves[0];
+  // Book moves: no book in this build (BOOK_MOVES).
+
+  allocate_time(time_control, s.hply);
+  double_time = false;
+
+  // First ordering: a quiescence search after every root move.
+  for (int i = 0; i < legal; i++) {
+    root.current = i;
+    root.current_move = root.moves[i];
+    s.do_move(root.moves[i]);
+    s.ply = 1;
+    s.pstack = s.stack + 1;
+    PlyRecord& c = s.stack[1];
+    c.alpha = -SCORE_INFINITY;
+    c.beta = SCORE_INFINITY;
+    c.depth = 0;
+    c.check_budget = QS_CHECK_BUDGET;
+    c.after_null = 0;
+    s.qsearch();
+    root.scores[i] = -c.best_score;
+    s.undo_move();
+    s.ply = 0;
+    s.pstack = s.stack;
+  }
+  sort_root(root);
+
+  Move easy_move = 0;
+  int easy_score = 0;
+  if (root.scores[0] > root.scores[1] + EASY_MOVE_MARGIN && !time_control.infinite) {
+    easy_move = root.moves[0];
+    easy_score = root.scores[0];
+    time_control.alloc_time /= EASY_MOVE_DIVISOR;
+  }
+
+  root.pv[0] = root.moves[0];
+  root.pv_length = 1;
+  score_in_doubt = false;
+  int alpha = root.scores[0] - ASPIRATION_FIRST;
+  int beta = root.scores[0] + ASPIRATION_FIRST;
+
+  for (;;) {
+    iteration_depth.fetch_add(1);
+    root.depth = DEPTH_UNIT * iteration_depth;
+    root.alpha = alpha;
+    root.beta = beta;
+    s.search_root();
+
+    const int w = root.best_score;
+    for (int i = 0; i < root.count; i++)
+      if (root.moves[i] == root.pv[0]) root.scores[i] = ROOT_BEST_SCORE;
+    sort_root(root);
+
+    const bool aborted = abort_search.load() != 0;
+    if (!score_in_doubt && soft_time_exceeded(time_control, elapsed_ms())) abort_search = 1;
+
+    if (w <= alpha) {  // fail low: repeat the iteration with a lower alpha
+      iteration_depth.fetch_sub(1);
+      alpha = w - ASPIRATION_FIRST;
+    } else if (w >= beta) {  // fail high: repeat with a higher beta
+      iteration_depth.fetch_sub(1);
+      beta = w + ASPIRATION_FIRST;
+      score_in_doubt = false;
+    } else {
+      score_in_doubt = false;
+      alpha = w - ASPIRATION_NARROW;
+      beta = w + ASPIRATION_NARROW;
+    }
+
+    if (!abort_search.load() && easy_move &&
+        (root.pv[0] != easy_move || w <= easy_score - EASY_MOVE_DROP)) {
+      time_control.alloc_time *= EASY_MOVE_DIVISOR;
+      easy_move = 0;
+    }
+
+    // Input read by an earlier poll waits in pending_input: poll only while
+    // nothing has stopped the search, so that it is never overwritten.
+    if (!aborted && !abort_search.load()) check_input(s);
+    if (abort_search.load() || iteration_depth >= time_control.max_depth ||
+        iteration_depth >= MAX_PLY - 1)
+      break;
+  }
+
+  prev_score = root_score;
+  print_statistics();
+  return root.pv[0];
+}

@@ -1,0 +1,79 @@
+// Search tunables in one place. Depths are in eighths of a ply (DEPTH_UNIT),
+// scores in centipawns, times in milliseconds.
+#pragma once
+#include <cstdint>
+
+#include "board/types.h"
+
+// Node states of the explicit search stack. The internal-deepening pass runs
+// the move loop with the same states plus STATE_IID_PASS.
+enum SearchState : int {
+  STATE_SCOUT = 1,  // the child being searched has a null window
+  STATE_FULL = 2,   // the child being searched has the full window
+  STATE_IID = 4,
+  STATE_NULL = 8,   // entered first: null move, then internal deepening
+};
+inline constexpr int STATE_IID_PASS = 4;
+
+// Input poll (the soft stop rule is SOFT_STOP_PERCENT in driver/time_control.h).
+inline constexpr uint64_t POLL_INTERVAL = 25000;  // nodes between two input polls
+
+// Null move: its child is searched at depth - 32, three plies below a normal
+// child; its cutoffs are stored only from nodes deeper than four plies.
+inline constexpr int NULL_MOVE_DEPTH = 4 * DEPTH_UNIT;
+inline constexpr int NULL_MOVE_STORE_DEPTH = 4 * DEPTH_UNIT;
+
+// Internal deepening: nodes deeper than two plies without a hash move first
+// search two plies shallower to find a move to try first.
+inline constexpr int IID_MIN_DEPTH = 2 * DEPTH_UNIT;
+inline constexpr int IID_REDUCTION = 2 * DEPTH_UNIT;
+
+// A move is extended by one ply at most, whatever extensions add up to.
+inline constexpr int MAX_EXTENSION = DEPTH_UNIT;
+
+// Late-move reductions. First: quiet moves after this many moves at PV and
+// other nodes. Second: at non-PV nodes deeper than three plies, late moves,
+// always after LMR_LATE_ALWAYS moves, else when the static score is below alpha.
+inline constexpr int LMR_PV_MOVES = 7;
+inline constexpr int LMR_OTHER_MOVES = 3;
+inline constexpr int LMR_LATE_MIN_DEPTH = 3 * DEPTH_UNIT;
+inline constexpr int LMR_LATE_MOVES = 7;
+inline constexpr int LMR_LATE_ALWAYS = 14;
+
+// Futility pruning applies to children whose depth is one ply or less.
+inline constexpr int FUTILITY_MAX_DEPTH = DEPTH_UNIT;
+
+// Men on the board at or below which pruning tricks are off (bitbase range).
+inline constexpr int FEW_MEN = 5;
+
+// Quiescence: quiet checks at the first quiescence ply; evasions with one or
+// two replies buy two or one more plies of checks; a king under heavy attack
+// buys checks at a node whose budget was used up, while alpha is modest.
+inline constexpr int QS_CHECK_BUDGET = DEPTH_UNIT;
+inline constexpr int QS_SINGLE_REPLY_BONUS = 2 * DEPTH_UNIT;
+inline constexpr int QS_DOUBLE_REPLY_BONUS = DEPTH_UNIT;
+inline constexpr int QS_KING_ATTACK_ALPHA = 300;
+
+// Mate scores step by 100 per ply (mated_score in board/types.h).
+inline constexpr int MATE_PLY_STEP = 100;
+// Best score possible at a ply (mating at the next move).
+constexpr int mate_limit(int ply) { return MATE_SCORE - MATE_PLY_STEP * ply; }
+
+// Aspiration windows and root bookkeeping.
+inline constexpr int ASPIRATION_FIRST = 200;  // around the first quiescence score and after a fail
+inline constexpr int ASPIRATION_NARROW = 50;  // after an iteration that ended inside its window
+inline constexpr int ROOT_WINNING_SCORE = 2000;  // beyond this the score is never in doubt
+inline constexpr int ROOT_DOUBT_DROP = 25;       // a drop this large from the last search is doubtful
+inline constexpr int EASY_MOVE_MARGIN = 175;     // first root move this far ahead: easy move
+inline constexpr int EASY_MOVE_DROP = 60;        // the easy move is dropped when its score falls this far
+inline constexpr int EASY_MOVE_DIVISOR = 4;
+inline constexpr int32_t ROOT_BEST_SCORE = 2147483647;  // sort key of the best root move
+
+// A thinking line shows at most this many moves.
+inline constexpr int PV_PRINT_MAX = 65;
+
+// Hooks kept off in this build: endgame bitbase probes, parallel split points
+// and book moves.
+inline constexpr bool BITBASE_PROBES = false;
+inline constexpr bool SPLIT_POINTS = false;
+inline constexpr bool BOOK_MOVES = false;

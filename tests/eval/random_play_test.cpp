@@ -1,0 +1,48 @@
+// Colour symmetry and cache consistency over positions reached by random
+// legal play from the start position.
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "eval_fixture.h"
+
+namespace {
+
+class RandomPlayTest : public EvalTest {};
+
+TEST_F(RandomPlayTest, MirroredPositionsAndWarmCachesScoreTheSame) {
+  std::mt19937 rng(20261222);
+  auto mirrored = std::make_unique<Searcher>();
+  int checked = 0;
+  for (int game = 0; game < 12 && checked < 600; game++) {
+    Searcher& p = pos(START_FEN);
+    for (int move = 0; move < 80; move++) {
+      p.pstack->count = 0;
+      p.gen_all();
+      std::vector<Move> legal;
+      for (int i = 0; i < p.pstack->count; i++) {
+        const Move m = p.pstack->moves[i];
+        p.do_move(m);
+        if (!p.attacked(p.player, p.king_square(p.opponent))) legal.push_back(m);
+        p.undo_move();
+      }
+      if (legal.empty() || p.fifty >= 100) break;
+      p.do_move(legal[rng() % legal.size()]);
+
+      tt_clear();
+      const int cold = evaluate(p, EVAL_FULL);
+      EXPECT_EQ(evaluate(p, EVAL_FULL), cold) << "warm evaluation hash, game " << game;
+      eval_hash_resize(1 << 12);
+      EXPECT_EQ(evaluate(p, EVAL_FULL), cold) << "warm pawn hash, game " << game;
+
+      mirrored->copy_from(p);
+      mirrored->mirror();
+      tt_clear();
+      EXPECT_EQ(evaluate(*mirrored, EVAL_FULL), cold) << "mirror, game " << game << " move " << move;
+      checked++;
+    }
+  }
+  EXPECT_GE(checked, 300);
+}
+
+}  // namespace

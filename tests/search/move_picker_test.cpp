@@ -1,0 +1,205 @@
+#include "search/move_picker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "search_fixture.h"
+
+namespace {
+
+struct Picked {
+  std::vector<std::string> moves;
+  std::vector<int> stages;  // gen_stage while each move was handed out
+};
+
+Picked pick_all(Searcher& s, bool quiescence) {
+  Picked out;
+  s.pstack->gen_stage = STAGE_START;
+  while (Move m = quiescence ? s.next_qmove() : s.next_move()) {
+    EXPECT_EQ(s.pstack->current_move, m);
+    out.moves.push_back(move_text(m));
+    out.stages.push_back(s.pstack->gen_stage);
+    if (out.moves.size() > MAX_MOVES) break;
+  }
+  // A spent picker stays spent.
+  EXPECT_EQ(quiescence ? s.next_qmove() : s.next_move(), 0u);
+  return out;
+}
+
+std::vector<std::string> generated(Searcher& s) {
+  PlyRecord& r = *s.pstack;
+  r.count = 0;
+  s.gen_all();
+  std::vector<std::string> out;
+  for (int i = 0; i < r.count; i++) out.push_back(move_text(r.moves[i]));
+  r.count = 0;
+  return out;
+}
+
+void expect_prefix_and_suffix(const std::vector<std::string>& got,
+                              const std::vector<std::string>& head,
+                              const std::vector<std::string>& tail) {
+  ASSERT_GE(got.size(), head.size() + tail.size());
+  EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + head.size()), head);
+  EXPECT_EQ(std::vector<std::string>(got.end() - tail.size(), got.end()), tail);
+}
+
+class PickerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { clear_history(); }
+  void TearDown() override { clear_history(); }
+
+  // Puts the node at `ply` with the given hash move and killers (own, two up).
+  static void place(Searcher& s, int ply, const char* hash, const char* k0, const char* k1,
+                    const char* up0, const char* up1) {
+    // "Qd1-h5" is blocked in the position used, so it is built by hand.
+    auto mv = [&](const char* t) {
+      if (!t) return Move(0);
+      if (std::string(t) == "Qd1-h5") return make_move(D1, H5, WQUEEN);
+      return find_move(s, t);
+    };
+    Move moves[5] = {mv(hash), mv(k0), mv(k1), mv(up0), mv(up1)};
+    s.ply = ply;
+    s.pstack = s.stack + ply;
+    s.pstack->hash_move = moves[0];
+    s.pstack->killer[0] = moves[1];
+    s.pstack->killer[1] = moves[2];
+    if (ply >= 2) {
+      s.stack[ply - 2].killer[0] = moves[3];
+      s.stack[ply - 2].killer[1] = moves[4];
+    }
+  }
+};
+
+// White: Ka1 Qd1 Nf3; Black: Kh8 Re5 (hanging), pawns d4 and c5 (d4 defended).
+// Captures: Nf3xd4 and Qd1xd4 lose, Nf3xe5 wins.
+constexpr const char* MIXED = "7k/8/8/2p1r3/3p4/5N2/8/K2Q4 w - -";
+// The same without the rook: every capture loses.
+constexpr const char* ALL_LOSING = "7k/8/8/2p5/3p4/5N2/8/K2Q4 w - -";
+
+TEST_F(PickerTest, MainPickerOrderAndDuplicates) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    int ply;
+    const char *hash, *k0, *k1, *up0, *up1;
+    std::vector<std::string> head, tail;
+  } cases[] = {
+      // Hash capture first and once; killer two up equal to killer[0] once;
+      // a killer that is not pseudo-legal (Qd1-h5 is blocked) is dropped.
+      {"hash capture, duplicate killer", MIXED, 2, "Nf3xe5", "Qd1-d3", "Ka1-b1", "Qd1-d3",
+       "Qd1-h5", {"Nf3xe5", "Qd1-d3", "Ka1-b1", "Qd1-h1", "Nf3-h4"},
+       {"Qd1-b1", "Ka1-b2", "Ka1-a2", "Nf3xd4", "Qd1xd4"}},
+      // Killers two plies up are ignored at ply 1: the king moves stay in
+      // generation order among the non-captures.
+      {"ply 1", MIXED, 1, nullptr, "Qd1-d3", nullptr, "Ka1-a2", "Ka1-b2",
+       {"Nf3xe5", "Qd1-d3", "Qd1-h1", "Nf3-h4"},
+       {"Ka1-b2", "Ka1-a2", "Ka1-b1", "Nf3xd4", "Qd1xd4"}},
+      // Killer equal to the hash move is not repeated; two-up killers slot in
+      // between killer[0] and killer[1].
+      {"killer equals hash move", MIXED, 2, "Qd1-d3", "Qd1-d3", "Ka1-b1", "Ka1-a2", "Ka1-b1",
+       {"Qd1-d3", "Nf3xe5", "Ka1-a2", "Ka1-b1", "Qd1-h1", "Nf3-h4"},
+       {"Qd1-b1", "Ka1-b2", "Nf3xd4", "Qd1xd4"}},
+      // All captures losing: they come after every non-capture, best first.
+      {"all captures losing", ALL_LOSING, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+       {"Qd1-h1", "Nf3-h4", "Nf3-d2"}, {"Ka1-a2", "Ka1-b1", "Nf3xd4", "Qd1xd4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = position(c.fen);
+    place(*s, c.ply, c.hash, c.k0, c.k1, c.up0, c.up1);
+    history_table[WHITE][history_index(find_move(*s, "Qd1-h1"))] = 5;
+    std::vector<std::string> all = generated(*s);
+    Picked p = pick_all(*s, false);
+    expect_prefix_and_suffix(p.moves, c.head, c.tail);
+    // Every generated move exactly once, nothing else.
+    std::vector<std::string> a = p.moves, b = all;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+  }
+}
+
+TEST_F(PickerTest, NoncapturesHandedOutInTheirOwnStage) {
+  auto s = position(MIXED);
+  place(*s, 2, "Nf3xe5", "Qd1-d3", nullptr, nullptr, nullptr);
+  Picked p = pick_all(*s, false);
+  for (size_t i = 0; i < p.moves.size(); i++) {
+    const std::string& m = p.moves[i];
+    bool quiet = m.find('x') == std::string::npos;
+    bool killer = m == "Qd1-d3";
+    EXPECT_EQ(p.stages[i] == STAGE_NONCAPTURES + 1, quiet && !killer) << m;
+  }
+  EXPECT_EQ(p.stages.front(), STAGE_HASH_MOVE + 1);
+  EXPECT_EQ(p.stages.back(), STAGE_LOSING_CAPTURES + 1);
+}
+
+// Black in check from Rh8 after Rh7-h8+: king moves d7, f7, e7; Ng6 blocks on
+// f8 or takes (winning: Be5 recaptures a knight for a rook); Qh4xh8 loses the
+// queen to the bishop.
+// Killers score 90 down to 75, so a capture that wins material (exchange
+// value above that) still comes before them.
+constexpr const char* CHECK_SETUP = "4k3/7R/6n1/4B3/7q/8/7R/K7 w - -";
+
+TEST_F(PickerTest, EvasionsAreOneBatch) {
+  struct Case {
+    const char* name;
+    bool quiescence;
+    const char *hash, *k0, *k1, *up0, *up1;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"hash and killers", false, "Qh4xh8", "Ke8-f7", nullptr, nullptr, "Ng6-f8",
+       {"Qh4xh8", "Ng6xh8", "Ke8-f7", "Ng6-f8", "Ke8-e7", "Ke8-d7"}},
+      {"all four killers", false, nullptr, "Ke8-f7", "Ke8-d7", "Ke8-e7", "Ng6-f8",
+       {"Ng6xh8", "Ke8-f7", "Ke8-e7", "Ke8-d7", "Ng6-f8", "Qh4xh8"}},
+      {"plain", false, nullptr, nullptr, nullptr, nullptr, nullptr,
+       {"Ng6xh8", "Qh4xh8", "Ke8-e7", "Ke8-d7", "Ke8-f7", "Ng6-f8"}},
+      // The quiescence picker ignores hash move and killers.
+      {"quiescence", true, "Ke8-f7", "Ke8-d7", nullptr, nullptr, nullptr,
+       {"Ng6xh8", "Qh4xh8", "Ke8-e7", "Ke8-d7", "Ke8-f7", "Ng6-f8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_history();
+    auto s = position(CHECK_SETUP);
+    s->do_move(find_move(*s, "Rh7-h8"));
+    ASSERT_TRUE(s->in_check());
+    place(*s, 2, c.hash, c.k0, c.k1, c.up0, c.up1);
+    history_table[BLACK][history_index(find_move(*s, "Ke8-e7"))] = 3;
+    history_table[BLACK][history_index(find_move(*s, "Ke8-d7"))] = 1;
+    s->pstack->check_budget = 8;
+    Picked p = pick_all(*s, c.quiescence);
+    EXPECT_EQ(p.moves, c.order);
+    for (int stage : p.stages) EXPECT_EQ(stage, STAGE_DONE);
+  }
+}
+
+TEST_F(PickerTest, QuiescenceDropsLosingCapturesAndChecks) {
+  // Qg1xg4 wins a knight, Rd1xd5 loses the rook to e6. Quiet checks: Qg1-h2
+  // hangs the queen to the knight; Qg1-d4 and Qg1-h1 are safe.
+  auto s = position("7k/8/4p3/3p4/6n1/8/8/K2R2Q1 w - -");
+  s->pstack->check_budget = 8;
+  EXPECT_EQ(pick_all(*s, true).moves,
+            (std::vector<std::string>{"Qg1xg4", "Qg1-d4", "Qg1-h1"}));
+  s->pstack->check_budget = 0;
+  EXPECT_EQ(pick_all(*s, true).moves, (std::vector<std::string>{"Qg1xg4"}));
+}
+
+TEST_F(PickerTest, CutoffUpdatesKillersAndHistory) {
+  auto s = position(MIXED);
+  Move a = find_move(*s, "Qd1-d3"), b = find_move(*s, "Ka1-b1"), cap = find_move(*s, "Nf3xe5");
+  s->note_cutoff(a);
+  s->note_cutoff(b);
+  s->note_cutoff(b);  // already killer[0]: killers unchanged, history still counts
+  s->note_cutoff(cap);  // captures touch neither
+  EXPECT_EQ(s->pstack->killer[0], b);
+  EXPECT_EQ(s->pstack->killer[1], a);
+  EXPECT_EQ(history_of(WHITE, b), 2);
+  EXPECT_EQ(history_of(WHITE, a), 1);
+  EXPECT_EQ(history_of(WHITE, cap), 0);
+  EXPECT_EQ(history_of(BLACK, b), 0);
+}
+
+}  // namespace

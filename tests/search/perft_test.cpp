@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "perft_cases.h"
+#include "search/search_stats.h"
+#include "search_fixture.h"
+
+namespace {
+
+TEST(Perft, PublishedSuite) {
+  for (const PerftCase& c : PERFT_SUITE) {
+    auto s = position(c.fen);
+    uint64_t key = s->hash_key;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(s->perft(c.depth), c.leaves) << c.fen << " depth " << c.depth;
+    ::testing::internal::GetCapturedStdout();
+    // Every move made is taken back.
+    EXPECT_EQ(s->hash_key, key);
+    EXPECT_EQ(s->hply, 0);
+    EXPECT_EQ(s->ply, 0);
+  }
+}
+
+TEST(Perft, DeeperCounts) {
+  struct { const char* fen; int depth; uint64_t leaves; } cases[] = {
+      {START_FEN, 5, 4865609},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 4, 4085603},
+  };
+  for (auto c : cases) {
+    auto s = position(c.fen);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(s->perft(c.depth), c.leaves) << c.fen;
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(search_stats.nodes.load(), c.leaves);
+  }
+}
+
+TEST(Perft, MateAndStalemateHaveNoLeaves) {
+  for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -",
+                          "7k/5Q2/6K1/8/8/8/8/8 b - -"})
+    for (int depth : {1, 3}) EXPECT_EQ(position(fen)->perft(depth), 0u) << fen;
+}
+
+TEST(Perft, OneDotPerLegalRootMove) {
+  struct { int depth; std::string dots; } cases[] = {{1, ""}, {2, std::string(20, '.')}};
+  for (auto c : cases) {
+    auto s = position(START_FEN);
+    ::testing::internal::CaptureStdout();
+    s->perft(c.depth);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.dots);
+  }
+}
+
+TEST(Perft, StaleSearchRecordsDoNotLeakIn) {
+  // Records left over from a search: a hash move of the wrong side and killers.
+  auto s = position(START_FEN);
+  Move e4 = find_move(*s, "e2-e4");
+  for (PlyRecord& r : s->stack) {
+    r.hash_move = e4;
+    r.killer[0] = e4;
+  }
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(s->perft(3), 8902u);
+  ::testing::internal::GetCapturedStdout();
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Draw rules inside the search tree, and the search Searcher after a search
+// that was stopped in the middle.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <thread>
+
+#include "driver/commands.h"
+#include "driver/engine.h"
+#include "driver/game_board.h"
+#include "driver/input.h"
+#include "driver/output.h"
+#include "driver/time_control.h"
+#include "eval/personality.h"
+#include "search/hash_table.h"
+#include "search/search_driver.h"
+#include "search/search_params.h"
+#include "search/search_stats.h"
+
+namespace {
+
+class SearchNode : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    log_on = false;
+    init_engine();
+    PersonalityParams p{};
+    p.check_ext = 8;
+    p.re_capture_ext = 6;
+    p.pawn_push7_ext = 6;
+    p.one_reply_ext = 8;
+    p.mate_threat_ext = 8;
+    p.horizon_ext = 2;
+    p.futl_margin = 300;
+    p.lazy_margin = 200;
+    p.bishop_pair_scale = p.king_safety_scale = p.mobility_scale = 100;
+    p.pawn_structure_scale = p.passed_pawn_scale = p.rook_on_7th_scale = 100;
+    for (PersonalityParams& phase : personality_params) phase = p;
+  }
+  void SetUp() override { tt_clear(); }
+
+  // Sets up the game, plays the moves, copies it into the search Searcher.
+  Searcher& position(const char* fen, const char* moves = "") {
+    EXPECT_TRUE(set_game_position(fen)) << fen;
+    game_result = 0;  // as setboard does: moves are played again
+    std::string list = moves;
+    for (char* word = std::strtok(list.data(), " "); word; word = std::strtok(nullptr, " "))
+      EXPECT_TRUE(play_typed_move(word)) << word;
+    copy_game_to_search();
+    return *search_searcher;
+  }
+
+  // Searches the current position as a node one ply below a root, with the
+  // full window; the input poll is kept away.
+  static int node_score(Searcher& s, int plies) {
+    search_stats.nodes = 0;
+    search_stats.poll_at = std::numeric_limits<uint64_t>::max();
+    abort_search = 0;
+    iteration_depth = plies;
+    s.ply = 1;
+    s.pstack = s.stack + 1;
+    s.stack[0].search_state = STATE_FULL;
+    PlyRecord& n = s.stack[1];
+    n.alpha = -SCORE_INFINITY;
+    n.beta = SCORE_INFINITY;
+    n.depth = plies * DEPTH_UNIT;
+    n.node_type = PV_NODE;
+    n.search_state = STATE_NULL;
+    n.extended = n.reduction = 0;
+    s.search();
+    s.ply = 0;
+    s.pstack = s.stack;
+    return n.best_score;
+  }
+};
+
+TEST_F(SearchNode, RepetitionAndFiftyMovesScoreZeroBelowTheRoot) {
+  // Black to move, two queens down: hopeless unless a draw rule applies.
+  const char* const plain = "6k1/8/8/8/8/8/8/QQ5K b - -";
+  EXPECT_LT(node_score(position(plain), 3), -1000);
+
+  // The same position, reached for the second time.
+  Searcher& again = position("6k1/8/8/8/8/8/8/QQ4K1 w - -", "g1h1 g8f8 h1g1 f8g8 g1h1");
+  EXPECT_EQ(node_score(again, 3), 0);
+
+  // Black to move mates at once, unless the fifty-move count has run out.
+  const char* const mate_in_one = "6k1/8/8/8/8/1r6/r7/7K b - -";
+  EXPECT_EQ(node_score(position(mate_in_one), 3), 9700);
+  Searcher& fifty = position(mate_in_one);
+  fifty.fifty = 101;
+  EXPECT_EQ(node_score(fifty, 3), 0);
+}
+
+TEST_F(SearchNode, MatedSideScoresByDistance) {
+  // White to move is mated: -9900 + 100 * ply, here one ply below the root.
+  // (The check status comes from the move that gave it, so the mate is played.)
+  Searcher& mated = position("6rk/8/8/8/8/8/r5PP/7K b - -", "a2a1");
+  EXPECT_EQ(node_score(mated, 2), -9800);
+  // Stalemate is a draw.
+  Searcher& stale = position("7k/4Q3/6K1/8/8/8/8/8 w - -", "e7f7");
+  EXPECT_EQ(node_score(stale, 2), 0);
+}
+
+TEST_F(SearchNode, StoppedSearchLeavesTheSearcherAtTheRoot) {
+  Searcher& s = position("r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 w - -");
+  const uint64_t key = s.hash_key;
+  const int hply = s.hply;
+  // An analysis-like search that only input ends: standard input becomes a
+  // pipe, and a line arrives while the search is deep in its tree.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const int saved_stdin = dup(0);
+  dup2(fds[0], 0);
+  reset_input_buffer();
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(write(fds[1], "?\n", 2), 2);
+  });
+  time_control.infinite = true;
+  Move m = find_best_move(s);
+  time_control.infinite = false;
+  typist.join();
+  dup2(saved_stdin, 0);
+  close(saved_stdin);
+  close(fds[0]);
+  close(fds[1]);
+  reset_input_buffer();
+  EXPECT_TRUE(pending_input);
+  pending_input = false;
+  pending_text.clear();
+
+  EXPECT_NE(m, 0u);
+  EXPECT_EQ(abort_search.load(), 1);
+  EXPECT_EQ(s.hash_key, key);
+  EXPECT_EQ(s.hply, hply);
+  EXPECT_EQ(s.ply, 0);
+  EXPECT_EQ(s.pstack, s.stack);
+  EXPECT_TRUE(s.validate());
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Fixed-depth search over a fixed set of positions, one thread, fresh tables
+// for every position. The total node count is a signature of the search: it
+// changes only when the search (or the evaluation and move order it relies
+// on) behaves differently. Run from the repository folder (make bench), which
+// holds the personality file.
+//
+//   talvern_bench search [depth]
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench.h"
+#include "driver/commands.h"
+#include "driver/engine.h"
+#include "driver/game_board.h"
+#include "driver/output.h"
+#include "driver/time_control.h"
+#include "search/hash_table.h"
+#include "search/search_driver.h"
+#include "search/search_stats.h"
+
+namespace {
+
+const char* const POSITIONS[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ -",
+    "2rq1rk1/pb2bppp/1pn1pn2/2pp4/3P4/1PNBPN2/PBQ2PPP/R4RK1 w - -",
+    "r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 w - -",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+    "8/8/4k3/8/2p5/8/B2P2K1/8 w - -",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -",
+    "r4rk1/1b2qppp/p1n1p3/1p6/3P4/P1NB1N2/1P3PPP/R2Q1RK1 b - -",
+    "3r2k1/p4ppp/1p6/2p5/2P5/1P3N2/P4PPP/6K1 b - -",
+};
+
+void bench_search(const std::vector<std::string>& args) {
+  const int depth = args.empty() ? 8 : std::atoi(args[0].c_str());
+  // The engine's chatter (banner, thinking lines) goes to /dev/null; the
+  // summary goes to the real standard output.
+  std::fflush(stdout);
+  const int saved = dup(1);
+  const int null_fd = open("/dev/null", O_WRONLY);
+  dup2(null_fd, 1);
+  // The search polls standard input and stops on anything there, end of
+  // input included: give it a pipe that stays open and silent.
+  int quiet[2];
+  if (pipe(quiet) == 0) dup2(quiet[0], 0);
+  log_on = false;
+  init_engine();
+  std::string setup = "personality default ht 16 eht 4 pht 2";
+  if (!run_command_text(setup)) {
+    dup2(saved, 1);
+    std::printf("bench search: cannot load personality/default.per (run from the repository)\n");
+    return;
+  }
+
+  uint64_t total_nodes = 0;
+  int total_ms = 0;
+  for (const char* fen : POSITIONS) {
+    tt_clear();
+    set_game_position(fen);
+    tc_sd(time_control, depth);
+    copy_game_to_search();
+    const int start = now_ms();
+    find_best_move(*search_searcher);
+    total_ms += now_ms() - start;
+    total_nodes += search_stats.nodes.load();
+  }
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  close(null_fd);
+  const uint64_t nps = total_nodes * 1000 / uint64_t(total_ms > 0 ? total_ms : 1);
+  std::printf("bench search: depth %d, %zu positions, nodes %llu, time %d ms, nps %llu\n", depth,
+              sizeof POSITIONS / sizeof POSITIONS[0], (unsigned long long)total_nodes, total_ms,
+              (unsigned long long)nps);
+}
+
+}  // namespace
+
+TALVERN_BENCH("search", bench_search);
