@@ -44,6 +44,10 @@ TEST_F(TestCommands, RunevalChecksEachPositionAndLeavesTheStartPosition) {
   EXPECT_TRUE(std::regex_match(out, expected)) << out;
 }
 
+TEST_F(TestCommands, PerftCountsFromTheGamePosition) {
+  EXPECT_EQ(run("perft 3\ne2e4\nperft 1\n"), std::string(20, '.') + "\nnodes 8902\n\nnodes 20\n");
+}
+
 TEST_F(TestCommands, ScoreIsTheSideToMovesView) {
   std::string white = run("setboard 4k3/8/8/8/8/8/8/Q3K3 w - - 0 1\nscore\n");
   std::string black = run("setboard 4k3/8/8/8/8/8/8/Q3K3 b - - 0 1\nscore\n");
