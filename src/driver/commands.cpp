@@ -427,7 +427,14 @@ int engine_main(int argc, char** argv) {
     } else if (!read_input_line(line)) {
       return 0;
     }
-    print_log(">%s", line.c_str());
+    // Input that waited during a search may hold several lines: each is
+    // logged behind its own mark.
+    for (size_t at = 0; at < line.size();) {
+      size_t end = line.find('\n', at);
+      end = end == std::string::npos ? line.size() : end + 1;
+      print_log(">%.*s", int(end - at), line.c_str() + at);
+      at = end;
+    }
     if (!run_command_text(line)) return 0;
   }
 }

@@ -68,7 +68,10 @@ void command_score() {
   print("score = %d\n", evaluate(game, EVAL_FULL));
 }
 
-void command_perft(int) {}
+void command_perft(int depth) {
+  unsigned long long leaves = game.perft(depth);
+  print("\nnodes %llu\n", leaves);
+}
 
 void command_moves() { print_legal_moves(); }
 

@@ -17,6 +17,16 @@ TEST_F(EvaluateTest, StartPositionIsTheSideToMoveBonus) {
   EXPECT_EQ(eval_cold("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 10);
 }
 
+TEST_F(EvaluateTest, EnemyKingInDangerIsWorthATempo) {
+  // Queen f6 and knight g5 at the Black king: its danger bit is set, and the
+  // two sides' scores add up to both piece bonuses plus White's danger bonus.
+  const int white = eval_cold("r5k1/5p1p/5Qp1/6N1/8/8/5PPP/3R2K1 w - - 0 1");
+  EXPECT_EQ(s->pstack->eval_flags, EVAL_FLAG_BLACK_KING_DANGER);
+  EXPECT_EQ(s->pstack->hanging, 0);
+  const int black = eval_cold("r5k1/5p1p/5Qp1/6N1/8/8/5PPP/3R2K1 b - - 0 1");
+  EXPECT_EQ(white + black, 10 + 10 + 10);
+}
+
 struct PatternCase {
   const char* fen;
   int side;

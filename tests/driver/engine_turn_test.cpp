@@ -1,0 +1,100 @@
+// When the engine thinks, and what it does with its move.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "driver/engine_process.h"
+
+namespace {
+
+using talvern_test::EngineProcess;
+using talvern_test::TempFolder;
+
+const std::regex MOVE_LINE("move [KQRBN]?[a-h][1-8][-x][a-h][1-8](=[QRBN])?\n");
+
+class EngineTurn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Shallow fixed-depth searches keep every test quick on any machine.
+    folder_.write("talvern.ini", "personality test\nsd 2\n");
+    folder_.write("personality/test.per",
+                  "check_ext 8\nre_capture_ext 6\npawn_push7_ext 6\none_reply_ext 8\n"
+                  "mate_threat_ext 8\nhorizon_ext 2\nfutl_margin 300\nlazy_margin 200\n"
+                  "exchange_bonus 30\nbishop_pair_scale 100\nking_safety_scale 100\n"
+                  "mobility_scale 100\npawn_structure_scale 100\npassed_pawn_scale 100\n"
+                  "rook_on_7th_scale 100\n");
+    ASSERT_TRUE(engine_.start(TALVERN_BINARY, folder_.path()));
+  }
+  // Sends lines, then a marker command whose answer shows they were all run.
+  std::string exchange(const std::string& lines) {
+    engine_.write(lines + "pht 1\n");
+    EXPECT_TRUE(engine_.wait_for("pht 65536\n"));
+    std::string out = engine_.output().substr(seen_);
+    seen_ = engine_.output().size();
+    return out.substr(0, out.size() - std::string("pht 65536\n").size());
+  }
+  static int count_moves(const std::string& out) {
+    int n = out.rfind("move ", 0) == 0 ? 1 : 0;
+    for (size_t at = 0; (at = out.find("\nmove ", at)) != std::string::npos; ++at) ++n;
+    return n;
+  }
+  TempFolder folder_;
+  EngineProcess engine_;
+  size_t seen_ = 0;
+};
+
+TEST_F(EngineTurn, EngineAnswersAsBlackAfterNewAndAUserMove) {
+  exchange("");
+  std::string out = exchange("new\ne2e4\n");
+  EXPECT_EQ(count_moves(out), 1) << out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, MOVE_LINE)) << out;
+  // Its move is on the game board: it is White's turn again.
+  out = exchange("force\nhistory\n");
+  EXPECT_NE(out.find("\n1. "), std::string::npos) << out;
+  EXPECT_EQ(out.find("\n2. "), std::string::npos) << out;
+}
+
+TEST_F(EngineTurn, ForceModeAndAFinishedGameKeepTheEngineQuiet) {
+  exchange("");
+  EXPECT_EQ(count_moves(exchange("force\ne2e4\ne7e5\n")), 0);
+  EXPECT_EQ(count_moves(exchange("result 1-0 {White resigns}\ngo\n")), 0);
+  // A neutral result lets the engine, now playing the side to move, think.
+  EXPECT_EQ(count_moves(exchange("result *\n")), 1);
+  EXPECT_EQ(count_moves(exchange("force\nsetboard 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1\nb1b8\ngo\n")), 0);
+  EXPECT_EQ(count_moves(exchange("new\ngo\n")), 1);
+}
+
+TEST_F(EngineTurn, InputDuringThinkingStopsItAndRunsAfterTheMove) {
+  exchange("st 60\nforce\n");
+  engine_.write("go\n");
+  // The first thinking line shows the search is under way.
+  ASSERT_TRUE(engine_.wait_for("\n2 "));
+  // Two lines in one write, then a status request: the search stops, the
+  // move comes first, and the lines run afterwards as one list.
+  engine_.write("eht 1\npht 1\n");
+  ASSERT_TRUE(engine_.wait_for("pht 65536\n"));
+  std::string out = engine_.output();
+  size_t move = out.find("\nmove ");
+  ASSERT_NE(move, std::string::npos);
+  EXPECT_LT(move, out.find("eht 65536\n"));
+  engine_.send("quit");
+  EXPECT_EQ(engine_.wait_exit(), 0);
+  std::string log = folder_.read("log.txt");
+  EXPECT_NE(log.find(">eht 1\n>pht 1\neht 65536\npht 65536\n"), std::string::npos) << log;
+}
+
+TEST_F(EngineTurn, PlayingBothSidesEndsTheGameWithAResultLine) {
+  exchange("sd 1\nnew\n");
+  std::string game;
+  for (int ply = 0; ply < 1200; ++ply) {
+    std::string out = exchange("go\n");
+    game += out;
+    ASSERT_EQ(count_moves(out), 1) << "ply " << ply << "\n" << out;
+    if (std::regex_search(out, std::regex("\n(1-0|0-1|1/2-1/2) \\{[^}]*\\}\n"))) break;
+  }
+  EXPECT_TRUE(std::regex_search(game, std::regex("\n(1-0|0-1|1/2-1/2) \\{[^}]*\\}\n")));
+}
+
+}  // namespace
