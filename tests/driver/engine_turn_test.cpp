@@ -66,6 +66,25 @@ TEST_F(EngineTurn, ForceModeAndAFinishedGameKeepTheEngineQuiet) {
   EXPECT_EQ(count_moves(exchange("new\ngo\n")), 1);
 }
 
+TEST_F(EngineTurn, InputDuringThinkingStopsItAndRunsAfterTheMove) {
+  exchange("st 60\nforce\n");
+  engine_.write("go\n");
+  // The first thinking line shows the search is under way.
+  ASSERT_TRUE(engine_.wait_for("\n2 "));
+  // Two lines in one write, then a status request: the search stops, the
+  // move comes first, and the lines run afterwards as one list.
+  engine_.write("eht 1\npht 1\n");
+  ASSERT_TRUE(engine_.wait_for("pht 65536\n"));
+  std::string out = engine_.output();
+  size_t move = out.find("\nmove ");
+  ASSERT_NE(move, std::string::npos);
+  EXPECT_LT(move, out.find("eht 65536\n"));
+  engine_.send("quit");
+  EXPECT_EQ(engine_.wait_exit(), 0);
+  std::string log = folder_.read("log.txt");
+  EXPECT_NE(log.find(">eht 1\n>pht 1\neht 65536\npht 65536\n"), std::string::npos) << log;
+}
+
 TEST_F(EngineTurn, PlayingBothSidesEndsTheGameWithAResultLine) {
   exchange("sd 1\nnew\n");
   std::string game;

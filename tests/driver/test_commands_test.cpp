@@ -44,6 +44,23 @@ TEST_F(TestCommands, RunevalChecksEachPositionAndLeavesTheStartPosition) {
   EXPECT_TRUE(std::regex_match(out, expected)) << out;
 }
 
+TEST_F(TestCommands, RunsearchSearchesEachPosition) {
+  folder_.write("positions.epd",
+                "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#;\n"
+                "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -\n");
+  // Input stays open: the search would take its end as a reason to stop.
+  talvern_test::EngineProcess engine;
+  ASSERT_TRUE(engine.start(TALVERN_BINARY, folder_.path()));
+  engine.send("force\nsd 2\nrunsearch positions.epd\nd");
+  ASSERT_TRUE(engine.wait_for("Ra1-a8"));
+  ASSERT_TRUE(engine.wait_for("********** 1 ************\n"));
+  ASSERT_TRUE(engine.wait_for("********** 2 ************\n"));
+  // The start position is left behind.
+  ASSERT_TRUE(engine.wait_for("\n\trnbqkbnr\n\tpppppppp\n"));
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(), 0);
+}
+
 TEST_F(TestCommands, PerftCountsFromTheGamePosition) {
   EXPECT_EQ(run("perft 3\ne2e4\nperft 1\n"), std::string(20, '.') + "\nnodes 8902\n\nnodes 20\n");
 }
