@@ -345,7 +345,7 @@ Move find_best_move(Searcher& s) {
     // nothing has stopped the search, so that it is never overwritten.
     if (!aborted && !abort_search.load()) check_input(s);
     if (abort_search.load() || iteration_depth >= time_control.max_depth ||
-        iteration_depth >= MAX_PLY - 1)
+        iteration_depth >= MAX_PLY)  // deeper iterations than the stack has records make no sense
       break;
   }
 

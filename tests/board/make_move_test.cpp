@@ -103,6 +103,9 @@ TEST(MakeMove, CheckStatus) {
       {"7k/8/8/3pP3/8/8/8/B3K3 w - d6 0 1", "e5d6", 2, A1},  // the capturing pawn discovers
       {"8/8/8/k2pP3/8/8/8/4K2B w - d6 0 1", "e5d6", 0, 0},
       {"6k1/8/8/3pP3/8/8/B7/4K3 w - d6 0 1", "e5d6", 2, A2},  // opened diagonal
+      // The capturing pawn opens the file and the captured one a diagonal:
+      // two other men check, which counts as a double check.
+      {"B3R3/8/8/3pP3/4k3/8/8/7K w - d6 0 1", "e5d6", 3, A8},
       // Castling rook checks.
       {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 2, F1},
       {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 2, D1},
