@@ -39,6 +39,23 @@ int Searcher::attacked(int side, Square s) const {
   return 0;
 }
 
+// Only the squares a move empties can open a line to the mover's king: when
+// that king was safe before a move that is neither a king move nor en
+// passant, the one line to look down is the one through the from square.
+// Before the first recorded move nothing is known: that one is tested in full.
+int Searcher::mover_king_attacked(bool was_in_check) const {
+  const Move m = hstack[hply - 1].move;
+  if (was_in_check || hply < 2 || piece_kind[move_piece(m)] == KING || (m & MOVE_EP))
+    return attacked(player, king_square(opponent));
+  const Square k = king_square(opponent);
+  const int d = attack_table[move_from(m) - k].step;
+  if (d == 0) return 0;
+  Square s = k + d;
+  while (board[s] == EMPTY) s += d;
+  const int c = board[s];
+  return piece_color[c] == player && (piece_mask[c] & attack_table[s - k].flags & 0x0E) ? 1 : 0;
+}
+
 int Searcher::line_blocked(Square a, Square b) const {
   int step = attack_table[b - a].step;
   if (step == 0) return 1;

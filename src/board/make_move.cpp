@@ -121,7 +121,9 @@ int Searcher::check_status(Move move, int& square) const {
   return result;
 }
 
-void Searcher::do_move(const Move& move) {
+// Flattened: check_status and the list links are worth inlining here, the
+// hottest caller.
+[[gnu::flatten]] void Searcher::do_move(const Move& move) {
   assert(hply < MAX_HISTORY);
   HistoryEntry& h = hstack[hply];
   const Square f = move_from(move), t = move_to(move);

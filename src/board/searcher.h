@@ -161,6 +161,10 @@ class Searcher {
   }
 
   int attacked(int side, Square s) const;
+  // After do_move: attacked(player, king_square(opponent)), the test that the
+  // mover left its king in check. was_in_check tells whether that king was
+  // attacked before the move (in_check() there, or the full test).
+  int mover_king_attacked(bool was_in_check) const;
   int line_blocked(Square a, Square b) const;
   int pinned_direction(Square s, int side) const;
 

@@ -6,6 +6,18 @@ namespace {
 
 constexpr int see_value[16] = {0, 99, 9, 5, 3, 3, 1, 99, 9, 5, 3, 3, 1, 0, 0, 0};
 
+// The lines from the target, in the order their first men join, and the bit
+// of each direction, indexed by 17 + step.
+constexpr int SEE_DIRS[8] = {16, -16, 1, -1, 17, 15, -15, -17};
+struct SeeDirBits {
+  int bit[35];
+  constexpr SeeDirBits() : bit() {
+    for (int i = 0; i < 8; i++) bit[17 + SEE_DIRS[i]] = 1 << i;
+  }
+  constexpr int operator[](int index) const { return bit[index]; }
+};
+constexpr SeeDirBits SEE_DIR_BIT;
+
 inline bool path_empty(const int* board, Square from, Square to) {
   int step = attack_table[to - from].step;
   Square s = from + step;
@@ -115,8 +127,26 @@ int Searcher::see(Move move) const {
   for (int side = 0; side < 2; side++)
     for (const PieceNode* n = plist[WKNIGHT + 6 * side]; n; n = n->next)
       if (n->square != f && (attack_table[t - n->square].flags & 0x10)) lists[side].add(n->square);
-  for (int step : {16, -16, 1, -1}) line_man(t, step, STRAIGHT);
-  for (int step : {17, 15, -15, -17}) line_man(t, step, DIAGONAL);
+  // Directions from the target in which a slider of each side stands on a
+  // line it moves along: only those can end in a man that joins. A side
+  // with no man at all on the target leaves the capture at the captured
+  // man's value, with no exchange to play out.
+  int dirs[2] = {0, 0};
+  for (int side = 0; side < 2; side++)
+    for (int code = WQUEEN + 6 * side; code <= WBISHOP + 6 * side; code++)
+      for (const PieceNode* n = plist[code]; n; n = n->next) {
+        const AttackEntry& e = attack_table[t - n->square];
+        if (e.flags & piece_mask[code]) dirs[side] |= SEE_DIR_BIT[17 - e.step];
+      }
+  {
+    const int them = 1 - piece_color[m];
+    const Square k = plist[WKING + 6 * them]->square;
+    if (lists[them].n == 0 && dirs[them] == 0 && !(k != f && (attack_table[t - k].flags & 0x01)))
+      return see_value[x] * 100;
+  }
+  const int lines = dirs[0] | dirs[1];
+  for (int i = 0; i < 8; i++)
+    if (lines & (1 << i)) line_man(t, SEE_DIRS[i], i < 4 ? STRAIGHT : DIAGONAL);
   for (int side = 0; side < 2; side++) {
     Square k = plist[WKING + 6 * side]->square;
     if (k != f && (attack_table[t - k].flags & 0x01)) lists[side].add(k);

@@ -149,8 +149,10 @@ int eval_pawns(Searcher& s) {
   count_hash(pawn_hash_probes);
   if (key_matches(entry.key_low, entry.key_high, key)) {
     count_hash(pawn_hash_hits);
-    s.passed_files[WHITE] = entry.white_passed_files.load(relaxed);
-    s.passed_files[BLACK] = entry.black_passed_files.load(relaxed);
+    // An entry torn by another thread's store may carry the files of another
+    // structure; only files holding a pawn of that side can hold its passer.
+    s.passed_files[WHITE] = entry.white_passed_files.load(relaxed) & s.pawn_files[WHITE];
+    s.passed_files[BLACK] = entry.black_passed_files.load(relaxed) & s.pawn_files[BLACK];
     part[WHITE] = entry.score.load(relaxed) * structure_scale / 100;
     part[BLACK] = 0;
   } else {

@@ -16,13 +16,17 @@ uint64_t Searcher::perft(int depth) {
   pstack->depth = depth;
   pstack->gen_stage = STAGE_START;
   uint64_t leaves = 0;  // start position depth 7 already passes 2^31
+  // Whether the side to move is in check at each ply: one attack test per
+  // node spares one per move in the legality test.
+  bool checked[MAX_PLY];
+  checked[root_ply] = attacked(opponent, king_square(player)) != 0;
 
   for (;;) {
     if (Move move = next_move()) {
       do_move(move);
       ply++;
       pstack++;
-      if (attacked(player, king_square(opponent))) {  // the mover left its king in check
+      if (mover_king_attacked(checked[ply - 1])) {  // the mover left its king in check
         ply--;
         pstack--;
         undo_move();
@@ -33,6 +37,7 @@ uint64_t Searcher::perft(int depth) {
       if (pstack->depth <= 0) {
         leaves++;
       } else if (ply < MAX_PLY - 1) {
+        checked[ply] = attacked(opponent, king_square(player)) != 0;
         if (ply == 1) print(".");
         continue;
       }

@@ -87,7 +87,7 @@ void Searcher::qsearch() {
       }
       bool evading = in_check();
       do_move(m);
-      if (attacked(player, king_square(opponent))) {
+      if (mover_king_attacked(evading)) {
         undo_move();
         continue;
       }

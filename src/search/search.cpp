@@ -219,7 +219,7 @@ void Searcher::search() {
         }
         bool node_in_check = in_check();
         do_move(m);
-        if (attacked(player, king_square(opponent))) {
+        if (mover_king_attacked(node_in_check)) {
           undo_move();
           break;
         }

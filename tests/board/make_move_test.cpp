@@ -103,6 +103,9 @@ TEST(MakeMove, CheckStatus) {
       {"7k/8/8/3pP3/8/8/8/B3K3 w - d6 0 1", "e5d6", 2, A1},  // the capturing pawn discovers
       {"8/8/8/k2pP3/8/8/8/4K2B w - d6 0 1", "e5d6", 0, 0},
       {"6k1/8/8/3pP3/8/8/B7/4K3 w - d6 0 1", "e5d6", 2, A2},  // opened diagonal
+      // The capturing pawn opens the file and the captured one a diagonal:
+      // two other men check, which counts as a double check.
+      {"B3R3/8/8/3pP3/4k3/8/8/7K w - d6 0 1", "e5d6", 3, A8},
       // Castling rook checks.
       {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 2, F1},
       {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 2, D1},
@@ -138,4 +141,34 @@ TEST(MakeMove, CopyFromKeepsListOrder) {
   EXPECT_EQ(dst->board[A4], WPAWN);
   EXPECT_EQ(dst->board[B4], BPAWN);
   EXPECT_EQ(src->board[A3], BPAWN);
+}
+
+// The shortcut legality test after a move from a position not in check: only
+// the line through the vacated square is looked at, except after king moves
+// and en passant, which clear or cross other lines.
+TEST(MakeMove, MoverKingAttacked) {
+  struct Case {
+    const char* fen;
+    const char* setup;  // two legal moves, so the history knows the check state
+    Move move;
+    int exposed;
+  } const cases[] = {
+      // En passant takes both pawns off the fifth rank between king and rook.
+      {"8/2p5/1K6/1P5r/8/8/8/7k w - - 0 1", "b6a5 c7c5", make_move(B5, C6, WPAWN, BPAWN, 0, MOVE_EP), 1},
+      {"8/2p5/1K6/1P5r/8/8/8/7k w - - 0 1", "b6a6 c7c5", make_move(B5, C6, WPAWN, BPAWN, 0, MOVE_EP), 0},
+      // A pinned knight leaves the file; a pinned rook moves along it.
+      {"k3r3/8/8/8/8/4N3/8/4K2R w - - 0 1", "h1h2 a8b8", make_move(E3, C4, WKNIGHT), 1},
+      {"k3r3/8/8/8/8/4R3/8/4K2R w - - 0 1", "h1h2 a8b8", make_move(E3, E5, WROOK), 0},
+      // Capturing the pinner; a king stepping onto an attacked square.
+      {"k3r3/8/8/8/8/4R3/8/4K2R w - - 0 1", "h1h2 a8b8", make_move(E3, E8, WROOK, BROOK), 0},
+      {"k7/8/8/8/8/8/3r4/4K2R w - - 0 1", "h1h3 a8b8", make_move(E1, E2, WKING), 1},
+  };
+  for (const Case& c : cases) {
+    auto s = position(c.fen);
+    ASSERT_TRUE(play(*s, c.setup)) << c.fen;
+    ASSERT_FALSE(s->in_check()) << c.fen;
+    s->do_move(c.move);
+    EXPECT_EQ(s->attacked(s->player, s->king_square(s->opponent)), c.exposed) << c.fen;
+    EXPECT_EQ(s->mover_king_attacked(false), c.exposed) << c.fen;
+  }
 }

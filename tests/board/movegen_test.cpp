@@ -107,6 +107,8 @@ TEST(MoveGen, QuietChecks) {
        "Ne4-g5 Ne4-c3 Ne4-f6 Ne4-d2 Ne4-c5 Ne4-g3 Ne4-f2 Ne4-d6"},
       {"7k/8/8/8/8/8/1P6/B3K3 w - - 0 1", "b2-b3 b2-b4"},
       {"7k/8/8/8/8/8/1K6/B7 w - - 0 1", "Kb2-a3 Kb2-c1 Kb2-b3 Kb2-b1 Kb2-c2 Kb2-a2"},
+      // Black: a pawn leaving the rank between its rook and the king.
+      {"8/8/8/8/r2p2K1/8/8/k7 b - - 0 1", "d4-d3"},
       // A pawn in front of its rook on the king's file discovers nothing.
       {"4k3/8/8/8/8/8/4P3/4R1K1 w - - 0 1", ""},
       // No captures, promotions or castling.
@@ -141,6 +143,13 @@ TEST(MoveGen, Evasions) {
       // A block on the last rank comes as four promotions.
       {"7K/2P5/8/8/8/8/r7/k7 b - - 0 1", "a2a8",
        "Kh8-g7 Kh8-h7 c7-c8=Q c7-c8=N c7-c8=R c7-c8=B"},
+      // The checking pawn stands between the king and a bishop: taking it en
+      // passant would open the diagonal, so neither pawn may take.
+      {"b7/3p4/8/2P1P3/4K3/8/8/7k b - - 0 1", "d7d5",
+       "Ke4-f5 Ke4-d3 Ke4-f3 Ke4-e3 Ke4-f4 Ke4-d4"},
+      // Only the pawn that is not pinned itself captures en passant.
+      {"4r3/3p4/8/2P1P3/4K3/8/8/7k b - - 0 1", "d7d5",
+       "Ke4-f5 Ke4-d3 Ke4xd5 Ke4-f3 Ke4-e3 Ke4-f4 Ke4-d4 c5xd6"},
   };
   for (const Case& c : cases) {
     auto s = position(c.fen);

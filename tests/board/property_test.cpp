@@ -35,16 +35,20 @@ struct PerftCase {
     {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 9467},
 };
 
-// Pseudo-legal generation plus a legality test after making, as every caller does.
+// Pseudo-legal generation plus a legality test after making, as every caller
+// does; the shortcut legality test must agree with the full one on every move.
 uint64_t perft(Searcher& s, int depth) {
   PlyRecord* rec = s.pstack;
   rec->count = 0;
   s.gen_all();
   uint64_t n = 0;
+  const bool was_in_check = s.attacked(s.opponent, s.king_square(s.player)) != 0;
   for (int i = 0; i < rec->count; i++) {
     Move m = rec->moves[i];
     s.do_move(m);
-    if (!s.attacked(s.player, s.king_square(s.opponent))) {
+    const int exposed = s.attacked(s.player, s.king_square(s.opponent));
+    EXPECT_EQ(s.mover_king_attacked(was_in_check), exposed) << move_text(m);
+    if (!exposed) {
       if (depth <= 1) {
         n++;
       } else {

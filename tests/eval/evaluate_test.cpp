@@ -168,9 +168,25 @@ TEST_F(EvaluateTest, LazyCutUsesTheParentsPositionalCorrection) {
   EXPECT_EQ(evaluate(*s, EVAL_LAZY_ALLOWED), full);
   setup(estimate + 301, estimate + 302, 0, takes_queen, 0);
   EXPECT_EQ(evaluate(*s, EVAL_LAZY_ALLOWED), estimate);
-  // So does a pawn reaching the seventh.
-  setup(estimate + 151, estimate + 152, 0, make_move(sq("b6"), sq("b7"), WPAWN), 0);
-  EXPECT_EQ(evaluate(*s, EVAL_LAZY_ALLOWED), full);
+  // So do a pawn reaching its seventh and the capture of a pawn one step from
+  // promotion, for either colour; other pawn moves and captures do not.
+  const struct {
+    Move last_move;
+    bool widens;
+  } pawn_moves[] = {
+      {make_move(sq("b6"), sq("b7"), WPAWN), true},
+      {make_move(sq("b3"), sq("b2"), BPAWN), true},
+      {make_move(sq("c1"), sq("b2"), WBISHOP, BPAWN), true},
+      {make_move(sq("c8"), sq("b7"), BBISHOP, WPAWN), true},
+      {make_move(sq("b5"), sq("b6"), WPAWN), false},
+      {make_move(sq("b4"), sq("b3"), BPAWN), false},
+      {make_move(sq("c1"), sq("b3"), WBISHOP, BPAWN), false},
+      {make_move(sq("c8"), sq("b2"), BBISHOP, WPAWN), false},
+  };
+  for (const auto& c : pawn_moves) {
+    setup(estimate + 151, estimate + 152, 0, c.last_move, 0);
+    EXPECT_EQ(evaluate(*s, EVAL_LAZY_ALLOWED), c.widens ? full : estimate) << std::hex << c.last_move;
+  }
   // Full mode never cuts.
   setup(estimate + 151, estimate + 152, 0, 0, 0);
   EXPECT_EQ(evaluate(*s, EVAL_FULL), full);

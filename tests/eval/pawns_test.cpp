@@ -112,4 +112,20 @@ TEST_F(PawnsTest, CachedStructureGivesTheSameResult) {
   }
 }
 
+TEST_F(PawnsTest, TornCacheEntryCannotNameFilesWithoutPawns) {
+  // Another thread's half-written entry: this structure's key with another
+  // structure's passed files. Passers are looked up on their files, so a file
+  // without a pawn must never be taken as passed.
+  const char* fen = "r3k3/pp6/8/8/8/8/PP6/R3K3 w - - 0 1";
+  tt_clear();
+  pawns(fen);
+  PawnHashEntry& entry = pawn_hash_slot(s->pawn_hash_key);
+  entry.white_passed_files.store(0xFF);
+  entry.black_passed_files.store(0xFF);
+  const int score = pawns(fen);
+  EXPECT_EQ(s->passed_files[WHITE], 0x03);
+  EXPECT_EQ(s->passed_files[BLACK], 0x03);
+  EXPECT_LT(std::abs(score), 1000);
+}
+
 }  // namespace
