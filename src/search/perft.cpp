@@ -16,8 +16,8 @@ uint64_t Searcher::perft(int depth) {
   pstack->depth = depth;
   pstack->gen_stage = STAGE_START;
   uint64_t leaves = 0;  // start position depth 7 already passes 2^31
-  // Whether the side to move is in check at each ply: one attack test per
-  // node spares one per move in the legality test.
+  // Whether the side to move is in check at each ply, for the legality test
+  // of its moves: in full at the root, from the move's check flags below.
   bool checked[MAX_PLY];
   checked[root_ply] = attacked(opponent, king_square(player)) != 0;
 
@@ -37,7 +37,7 @@ uint64_t Searcher::perft(int depth) {
       if (pstack->depth <= 0) {
         leaves++;
       } else if (ply < MAX_PLY - 1) {
-        checked[ply] = attacked(opponent, king_square(player)) != 0;
+        checked[ply] = in_check();
         if (ply == 1) print(".");
         continue;
       }
