@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "board/searcher.h"
@@ -140,3 +143,28 @@ TEST(PhaseParams, EndgameByMaterialThenOpeningWhileCastlingRightsRemain) {
 }
 
 }  // namespace
+
+// Every personality file shipped with the engine must set all fifteen
+// parameters and hold no stray word: a misspelt name would leave its value 0
+// (no extension, no margin, a term scaled away) without any other sign.
+TEST(ShippedPersonalities, SetEveryParameterWithoutUnknownWords) {
+  char old_dir[4096];
+  ASSERT_TRUE(getcwd(old_dir, sizeof old_dir));
+  ASSERT_EQ(chdir(TALVERN_SOURCE_DIR), 0);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("personality")) {
+    if (entry.path().extension() != ".per") continue;
+    files++;
+    std::string name = entry.path().stem().string();
+    PersonalityParams p;
+    int32_t* field = reinterpret_cast<int32_t*>(&p);
+    const int count = sizeof p / sizeof(int32_t);
+    for (int i = 0; i < count; i++) field[i] = INT32_MIN;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(load_personality(name.c_str(), p)) << name;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << name;
+    for (int i = 0; i < count; i++) EXPECT_NE(field[i], INT32_MIN) << name << " field " << i;
+  }
+  EXPECT_GT(files, 0);
+  ASSERT_EQ(chdir(old_dir), 0);
+}
