@@ -3,6 +3,7 @@
 #include "driver/engine.h"
 #include "driver/game_end.h"
 #include "driver/output.h"
+#include "driver/time_control.h"
 
 namespace {
 
@@ -11,7 +12,25 @@ Searcher trial;
 
 }  // namespace
 
-bool set_game_position(const std::string& fen) {
+namespace {
+
+// A set-up makes the search driver forget its scores and book ply and grants
+// the next move double time. A refused set-up leaves the game as it was, so
+// what the trial board reset is put back.
+struct SetUpMemory {
+  bool new_position, double_time;
+  int root_score, prev_score, last_book_ply;
+  static SetUpMemory save() { return {::new_position, ::double_time, ::root_score, ::prev_score, ::last_book_ply}; }
+  void restore() const {
+    ::new_position = new_position;
+    ::double_time = double_time;
+    ::root_score = root_score;
+    ::prev_score = prev_score;
+    ::last_book_ply = last_book_ply;
+  }
+};
+
+bool trial_position_is_sound(const std::string& fen) {
   trial.player = game.player;  // a side field that names no side keeps the game's
   // set_fen itself refuses a placement without one king of each colour and
   // drops castling rights and en-passant squares the men do not support.
@@ -21,7 +40,17 @@ bool set_game_position(const std::string& fen) {
       if (trial.board[s] == WPAWN || trial.board[s] == BPAWN) return false;
   // The side that is not to move may not stand in check: the search would
   // capture its king.
-  if (trial.attacked(trial.player, trial.king_square(trial.opponent))) return false;
+  return !trial.attacked(trial.player, trial.king_square(trial.opponent));
+}
+
+}  // namespace
+
+bool set_game_position(const std::string& fen) {
+  const SetUpMemory memory = SetUpMemory::save();
+  if (!trial_position_is_sound(fen)) {
+    memory.restore();
+    return false;
+  }
   game.set_fen(fen.c_str());
   return true;
 }

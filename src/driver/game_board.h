@@ -12,7 +12,7 @@ inline constexpr int GAME_HISTORY_LIMIT = MAX_HISTORY - MAX_PLY - 2;
 // Sets the game board from FEN fields (placement, side, castling, ep).
 // A placement without exactly one king of each colour, with pawns on the
 // first or last rank, or with the side not to move in check is refused
-// (false, board unchanged); castling rights and an en-passant square that
+// (false; board, root scores and time bonus unchanged); castling rights and an en-passant square that
 // the men do not support are dropped by set_fen.
 bool set_game_position(const std::string& fen);
 

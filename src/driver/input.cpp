@@ -74,16 +74,19 @@ void check_input(Searcher& s) {
       return;
     }
     // Only whole lines count; an incomplete tail waits for its newline.
+    // Input kept from an earlier search of the same command list may still
+    // wait: only a line read now decides whether this search stops.
     std::string line;
+    bool kept = false;
     while (take_line(line)) {
       if (line[0] == '.') {
         print_status(s, elapsed);
       } else {
         pending_text += line;
-        pending_input = true;
+        pending_input = kept = true;
       }
     }
-    if (pending_input) abort_search.store(1, std::memory_order_relaxed);
+    if (kept) abort_search.store(1, std::memory_order_relaxed);
     return;
   }
   if (poll_time_exceeded(time_control, elapsed, root_score, prev_score, engine_side))

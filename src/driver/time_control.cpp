@@ -1,29 +1,51 @@
 #include "driver/time_control.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 TimeControl time_control;
 bool double_time = false;
 bool score_in_doubt = false;
 
+namespace {
+
+// Clock arithmetic runs in 64 bits and is brought back into the int range:
+// absurd clocks from the interface saturate rather than wrap.
+int saturate(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v); }
+
+// A number as "%d" reads it, saturated; end is left behind the digits, or at
+// text when there are none.
+int64_t read_number(const char* text, const char*& end) {
+  char* stop = nullptr;
+  long long v = std::strtoll(text, &stop, 10);  // saturates on its own
+  end = stop;
+  return v;
+}
+
+}  // namespace
+
 void tc_level(TimeControl& tc, int mps, const char* base, int inc) {
-  int minutes = 0, seconds = 0;
-  if (base && std::strchr(base, ':'))
-    std::sscanf(base, "%d:%d", &minutes, &seconds);
-  else if (base)
-    minutes = std::atoi(base);
+  int64_t minutes = 0, seconds = 0;
+  if (base) {
+    const char* end = base;
+    minutes = read_number(base, end);
+    // M:S: the seconds count only with the colon right behind the minutes.
+    if (end != base && *end == ':') seconds = read_number(end + 1, end);
+  }
   tc.moves_per_control = mps;
-  tc.engine_time = tc.opponent_time = minutes * 60000 + seconds * 1000;
-  tc.increment = inc * 1000;
+  tc.engine_time = tc.opponent_time =
+      saturate(saturate(minutes) * int64_t(60000) + saturate(seconds) * int64_t(1000));
+  tc.increment = saturate(int64_t(inc) * 1000);
   tc.move_time = TIME_NONE;
   tc.max_depth = NO_DEPTH_LIMIT;
 }
 
 void tc_st(TimeControl& tc, int seconds) {
-  tc.move_time = seconds * 1000;
+  // The largest int means "no fixed time": a huge st stays a fixed time.
+  tc.move_time = std::min(saturate(int64_t(seconds) * 1000), TIME_NONE - 1);
   tc.max_depth = NO_DEPTH_LIMIT;
 }
 
@@ -33,13 +55,13 @@ void tc_sd(TimeControl& tc, int plies) {
 }
 
 void tc_time(TimeControl& tc, int centiseconds) {
-  tc.engine_time = centiseconds * 10;
+  tc.engine_time = saturate(int64_t(centiseconds) * 10);
   tc.move_time = TIME_NONE;
   tc.max_depth = NO_DEPTH_LIMIT;
 }
 
 void tc_otim(TimeControl& tc, int centiseconds) {
-  tc.opponent_time = centiseconds * 10;
+  tc.opponent_time = saturate(int64_t(centiseconds) * 10);
   tc.move_time = TIME_NONE;
   tc.max_depth = NO_DEPTH_LIMIT;
 }
@@ -53,13 +75,14 @@ void allocate_time(TimeControl& tc, int plies) {
     tc.alloc_time = tc.max_time = TIME_NONE;
     return;
   }
-  int to_go = tc.moves_per_control == 0
-                  ? 35
-                  : tc.moves_per_control - ((plies / 2) % tc.moves_per_control);
-  int budget = (tc.engine_time + (to_go - 1) * tc.increment) / to_go;
+  // In 64 bits: long clocks with large increments would overflow an int.
+  const int mps = tc.moves_per_control;
+  const int64_t to_go = mps == 0 ? 35 : saturate(int64_t(mps) - (plies / 2) % mps);
+  int64_t budget = (tc.engine_time + (to_go - 1) * tc.increment) / to_go;
   if (double_time) budget *= 2;
-  tc.alloc_time = budget * 95 / 100;
-  tc.max_time = to_go == 1 ? tc.engine_time - 1000 : (tc.engine_time - 1000) / 2;
+  tc.alloc_time = saturate(budget * 95 / 100);
+  const int64_t spare = int64_t(tc.engine_time) - 1000;
+  tc.max_time = saturate(to_go == 1 ? spare : spare / 2);
 }
 
 bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, int engine_side) {
@@ -80,6 +103,7 @@ bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, 
   // (no clock: the budget is TIME_NONE) never fires.
   float limit = f * float(tc.alloc_time);
   if (limit >= 2147483647.0f) return false;
+  if (limit < -2147483648.0f) return true;  // a budget far below zero
   return elapsed >= int(limit);
 }
 

@@ -340,20 +340,15 @@ void Searcher::search() {
         }
 
         const int pass = n->search_state >= STATE_IID_PASS ? STATE_IID_PASS : 0;
-        if (n->search_state - pass == STATE_SCOUT && a > n->alpha && a < n->beta) {
-          c->alpha = -n->beta;
-          c->beta = -n->alpha;
-          c->node_type = n->next_node_type;
-          n->search_state = STATE_FULL + pass;
-          c->search_state = STATE_NULL;
-          ply++;  // back down to the child, whose move is still on the board
-          pstack++;
-          action = ENTER;
-          break;
-        }
-        if (c->reduction != 0 && a >= n->beta) {
-          c->depth += DEPTH_UNIT * c->reduction;
-          c->reduction = 0;
+        const bool scout_inside = n->search_state - pass == STATE_SCOUT && a > n->alpha && a < n->beta;
+        const bool reduced_fail_high = !scout_inside && c->reduction != 0 && a >= n->beta;
+        if (scout_inside || reduced_fail_high) {
+          // Search the same child again with the full window; a reduced move
+          // that failed high also gets its plies back.
+          if (reduced_fail_high) {
+            c->depth += DEPTH_UNIT * c->reduction;
+            c->reduction = 0;
+          }
           c->alpha = -n->beta;
           c->beta = -n->alpha;
           c->node_type = n->next_node_type;

@@ -40,16 +40,19 @@ void sort_root(PlyRecord& root) {
 // engine's side (White's view negated when the engine is not White).
 int engine_view(int white_view) { return engine_side != 0 ? -white_view : white_view; }
 
-void print_statistics() {
-  const int e = elapsed_ms();
-  const uint32_t nodes = uint32_t(search_stats.nodes.load());
-  const uint32_t qnodes = uint32_t(search_stats.qnodes.load());
-  const int q_percent = nodes ? int(float(qnodes * 100u) / float(nodes)) : 0;
+}  // namespace
+
+// Counts stay 64-bit: a long analysis passes 2^32 nodes, and 32-bit counts
+// would wrap the node figure and the quiescence percentage.
+void print_statistics(int e) {
+  const uint64_t nodes = search_stats.nodes.load();
+  const uint64_t qnodes = search_stats.qnodes.load();
+  const int q_percent = nodes ? int(float(qnodes * 100) / float(nodes)) : 0;
   // With no measurable time yet, count the search as one millisecond long
   // rather than divide by zero.
-  const int nps = int(float(nodes) * 1000.0f / float(e > 0 ? e : 1));
-  print("nodes = %u <%d qnodes> time = %.2f nps = %d\n", nodes, q_percent, double(float(e) / 1000.0f),
-        nps);
+  const long long nps = (long long)(float(nodes) * 1000.0f / float(e > 0 ? e : 1));
+  print("nodes = %" PRIu64 " <%d qnodes> time = %.2f nps = %lld\n", nodes, q_percent,
+        double(float(e) / 1000.0f), nps);
 
   const uint64_t lazy = search_stats.lazy_evals.load(), full = search_stats.full_evals.load();
   const int lazy_percent = lazy + full ? int(float(lazy * 100) / float(lazy + full)) : 0;
@@ -61,8 +64,6 @@ void print_statistics() {
         rate(pawn_hash_hits.load(), pawn_hash_probes.load()),
         rate(eval_hash_hits.load(), eval_hash_probes.load()));
 }
-
-}  // namespace
 
 // One thinking line: depth, score, centiseconds, nodes and the principal
 // variation, continued from the hash table until it runs out, repeats, or the
@@ -350,6 +351,6 @@ Move find_best_move(Searcher& s) {
   }
 
   prev_score = root_score;
-  print_statistics();
+  print_statistics(elapsed_ms());
   return root.pv[0];
 }

@@ -8,6 +8,9 @@ Move find_best_move(Searcher& s);
 
 #include <atomic>
 
+// The three statistics lines after a search, e the search time in ms.
+void print_statistics(int e);
+
 // Driver values read by the input poll and the stop rules.
 extern std::atomic<int> iteration_depth;  // current iteration in plies
 extern int search_start_time;             // now_ms() at the start of the search

@@ -85,6 +85,30 @@ TEST_F(EngineTurn, InputDuringThinkingStopsItAndRunsAfterTheMove) {
   EXPECT_NE(log.find(">eht 1\n>pht 1\neht 65536\npht 65536\n"), std::string::npos) << log;
 }
 
+TEST_F(EngineTurn, ResignsForEitherColourBelowTheThresholdAndThenDoesNotPonder) {
+  exchange("hard\n");
+  struct Case {
+    const char* fen;
+    int threshold;
+    bool resigns;
+  } cases[] = {
+      // A rook down, for Black and for White.
+      {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 200, true},
+      {"r3k3/8/8/8/8/8/8/4K3 w - - 0 1", 200, true},
+      {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 1500, false},
+      {"r3k3/8/8/8/8/8/8/4K3 w - - 0 1", 1500, false},
+      // A rook up never resigns.
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 200, false},
+  };
+  for (const Case& c : cases) {
+    std::string out = exchange("force\nsetboard " + std::string(c.fen) + "\nresign " +
+                               std::to_string(c.threshold) + "\ngo\n");
+    EXPECT_EQ(count_moves(out), 1) << c.fen << "\n" << out;
+    EXPECT_EQ(out.find("\nresign\n") != std::string::npos, c.resigns) << c.fen << "\n" << out;
+    EXPECT_EQ(out.find("pondering") == std::string::npos, c.resigns) << c.fen << "\n" << out;
+  }
+}
+
 TEST_F(EngineTurn, PlayingBothSidesEndsTheGameWithAResultLine) {
   exchange("sd 1\nnew\n");
   std::string game;

@@ -91,6 +91,14 @@ TEST_F(InputPoll, StatusRequestIsAnsweredAndOtherLinesOfTheSameReadAreKept) {
   EXPECT_TRUE(pending_input);
   EXPECT_EQ(abort_search, 1);
   EXPECT_EQ(pending_text, "time 100\notim 90\n");
+
+  // A later search of the same list, with those lines still waiting: a
+  // status request alone does not stop it.
+  abort_search = 0;
+  feed(".\n");
+  EXPECT_EQ(poll_once().rfind("stat01: ", 0), 0u);
+  EXPECT_EQ(abort_search, 0);
+  EXPECT_EQ(pending_text, "time 100\notim 90\n");
 }
 
 TEST_F(InputPoll, EndOfInputStopsTheSearch) {

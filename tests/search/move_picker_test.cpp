@@ -139,31 +139,36 @@ TEST_F(PickerTest, NoncapturesHandedOutInTheirOwnStage) {
 // Black in check from Rh8 after Rh7-h8+: king moves d7, f7, e7; Ng6 blocks on
 // f8 or takes (winning: Be5 recaptures a knight for a rook); Qh4xh8 loses the
 // queen to the bishop.
-// Killers score 90 down to 75, so a capture that wins material (exchange
-// value above that) still comes before them.
+// Killers score 90 down to 75 and exchange values come in whole pawns, so a
+// capture that wins material goes before the killers and an even one after.
 constexpr const char* CHECK_SETUP = "4k3/7R/6n1/4B3/7q/8/7R/K7 w - -";
+// The same with a rook on h4: Rh4xh8 trades rooks evenly.
+constexpr const char* CHECK_EVEN_TRADE = "4k3/7R/6n1/4B3/7r/8/7R/K7 w - -";
 
 TEST_F(PickerTest, EvasionsAreOneBatch) {
   struct Case {
     const char* name;
+    const char* fen;
     bool quiescence;
     const char *hash, *k0, *k1, *up0, *up1;
     std::vector<std::string> order;
   } cases[] = {
-      {"hash and killers", false, "Qh4xh8", "Ke8-f7", nullptr, nullptr, "Ng6-f8",
+      {"hash and killers", CHECK_SETUP, false, "Qh4xh8", "Ke8-f7", nullptr, nullptr, "Ng6-f8",
        {"Qh4xh8", "Ng6xh8", "Ke8-f7", "Ng6-f8", "Ke8-e7", "Ke8-d7"}},
-      {"all four killers", false, nullptr, "Ke8-f7", "Ke8-d7", "Ke8-e7", "Ng6-f8",
+      {"all four killers", CHECK_SETUP, false, nullptr, "Ke8-f7", "Ke8-d7", "Ke8-e7", "Ng6-f8",
        {"Ng6xh8", "Ke8-f7", "Ke8-e7", "Ke8-d7", "Ng6-f8", "Qh4xh8"}},
-      {"plain", false, nullptr, nullptr, nullptr, nullptr, nullptr,
+      {"even trade after killers", CHECK_EVEN_TRADE, false, nullptr, "Ke8-f7", nullptr,
+       nullptr, nullptr, {"Ng6xh8", "Ke8-f7", "Rh4xh8", "Ke8-e7", "Ke8-d7", "Ng6-f8"}},
+      {"plain", CHECK_SETUP, false, nullptr, nullptr, nullptr, nullptr, nullptr,
        {"Ng6xh8", "Qh4xh8", "Ke8-e7", "Ke8-d7", "Ke8-f7", "Ng6-f8"}},
       // The quiescence picker ignores hash move and killers.
-      {"quiescence", true, "Ke8-f7", "Ke8-d7", nullptr, nullptr, nullptr,
+      {"quiescence", CHECK_SETUP, true, "Ke8-f7", "Ke8-d7", nullptr, nullptr, nullptr,
        {"Ng6xh8", "Qh4xh8", "Ke8-e7", "Ke8-d7", "Ke8-f7", "Ng6-f8"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clear_history();
-    auto s = position(CHECK_SETUP);
+    auto s = position(c.fen);
     s->do_move(find_move(*s, "Rh7-h8"));
     ASSERT_TRUE(s->in_check());
     place(*s, 2, c.hash, c.k0, c.k1, c.up0, c.up1);

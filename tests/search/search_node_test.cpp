@@ -143,4 +143,21 @@ TEST_F(SearchNode, StoppedSearchLeavesTheSearcherAtTheRoot) {
   EXPECT_TRUE(s.validate());
 }
 
+TEST_F(SearchNode, StatisticsCountPastFourBillionNodes) {
+  // A long analysis: 32-bit counts would wrap both the node figure and the
+  // quiescence percentage (qnodes * 100 passes 2^32 long before nodes do).
+  search_stats.nodes = 5000000000ull;
+  search_stats.qnodes = 4000000000ull;
+  search_stats.lazy_evals = 3000000000ull;
+  search_stats.full_evals = 1000000000ull;
+  testing::internal::CaptureStdout();
+  print_statistics(2000);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.substr(0, out.find('\n')),
+            "nodes = 5000000000 <80 qnodes> time = 2.00 nps = 2500000000");
+  EXPECT_NE(out.find("lazy_eval = 75 "), std::string::npos) << out;
+  search_stats.nodes = search_stats.qnodes = 0;
+  search_stats.lazy_evals = search_stats.full_evals = 0;
+}
+
 }  // namespace

@@ -76,6 +76,39 @@ struct PollCase {
   bool stop;
 };
 
+// Clocks far beyond the int range saturate; nothing wraps into a negative or
+// tiny budget.
+TEST(TimeAllocation, HugeClocksSaturate) {
+  constexpr int BIG = 2147483647;
+  TimeControl tc;
+  tc_level(tc, 40, "99999999999", BIG);
+  EXPECT_EQ(tc.engine_time, BIG);
+  EXPECT_EQ(tc.increment, BIG);
+  allocate_time(tc, 0);
+  EXPECT_EQ(tc.alloc_time, 2040109464);  // (clock + 39 increments) / 40, less 5 %
+  EXPECT_EQ(tc.max_time, (BIG - 1000) / 2);
+  tc_level(tc, 0, "35791395:99999", 0);  // minutes alone just fit
+  EXPECT_EQ(tc.engine_time, BIG);
+  tc_level(tc, 1, "-99999999999", -BIG);
+  EXPECT_EQ(tc.engine_time, -BIG - 1);
+  allocate_time(tc, 0);
+  EXPECT_EQ(tc.alloc_time, -2040109465);
+  EXPECT_EQ(tc.max_time, -BIG - 1);  // the clock less one second
+  EXPECT_TRUE(poll_time_exceeded(tc, 0, 0, 100, 0));  // twelve times a hopeless budget
+
+  tc_time(tc, BIG);
+  tc_otim(tc, -BIG);
+  EXPECT_EQ(tc.engine_time, BIG);
+  EXPECT_EQ(tc.opponent_time, -BIG - 1);
+
+  // A huge st stays a fixed time and does not turn into "no fixed time".
+  tc_st(tc, BIG);
+  EXPECT_EQ(tc.move_time, BIG - 1);
+  allocate_time(tc, 0);
+  EXPECT_EQ(tc.alloc_time, BIG - 1);
+  EXPECT_FALSE(poll_time_exceeded(tc, 1000000, 0, 0, 0));
+}
+
 TEST(TimeAllocation, PollStopsByScoreChange) {
   // alloc 1000, max 10000: the factor decides between them.
   const PollCase cases[] = {
