@@ -15,8 +15,11 @@ struct SearchStats {
 
 extern SearchStats search_stats;
 
-// Relaxed increment: counters are statistics and may lag.
+// Plain increment of a shared counter: a relaxed load and store, no locked
+// read-modify-write on every node. Counters are statistics; with several
+// threads an increment may be lost, which costs nothing but precision. The
+// poll point is safe either way: it is tested and advanced under the lock.
 template <typename T>
 inline void bump(std::atomic<T>& counter, T by = 1) {
-  counter.fetch_add(by, std::memory_order_relaxed);
+  counter.store(counter.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
 }
