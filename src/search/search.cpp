@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "driver/engine.h"
+#include "driver/input.h"
 #include "driver/output.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"

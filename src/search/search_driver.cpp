@@ -3,16 +3,15 @@
 // statistics. find_best_move is the one entry point of the search.
 #include "search/search_driver.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <utility>
 
 #include "driver/engine.h"
-#include "driver/output.h"
+#include "driver/input.h"
 #include "driver/time_control.h"
 #include "eval/pcsq.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
+#include "search/search_listener.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
 
@@ -42,50 +41,49 @@ int engine_view(int white_view) { return engine_side != 0 ? -white_view : white_
 
 }  // namespace
 
-// Counts stay 64-bit: a long analysis passes 2^32 nodes, and 32-bit counts
-// would wrap the node figure and the quiescence percentage.
-void print_statistics(int e) {
-  const uint64_t nodes = search_stats.nodes.load();
-  const uint64_t qnodes = search_stats.qnodes.load();
-  const int q_percent = nodes ? int(float(qnodes * 100) / float(nodes)) : 0;
-  // With no measurable time yet, count the search as one millisecond long
-  // rather than divide by zero.
-  const long long nps = (long long)(float(nodes) * 1000.0f / float(e > 0 ? e : 1));
-  print("nodes = %" PRIu64 " <%d qnodes> time = %.2f nps = %lld\n", nodes, q_percent,
-        double(float(e) / 1000.0f), nps);
-
-  const uint64_t lazy = search_stats.lazy_evals.load(), full = search_stats.full_evals.load();
-  const int lazy_percent = lazy + full ? int(float(lazy * 100) / float(lazy + full)) : 0;
-  print("lazy_eval = %d splits = %u badsplits = %u\n", lazy_percent, search_stats.splits.load(),
-        search_stats.bad_splits.load());
-
-  auto rate = [](uint64_t hits, uint64_t probes) { return int(hits * 100 / (probes + 1)); };
-  print("hit rate for tables: mht = %d pht = %d eht = %d\n", rate(tt_hits.load(), tt_probes.load()),
-        rate(pawn_hash_hits.load(), pawn_hash_probes.load()),
-        rate(eval_hash_hits.load(), eval_hash_probes.load()));
+SearchStatistics collect_statistics(int e) {
+  SearchStatistics st;
+  st.elapsed_ms = e;
+  st.nodes = search_stats.nodes.load();
+  st.qnodes = search_stats.qnodes.load();
+  st.lazy_evals = search_stats.lazy_evals.load();
+  st.full_evals = search_stats.full_evals.load();
+  st.splits = search_stats.splits.load();
+  st.bad_splits = search_stats.bad_splits.load();
+  st.tt_hits = tt_hits.load();
+  st.tt_probes = tt_probes.load();
+  st.pawn_hash_hits = pawn_hash_hits.load();
+  st.pawn_hash_probes = pawn_hash_probes.load();
+  st.eval_hash_hits = eval_hash_hits.load();
+  st.eval_hash_probes = eval_hash_probes.load();
+  return st;
 }
 
-// One thinking line: depth, score, centiseconds, nodes and the principal
-// variation, continued from the hash table until it runs out, repeats, or the
-// line holds PV_PRINT_MAX moves. Every move made here is taken back.
+void report_statistics(int e) { search_listener->on_statistics(collect_statistics(e)); }
+
+SearchStatus search_status(const Searcher& s) {
+  const PlyRecord& root = s.stack[0];
+  int count = root.count;
+  if (count < 0 || count > MAX_MOVES) count = 0;
+  int left = count - root.current - 1;
+  if (left < 0) left = 0;
+  return {elapsed_ms(), search_stats.nodes.load(std::memory_order_relaxed),
+          iteration_depth.load(std::memory_order_relaxed), left, count, root.current_move};
+}
+
+// One thinking line: depth, score, time, nodes and the principal variation,
+// continued from the hash table until it runs out, repeats, or the line holds
+// PV_PRINT_MAX moves. Every move made here is taken back.
 void Searcher::print_pv(int score) {
   PlyRecord& root = stack[0];
   const int start_hply = hply;
-  // Fixed buffer: the head plus PV_PRINT_MAX moves of at most 9 characters.
-  char line[96 + PV_PRINT_MAX * 10];
-  int len = std::snprintf(line, sizeof line, "%d %d %d %" PRIu64 " ", iteration_depth.load(),
-                          score, elapsed_ms() / 10, search_stats.nodes.load());
-  auto append = [&](Move m) {
-    char text[16];
-    move_to_text(m, text);
-    len += std::snprintf(line + len, sizeof line - len, " %s", text);
-  };
-
+  ThinkingLine line{iteration_depth.load(), score, elapsed_ms(), search_stats.nodes.load(), nullptr, 0};
+  Move moves[PV_PRINT_MAX];
   int printed = 0;
   for (; printed < root.pv_length && printed < PV_PRINT_MAX; printed++) {
     Move m = root.pv[printed];
     if (m == 0 || hply >= MAX_HISTORY - 1) break;
-    append(m);
+    moves[printed] = m;
     do_move(m);
   }
   while (printed < PV_PRINT_MAX && hply < MAX_HISTORY - 1) {
@@ -96,10 +94,11 @@ void Searcher::print_pv(int score) {
       undo_move();
       break;
     }
-    append(m);
-    printed++;
+    moves[printed++] = m;
   }
-  print("%s\n", line);
+  line.pv = moves;
+  line.pv_length = printed;
+  search_listener->on_thinking_line(line);
   while (hply > start_hply) undo_move();
 }
 
@@ -351,6 +350,6 @@ Move find_best_move(Searcher& s) {
   }
 
   prev_score = root_score;
-  print_statistics(elapsed_ms());
+  report_statistics(elapsed_ms());
   return root.pv[0];
 }
