@@ -60,9 +60,9 @@ void print_statistics(int e) {
         search_stats.bad_splits.load());
 
   auto rate = [](uint64_t hits, uint64_t probes) { return int(hits * 100 / (probes + 1)); };
-  print("hit rate for tables: mht = %d pht = %d eht = %d\n", rate(tt_hits.load(), tt_probes.load()),
-        rate(pawn_hash_hits.load(), pawn_hash_probes.load()),
-        rate(eval_hash_hits.load(), eval_hash_probes.load()));
+  print("hit rate for tables: mht = %d pht = %d eht = %d\n", rate(hash_stats.tt_hits.load(), hash_stats.tt_probes.load()),
+        rate(hash_stats.pawn_hash_hits.load(), hash_stats.pawn_hash_probes.load()),
+        rate(hash_stats.eval_hash_hits.load(), hash_stats.eval_hash_probes.load()));
 }
 
 // One thinking line: depth, score, centiseconds, nodes and the principal
@@ -235,7 +235,7 @@ Move find_best_move(Searcher& s) {
   abort_search = 0;
   iteration_depth = 1;
   search_start_time = now_ms();
-  search_age = s.hply & 31;
+  hash_tables.search_age = s.hply & 31;
   reset_hash_counters();
   init_pcsq();
   for (PlyRecord& rec : s.stack) {
