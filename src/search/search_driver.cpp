@@ -60,7 +60,8 @@ void print_statistics(int e) {
         search_stats.bad_splits.load());
 
   auto rate = [](uint64_t hits, uint64_t probes) { return int(hits * 100 / (probes + 1)); };
-  print("hit rate for tables: mht = %d pht = %d eht = %d\n", rate(hash_stats.tt_hits.load(), hash_stats.tt_probes.load()),
+  print("hit rate for tables: mht = %d pht = %d eht = %d\n",
+        rate(hash_stats.tt_hits.load(), hash_stats.tt_probes.load()),
         rate(hash_stats.pawn_hash_hits.load(), hash_stats.pawn_hash_probes.load()),
         rate(hash_stats.eval_hash_hits.load(), hash_stats.eval_hash_probes.load()));
 }
@@ -153,34 +154,23 @@ void Searcher::search_root() {
     const uint64_t nodes_before = search_stats.nodes.load(std::memory_order_relaxed);
 
     PlyRecord* c = pstack;
-    c->extended = 0;
-    c->reduction = 0;
-    c->depth = r->depth - DEPTH_UNIT;
-    c->search_state = STATE_NULL;
+    // Every search of a root move starts from the full child depth: the root
+    // neither extends nor reduces.
+    auto search_child = [&](int alpha, int beta, int node_type) {
+      c->extended = 0;
+      c->reduction = 0;
+      c->depth = r->depth - DEPTH_UNIT;
+      set_child(*c, alpha, beta, node_type);
+      search();
+      return -c->best_score;
+    };
     int a;
     if (i == 0) {
-      c->alpha = -r->beta;
-      c->beta = -r->alpha;
-      c->node_type = PV_NODE;
-      search();
-      a = -c->best_score;
+      a = search_child(-r->beta, -r->alpha, PV_NODE);
     } else {
-      c->alpha = -r->alpha - 1;
-      c->beta = -r->alpha;
-      c->node_type = CUT_NODE;
-      search();
-      a = -c->best_score;
-      if (a > r->alpha && a < r->beta && !abort_search.load(std::memory_order_relaxed)) {
-        c->depth = r->depth - DEPTH_UNIT;
-        c->extended = 0;
-        c->reduction = 0;
-        c->alpha = -r->beta;
-        c->beta = -r->alpha;
-        c->node_type = PV_NODE;
-        c->search_state = STATE_NULL;
-        search();
-        a = -c->best_score;
-      }
+      a = search_child(-r->alpha - 1, -r->alpha, CUT_NODE);
+      if (a > r->alpha && a < r->beta && !abort_search.load(std::memory_order_relaxed))
+        a = search_child(-r->beta, -r->alpha, PV_NODE);
     }
     if (abort_search.load(std::memory_order_relaxed)) {
       // The stopped search left its moves on the board: take them all back so
