@@ -169,7 +169,7 @@ uint32_t pawn_hash_size_command(int megabytes) {
 
 int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, int& score,
              Move& move, int& entry_draft, int& mate_threat) {
-  count_hash(tt_probes);
+  bump(tt_probes);
   TTBucket& bucket = tt_table[side][uint32_t(key) & tt_mask];
   bool found = false, avoid_null = false;
   for (TTEntry& e : bucket.slot) {
@@ -185,7 +185,7 @@ int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, in
     if (depth >= draft) {
       if (bound == BOUND_EXACT || (bound == BOUND_LOWER && value >= beta) ||
           (bound == BOUND_UPPER && value <= alpha)) {
-        count_hash(tt_hits);
+        bump(tt_hits);
         return bound;
       }
     }
@@ -195,7 +195,7 @@ int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, in
     found = true;
   }
   if (!found) return PROBE_MISS;
-  count_hash(tt_hits);
+  bump(tt_hits);
   return avoid_null ? PROBE_AVOID_NULL : PROBE_FOUND;
 }
 
@@ -232,7 +232,7 @@ void tt_store(int side, int draft, int ply, uint64_t key, int bound, int score, 
 }
 
 Move tt_lookup_move(int side, uint64_t key) {
-  count_hash(tt_probes);
+  bump(tt_probes);
   TTBucket& bucket = tt_table[side][uint32_t(key) & tt_mask];
   Move move = 0;
   bool hit = false;
@@ -242,6 +242,6 @@ Move tt_lookup_move(int side, uint64_t key) {
     hit = true;
     if ((e.flags.load(RELAXED) & TT_FLAG_BOUND_MASK) + BOUND_EXACT == BOUND_EXACT) break;
   }
-  if (hit) count_hash(tt_hits);
+  if (hit) bump(tt_hits);
   return move;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/search_stats.h"
 
 // ---- transposition table ----
 
@@ -95,9 +96,6 @@ extern std::atomic<uint64_t> tt_probes, tt_hits;
 extern std::atomic<uint64_t> eval_hash_probes, eval_hash_hits;
 extern std::atomic<uint64_t> pawn_hash_probes, pawn_hash_hits;
 
-inline void count_hash(std::atomic<uint64_t>& counter) {
-  counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
 void reset_hash_counters();
 
 // ---- sizes ----
