@@ -25,10 +25,6 @@ struct CastleMask {
 };
 constexpr CastleMask castle_mask;
 
-int distance(Square a, Square b) {
-  return std::max(std::abs(rank_of(a) - rank_of(b)), std::abs(file_of(a) - file_of(b)));
-}
-
 }  // namespace
 
 // Moves a man between two squares without touching lists: the nodes are
@@ -109,7 +105,7 @@ int Searcher::check_status(Move move, int& square) const {
     int e = attack_table[c - k].step;
     if (e == 1 || e == -1) {
       // Both pawns leave the king's rank: look past the farther one.
-      Square nearer = distance(f, k) < distance(c, k) ? f : c;
+      Square nearer = king_distance(f, k) < king_distance(c, k) ? f : c;
       Square farther = nearer == f ? c : f;
       if (!line_blocked(nearer, k))
         if (Square x = slider_behind(farther, e); x >= 0) add_other(x);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/attack_table.h"
 #include "board/types.h"
 
 struct PersonalityParams;
@@ -28,10 +29,6 @@ struct HistoryEntry {
   uint64_t pawn_hash_key() const { return (uint64_t(pawn_hash_high) << 32) | pawn_hash_low; }
 };
 
-struct AttackEntry {
-  int step;
-  int flags;
-};
 
 // The part of a node's record that a thread joining a split point copies
 // from the master for every ply from the root to the split node: what the
@@ -77,10 +74,6 @@ struct PlyRecord : PlyShared {
   int32_t after_null;          // quiescence: 1 when hanging directly below a null move
 };
 
-// attack_table is indexed by the raw square difference through this pointer.
-extern AttackEntry attack_table_store[257];
-inline AttackEntry* const attack_table = attack_table_store + 128;
-void init_attack_table();
 
 extern const uint64_t piece_key[14][64];
 extern const uint64_t ep_key[8];
@@ -187,11 +180,20 @@ class Searcher {
   void gen_all();
   void gen_checks();
   void gen_evasions();
+  // Appends the legal moves (captures first) to pstack's list and returns how
+  // many there are. Without history room to try a move, the pseudo-legal
+  // ones are kept as generated.
+  int gen_legal_moves();
 
   void do_move(const Move& move);
   void undo_move();
   int check_status(Move move, int& square) const;
   void copy_from(const Searcher& src);
+
+  // Earlier occurrences of the position with the same side to move since the
+  // last irreversible move, counted up to limit.
+  int repetitions(int limit) const;
+  bool draw_by_rule() const;  // fifty moves or a repetition since the last irreversible move
 
   int is_pseudo_legal(Move move) const;
   int see(Move move) const;
@@ -211,7 +213,6 @@ class Searcher {
   void qsearch();      // quiescence search of the node at pstack
   void search_root();  // one iteration at the root (stack[0])
   void print_pv(int score);
-  bool draw_by_rule() const;  // fifty moves or a repetition since the last irreversible move
   void make_null_move();
   void undo_null_move();
   void unwind_to(int root_hply);  // takes back every move and null move above root_hply

@@ -15,7 +15,6 @@
 #include "driver/test_commands.h"
 #include "driver/time_control.h"
 #include "driver/tokenize.h"
-#include "eval/pcsq.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
@@ -373,7 +372,6 @@ void init_engine() {
   search_searcher = &searcher_pool[0];
   egbb_loaded = false;
   spin_unlock(global_lock);
-  init_attack_table();
   tt_resize(256);
   eval_hash_resize(256);
   pawn_hash_resize(256);
@@ -384,7 +382,6 @@ void init_engine() {
   } else {
     book_on = false;
   }
-  init_pcsq();
   game.set_start_position();
   engine_side = BLACK;
   pending_input = false;

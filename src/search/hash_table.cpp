@@ -134,8 +134,8 @@ void tt_clear() {
 }
 
 void reset_hash_counters() {
-  for (auto* c : {&hash_stats.tt_probes, &hash_stats.tt_hits, &hash_stats.eval_hash_probes, &hash_stats.eval_hash_hits, &hash_stats.pawn_hash_probes,
-                  &hash_stats.pawn_hash_hits})
+  for (auto* c : {&hash_stats.tt_probes, &hash_stats.tt_hits, &hash_stats.eval_hash_probes,
+                  &hash_stats.eval_hash_hits, &hash_stats.pawn_hash_probes, &hash_stats.pawn_hash_hits})
     c->store(0, RELAXED);
 }
 
@@ -161,7 +161,7 @@ uint32_t pawn_hash_size_command(int megabytes) {
 
 int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, int& score,
              Move& move, int& entry_draft, int& mate_threat) {
-  count_hash(hash_stats.tt_probes);
+  bump(hash_stats.tt_probes);
   TTBucket& bucket = hash_tables.tt_table[side][uint32_t(key) & hash_tables.tt_mask];
   bool found = false, avoid_null = false;
   for (TTEntry& e : bucket.slot) {
@@ -177,7 +177,7 @@ int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, in
     if (depth >= draft) {
       if (bound == BOUND_EXACT || (bound == BOUND_LOWER && value >= beta) ||
           (bound == BOUND_UPPER && value <= alpha)) {
-        count_hash(hash_stats.tt_hits);
+        bump(hash_stats.tt_hits);
         return bound;
       }
     }
@@ -187,7 +187,7 @@ int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, in
     found = true;
   }
   if (!found) return PROBE_MISS;
-  count_hash(hash_stats.tt_hits);
+  bump(hash_stats.tt_hits);
   return avoid_null ? PROBE_AVOID_NULL : PROBE_FOUND;
 }
 
@@ -224,7 +224,7 @@ void tt_store(int side, int draft, int ply, uint64_t key, int bound, int score, 
 }
 
 Move tt_lookup_move(int side, uint64_t key) {
-  count_hash(hash_stats.tt_probes);
+  bump(hash_stats.tt_probes);
   TTBucket& bucket = hash_tables.tt_table[side][uint32_t(key) & hash_tables.tt_mask];
   Move move = 0;
   bool hit = false;
@@ -234,6 +234,6 @@ Move tt_lookup_move(int side, uint64_t key) {
     hit = true;
     if ((e.flags.load(RELAXED) & TT_FLAG_BOUND_MASK) + BOUND_EXACT == BOUND_EXACT) break;
   }
-  if (hit) count_hash(hash_stats.tt_hits);
+  if (hit) bump(hash_stats.tt_hits);
   return move;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/search_stats.h"
 
 // ---- transposition table ----
 
@@ -103,9 +104,6 @@ struct HashStats {
 };
 extern HashStats hash_stats;
 
-inline void count_hash(std::atomic<uint64_t>& counter) {
-  counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
 void reset_hash_counters();
 
 // ---- sizes ----

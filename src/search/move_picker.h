@@ -57,3 +57,7 @@ inline int32_t history_of(int side, Move move) {
 }
 void clear_history();
 
+// The one ordering step: swaps the best entry of pos .. count - 1 of the
+// record's list (the earliest among equal scores) into pos.
+void select_best(PlyRecord& r, int pos);
+

@@ -33,24 +33,10 @@
 
 namespace {
 
-constexpr bool is_capture_or_promotion(Move m) {
-  return move_is_capture(m) || move_promotion(m) != 0;
-}
-
 // What the loop does next with the record at pstack.
 enum Action { ENTER, NULL_STAGE, IID_STAGE, MOVE_LOOP, CHILD_DONE, NO_MOVES, FINISH_IID, RETURN };
 
 }  // namespace
-
-// Fifty-move rule and repetition, the draw rule every search node applies:
-// one earlier occurrence of the position with the same side to move, since
-// the last capture or pawn move, is enough.
-bool Searcher::draw_by_rule() const {
-  if (fifty > 100) return true;
-  for (int j = hply - 2; j >= 0 && j >= hply - fifty; j -= 2)
-    if (hstack[j].hash_key() == hash_key) return true;
-  return false;
-}
 
 void Searcher::make_null_move() {
   HistoryEntry& h = hstack[hply];

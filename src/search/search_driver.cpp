@@ -10,7 +10,6 @@
 #include "driver/engine.h"
 #include "driver/output.h"
 #include "driver/time_control.h"
-#include "eval/pcsq.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/search_params.h"
@@ -24,16 +23,9 @@ namespace {
 
 int elapsed_ms() { return now_ms() - search_start_time; }
 
-// Selection sort, highest score first; each pass takes the earliest of the
-// highest remaining scores.
+// Highest score first, the earlier of equal scores first.
 void sort_root(PlyRecord& root) {
-  for (int i = 0; i < root.count; i++) {
-    int best = i;
-    for (int j = i + 1; j < root.count; j++)
-      if (root.scores[j] > root.scores[best]) best = j;
-    std::swap(root.moves[i], root.moves[best]);
-    std::swap(root.scores[i], root.scores[best]);
-  }
+  for (int i = 0; i < root.count; i++) select_best(root, i);
 }
 
 // Scores are the side to move's; the clock rules look at them from the
@@ -227,7 +219,6 @@ Move find_best_move(Searcher& s) {
   search_start_time = now_ms();
   hash_tables.search_age = s.hply & 31;
   reset_hash_counters();
-  init_pcsq();
   for (PlyRecord& rec : s.stack) {
     rec.best_move = 0;
     rec.hash_move = 0;
@@ -238,21 +229,8 @@ Move find_best_move(Searcher& s) {
   // Root list: the legal moves, captures first.
   PlyRecord& root = s.stack[0];
   root.count = 0;
-  s.gen_captures();
-  s.gen_noncaptures();
-  int legal = 0;
-  for (int i = 0; i < root.count; i++) {
-    Move m = root.moves[i];
-    s.do_move(m);
-    bool ok = !s.attacked(s.player, s.king_square(s.opponent));
-    s.undo_move();
-    if (ok) {
-      root.moves[legal] = m;
-      root.scores[legal] = 0;
-      legal++;
-    }
-  }
-  root.count = legal;
+  const int legal = s.gen_legal_moves();
+  for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
   if (legal == 0) return 0;
   root.pv[0] = root.moves[0];
