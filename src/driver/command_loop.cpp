@@ -13,7 +13,6 @@
 #include "driver/protocol.h"
 #include "driver/tokenize.h"
 #include "driver/xboard_protocol.h"
-#include "eval/pcsq.h"
 #include "search/hash_table.h"
 
 void init_engine() {
@@ -28,7 +27,6 @@ void init_engine() {
   search_searcher = &searcher_pool[0];
   egbb_loaded = false;
   spin_unlock(global_lock);
-  init_attack_table();
   tt_resize(256);
   eval_hash_resize(256);
   pawn_hash_resize(256);
@@ -39,7 +37,6 @@ void init_engine() {
   } else {
     book_on = false;
   }
-  init_pcsq();
   game.set_start_position();
   engine_side = BLACK;
   pending_input = false;

@@ -164,7 +164,7 @@ Outcome cmd_mt(const Args& a) {
   thread_count = n < 1 ? 1 : n > 4 ? 4 : n;
   // The parallel search starts its helper threads here once it exists; until
   // then the count is only stored and the main thread searches alone.
-  print("processors [%d]\n", thread_count);
+  print("processors [%d]\n", thread_count.load());
   return Outcome::CONTINUE;
 }
 

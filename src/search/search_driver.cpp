@@ -8,7 +8,6 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/time_control.h"
-#include "eval/pcsq.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/search_listener.h"
@@ -23,16 +22,9 @@ namespace {
 
 int elapsed_ms() { return now_ms() - search_start_time; }
 
-// Selection sort, highest score first; each pass takes the earliest of the
-// highest remaining scores.
+// Highest score first, the earlier of equal scores first.
 void sort_root(PlyRecord& root) {
-  for (int i = 0; i < root.count; i++) {
-    int best = i;
-    for (int j = i + 1; j < root.count; j++)
-      if (root.scores[j] > root.scores[best]) best = j;
-    std::swap(root.moves[i], root.moves[best]);
-    std::swap(root.scores[i], root.scores[best]);
-  }
+  for (int i = 0; i < root.count; i++) select_best(root, i);
 }
 
 // Scores are the side to move's; the clock rules look at them from the
@@ -50,12 +42,12 @@ SearchStatistics collect_statistics(int e) {
   st.full_evals = search_stats.full_evals.load();
   st.splits = search_stats.splits.load();
   st.bad_splits = search_stats.bad_splits.load();
-  st.tt_hits = tt_hits.load();
-  st.tt_probes = tt_probes.load();
-  st.pawn_hash_hits = pawn_hash_hits.load();
-  st.pawn_hash_probes = pawn_hash_probes.load();
-  st.eval_hash_hits = eval_hash_hits.load();
-  st.eval_hash_probes = eval_hash_probes.load();
+  st.tt_hits = hash_stats.tt_hits.load();
+  st.tt_probes = hash_stats.tt_probes.load();
+  st.pawn_hash_hits = hash_stats.pawn_hash_hits.load();
+  st.pawn_hash_probes = hash_stats.pawn_hash_probes.load();
+  st.eval_hash_hits = hash_stats.eval_hash_hits.load();
+  st.eval_hash_probes = hash_stats.eval_hash_probes.load();
   return st;
 }
 
@@ -152,34 +144,23 @@ void Searcher::search_root() {
     const uint64_t nodes_before = search_stats.nodes.load(std::memory_order_relaxed);
 
     PlyRecord* c = pstack;
-    c->extended = 0;
-    c->reduction = 0;
-    c->depth = r->depth - DEPTH_UNIT;
-    c->search_state = STATE_NULL;
+    // Every search of a root move starts from the full child depth: the root
+    // neither extends nor reduces.
+    auto search_child = [&](int alpha, int beta, int node_type) {
+      c->extended = 0;
+      c->reduction = 0;
+      c->depth = r->depth - DEPTH_UNIT;
+      set_child(*c, alpha, beta, node_type);
+      search();
+      return -c->best_score;
+    };
     int a;
     if (i == 0) {
-      c->alpha = -r->beta;
-      c->beta = -r->alpha;
-      c->node_type = PV_NODE;
-      search();
-      a = -c->best_score;
+      a = search_child(-r->beta, -r->alpha, PV_NODE);
     } else {
-      c->alpha = -r->alpha - 1;
-      c->beta = -r->alpha;
-      c->node_type = CUT_NODE;
-      search();
-      a = -c->best_score;
-      if (a > r->alpha && a < r->beta && !abort_search.load(std::memory_order_relaxed)) {
-        c->depth = r->depth - DEPTH_UNIT;
-        c->extended = 0;
-        c->reduction = 0;
-        c->alpha = -r->beta;
-        c->beta = -r->alpha;
-        c->node_type = PV_NODE;
-        c->search_state = STATE_NULL;
-        search();
-        a = -c->best_score;
-      }
+      a = search_child(-r->alpha - 1, -r->alpha, CUT_NODE);
+      if (a > r->alpha && a < r->beta && !abort_search.load(std::memory_order_relaxed))
+        a = search_child(-r->beta, -r->alpha, PV_NODE);
     }
     if (abort_search.load(std::memory_order_relaxed)) {
       // The stopped search left its moves on the board: take them all back so
@@ -234,9 +215,8 @@ Move find_best_move(Searcher& s) {
   abort_search = 0;
   iteration_depth = 1;
   search_start_time = now_ms();
-  search_age = s.hply & 31;
+  hash_tables.search_age = s.hply & 31;
   reset_hash_counters();
-  init_pcsq();
   for (PlyRecord& rec : s.stack) {
     rec.best_move = 0;
     rec.hash_move = 0;
@@ -247,21 +227,8 @@ Move find_best_move(Searcher& s) {
   // Root list: the legal moves, captures first.
   PlyRecord& root = s.stack[0];
   root.count = 0;
-  s.gen_captures();
-  s.gen_noncaptures();
-  int legal = 0;
-  for (int i = 0; i < root.count; i++) {
-    Move m = root.moves[i];
-    s.do_move(m);
-    bool ok = !s.attacked(s.player, s.king_square(s.opponent));
-    s.undo_move();
-    if (ok) {
-      root.moves[legal] = m;
-      root.scores[legal] = 0;
-      legal++;
-    }
-  }
-  root.count = legal;
+  const int legal = s.gen_legal_moves();
+  for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
   if (legal == 0) return 0;
   root.pv[0] = root.moves[0];
