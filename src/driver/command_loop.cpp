@@ -23,7 +23,7 @@ void init_engine() {
   std::rand();
   print("\n");
   // Thread set-up for one thread: the main thread searches alone.
-  thread_count = 1;
+  set_threads(1);
   search_searcher = &searcher_pool[0];
   egbb_loaded = false;
   spin_unlock(global_lock);

@@ -13,7 +13,7 @@ bool pending_input = false;
 std::string pending_text;
 
 bool new_position = false;
-int root_score = 0;
+std::atomic<int> root_score{0};
 int prev_score = 0;
 int last_book_ply = 0;
 

@@ -23,7 +23,7 @@ extern std::string pending_text;
 
 // Search-driver memory that a newly set position resets (see init_position).
 extern bool new_position;
-extern int root_score;     // White's view
+extern std::atomic<int> root_score;  // White's view; read by the time rules of every search thread
 extern int prev_score;
 extern int last_book_ply;
 

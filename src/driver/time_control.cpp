@@ -8,7 +8,7 @@
 
 TimeControl time_control;
 bool double_time = false;
-bool score_in_doubt = false;
+std::atomic<bool> score_in_doubt{false};
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Clock settings from the interface, the budget of the current move and the
 // rules that stop a running search.
 #pragma once
+#include <atomic>
 
 inline constexpr int TIME_NONE = 2147483647;
 inline constexpr int NO_DEPTH_LIMIT = 70;
@@ -19,7 +20,7 @@ struct TimeControl {
 
 extern TimeControl time_control;
 extern bool double_time;     // a position was just set up: double the next budget
-extern bool score_in_doubt;  // raised by the root search while the score is unsure
+extern std::atomic<bool> score_in_doubt;  // raised by the root search while the score is unsure
 
 void tc_level(TimeControl& tc, int mps, const char* base, int inc);
 void tc_st(TimeControl& tc, int seconds);
