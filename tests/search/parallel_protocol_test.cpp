@@ -106,7 +106,10 @@ class ParallelProtocol : public ::testing::Test {
     engine.send("quit");
     // A sanitizer report makes the engine exit with another status.
     const int code = engine.wait_exit(60000);
-    if (code != 0) return "<exit " + std::to_string(code) + ">\n" + engine.output();
+    if (code != 0) {
+      ADD_FAILURE() << "engine exit status " << code << "\n" << engine.output();
+      return "<exit " + std::to_string(code) + ">\n";
+    }
     return moved ? engine.output() : "<no move>\n" + engine.output();
   }
   TempFolder folder_;
@@ -115,9 +118,20 @@ class ParallelProtocol : public ::testing::Test {
 TEST_F(ParallelProtocol, MtStartsAndEndsHelperThreads) {
   EngineProcess engine;
   ASSERT_TRUE(start(engine));
+  // A first helper started and ended: a sanitizer's runtime may add a thread
+  // of its own when the process first creates one.
+  const size_t alone = task_states(engine.pid()).size();
+  engine.send("mt 2");
+  ASSERT_TRUE(engine.wait_for("processors [2]\n"));
+  size_t with_helper = 0;
+  ASSERT_TRUE(tasks_become(engine.pid(), [&](const std::string& t) {
+    with_helper = t.size();
+    return t.size() > alone;
+  }));
   engine.send("mt 1");
   ASSERT_TRUE(engine.wait_for("processors [1]\n"));
-  const size_t base = task_states(engine.pid()).size();
+  ASSERT_TRUE(tasks_become(engine.pid(), [&](const std::string& t) { return t.size() == with_helper - 1; }));
+  const size_t base = with_helper - 1;
   struct Step {
     const char* command;
     size_t helpers;

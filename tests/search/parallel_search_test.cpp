@@ -41,6 +41,17 @@ bool task_count_becomes(int wanted) {
   return false;
 }
 
+// Threads of the process with one thread searching. A first helper started
+// and ended beforehand: a sanitizer's runtime may add a thread of its own
+// when the process first creates one.
+int base_task_count() {
+  set_threads(2);
+  const int with_helper = task_count();
+  set_threads(1);
+  EXPECT_TRUE(task_count_becomes(with_helper - 1));
+  return task_count();
+}
+
 bool refuse_third_slot(int slot) { return slot < 2 && start_helper_thread(slot); }
 
 class ParallelSearch : public ::testing::Test {
@@ -60,8 +71,7 @@ class ParallelSearch : public ::testing::Test {
 };
 
 TEST_F(ParallelSearch, ThreadCountFollowsTheSetUp) {
-  ASSERT_EQ(set_threads(1), 1);
-  const int base = task_count();
+  const int base = base_task_count();
   struct Step {
     int asked, in_use;
   } steps[] = {{2, 2}, {4, 4}, {1, 1}, {9, 4}, {0, 1}, {3, 3}, {1, 1}};
@@ -77,7 +87,7 @@ TEST_F(ParallelSearch, ThreadCountFollowsTheSetUp) {
 }
 
 TEST_F(ParallelSearch, RefusedThreadLeavesTheOnesStarted) {
-  const int base = task_count();
+  const int base = base_task_count();
   EXPECT_EQ(set_threads(4, refuse_third_slot), 2);
   EXPECT_EQ(thread_count.load(), 2);
   EXPECT_EQ(thread_slots[1].state.load(), SLOT_SLEEPING);
