@@ -91,6 +91,9 @@ class Searcher {
   std::atomic<int> stop{0};  // set by the parallel search to end this record's work
   uint64_t hash_key = 0;
   uint64_t pawn_hash_key = 0;
+  // One bit per non-empty on-board square (square_bit), kept by make/unmake:
+  // the first man along a line is then a mask and a bit scan away.
+  uint64_t occupied = 0;
   PlyRecord* pstack;
   HistoryEntry hstack[MAX_HISTORY];
   PlyRecord stack[MAX_PLY];
