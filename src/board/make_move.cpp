@@ -64,9 +64,7 @@ int Searcher::check_status(Move move, int& square) const {
         line = attack_table[f - k].step;
         goal = f;
       }
-      Square s = k + line;
-      while (s != goal && board[s] == EMPTY) s += line;
-      if (s == goal) result = 1;
+      if (path_clear(k, goal, line)) result = 1;
     }
   }
 
@@ -74,9 +72,9 @@ int Searcher::check_status(Move move, int& square) const {
   // leaves the line.
   // -1 when none: a1 is square 0.
   auto slider_behind = [&](Square from, int d) {
-    Square s = from + d;
-    while (board[s] == EMPTY) s += d;
-    int c = board[s];
+    const Square s = first_along(from, d);
+    if (s < 0) return -1;
+    const int c = board[s];
     return piece_color[c] == player && (piece_mask[c] & attack_table[s - k].flags) ? s : -1;
   };
   auto add_other = [&](Square s) {
@@ -86,9 +84,7 @@ int Searcher::check_status(Move move, int& square) const {
   };
   int d = attack_table[f - k].step;
   if (d && std::abs(d) != std::abs(attack_table[t - f].step)) {
-    Square s = k + d;
-    while (board[s] == EMPTY) s += d;
-    if (s == f)
+    if (first_along(k, d) == f)
       if (Square x = slider_behind(f, d); x >= 0) add_other(x);
   }
 
