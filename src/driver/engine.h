@@ -4,12 +4,11 @@
 #include <string>
 
 #include "board/searcher.h"
+#include "search/threads.h"
 
 inline constexpr const char* VERSION_TEXT = "1.9";
 
 extern Searcher game;                // the board of the game in progress
-extern Searcher searcher_pool[64];   // one per search thread, record 0 is the driver's
-extern Searcher* search_searcher;    // where the game board is copied before a search
 
 extern int engine_side;   // 0 White, 1 Black, 2 neither (force mode)
 extern int game_result;   // 0 in progress, 1 White won, 2 Black won, 3 drawn
@@ -17,7 +16,6 @@ extern bool ponder;
 extern bool xboard_mode;
 extern int resign_value;
 extern bool book_on;
-extern std::atomic<int> abort_search;
 
 // Input that arrived during a search, run as the next command list.
 extern bool pending_input;
@@ -34,6 +32,3 @@ extern std::string egbb_path;
 extern int egbb_cache_size;  // megabytes until the load, then bytes
 extern int egbb_load_type;
 extern bool egbb_loaded;
-
-// Search threads requested by `mt` (1 to 4); the main thread is the first.
-extern int thread_count;

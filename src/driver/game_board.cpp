@@ -91,17 +91,9 @@ bool play_ponder_move(Move move) {
 
 void print_legal_moves() {
   game.pstack->count = 0;
-  game.gen_captures();
-  game.gen_noncaptures();
-  int count = game.pstack->count;
-  Move moves[MAX_MOVES];
-  for (int i = 0; i < count; ++i) moves[i] = game.pstack->moves[i];
+  const int count = game.gen_legal_moves();
   for (int i = 0; i < count; ++i) {
-    game.do_move(moves[i]);
-    bool legal = !game.attacked(game.player, game.king_square(game.opponent));
-    game.undo_move();
-    if (!legal) continue;
-    print_move_fields(moves[i]);
+    print_move_fields(game.pstack->moves[i]);
     print("\n");
   }
 }

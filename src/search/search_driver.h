@@ -8,13 +8,20 @@ Move find_best_move(Searcher& s);
 
 #include <atomic>
 
-// The three statistics lines after a search, e the search time in ms.
-void print_statistics(int e);
+// Sets a child's window, node type and the state it is entered in (the
+// states are in search/search_params.h; STATE_NULL is 8).
+void set_child(PlyRecord& c, int alpha, int beta, int node_type, int state = 8);
+
+#include "search/search_listener.h"
+
+// The counters of the search so far, e its time in ms, and their report to
+// the listener (done once at the end of every search that iterated).
+SearchStatistics collect_statistics(int e);
+void report_statistics(int e);
+
+// Where the search of s stands, for a status request.
+SearchStatus search_status(const Searcher& s);
 
 // Driver values read by the input poll and the stop rules.
 extern std::atomic<int> iteration_depth;  // current iteration in plies
 extern int search_start_time;             // now_ms() at the start of the search
-
-// The input poll of the command loop (driver): answers "." with a status line,
-// otherwise keeps the input and sets abort_search; applies the clock rules.
-void check_input(Searcher& s);

@@ -38,9 +38,6 @@ TEST(Pcsq, Values) {
     EXPECT_EQ(pcsq[BKING][s], 0);
     EXPECT_EQ(pcsq[EMPTY][s], 0);
   }
-  int before = pcsq[WBISHOP][E4];
-  init_pcsq();
-  EXPECT_EQ(pcsq[WBISHOP][E4], before);
 }
 
 TEST(InitPosition, StartPosition) {

@@ -6,13 +6,10 @@
 
 #include "driver/engine.h"
 #include "driver/time_control.h"
-#include "eval/pcsq.h"
 
 namespace {
 
 TEST(GameBoard, ARefusedSetUpLeavesTheGameAndTheSearchMemoryAlone) {
-  init_attack_table();
-  init_pcsq();
   ASSERT_TRUE(set_game_position("4k3/8/8/8/8/8/8/R3K3 w - - "));
   const uint64_t key = game.hash_key;
   // Each of these passes set_fen's own checks and is refused afterwards.

@@ -7,6 +7,8 @@
 
 #include "driver/engine.h"
 #include "driver/input.h"
+#include "driver/protocol.h"
+#include "driver/xboard_protocol.h"
 #include "driver/time_control.h"
 #include "search/search_driver.h"
 #include "search/search_stats.h"
@@ -25,6 +27,7 @@ class InputPoll : public ::testing::Test {
     abort_search = 0;
     time_control.infinite = true;  // no clock rule unless a test asks for one
     search_start_time = now_ms();
+    search_listener = &xboard_protocol();  // the xboard stop rule and status line
   }
   void TearDown() override {
     dup2(saved_stdin_, 0);
@@ -99,6 +102,19 @@ TEST_F(InputPoll, StatusRequestIsAnsweredAndOtherLinesOfTheSameReadAreKept) {
   EXPECT_EQ(poll_once().rfind("stat01: ", 0), 0u);
   EXPECT_EQ(abort_search, 0);
   EXPECT_EQ(pending_text, "time 100\notim 90\n");
+}
+
+TEST_F(InputPoll, LinesAlreadyInTheCommandLoopsBufferAreWaitingInput) {
+  feed("time 100\notim 90\n.\n");
+  std::string line;
+  ASSERT_TRUE(read_input_line(line));  // one read took all three lines
+  EXPECT_EQ(line, "time 100\n");
+  EXPECT_TRUE(input_waiting());
+  EXPECT_NE(input_available(), 0);
+  EXPECT_EQ(poll_once().rfind("stat01: ", 0), 0u);
+  EXPECT_EQ(abort_search, 1);
+  EXPECT_EQ(pending_text, "otim 90\n");
+  EXPECT_EQ(input_available(), 0);
 }
 
 TEST_F(InputPoll, EndOfInputStopsTheSearch) {

@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "driver/commands.h"
+#include "driver/command_loop.h"
+#include "driver/protocol.h"
+#include "driver/xboard_protocol.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
@@ -150,9 +152,12 @@ TEST_F(SearchNode, StatisticsCountPastFourBillionNodes) {
   search_stats.qnodes = 4000000000ull;
   search_stats.lazy_evals = 3000000000ull;
   search_stats.full_evals = 1000000000ull;
+  SearchListener* saved = search_listener;
+  search_listener = &xboard_protocol();
   testing::internal::CaptureStdout();
-  print_statistics(2000);
+  report_statistics(2000);
   std::string out = testing::internal::GetCapturedStdout();
+  search_listener = saved;
   EXPECT_EQ(out.substr(0, out.find('\n')),
             "nodes = 5000000000 <80 qnodes> time = 2.00 nps = 2500000000");
   EXPECT_NE(out.find("lazy_eval = 75 "), std::string::npos) << out;

@@ -1,24 +1,22 @@
-#include "driver/commands.h"
+#include "driver/xboard_protocol.h"
 
 #include <algorithm>
-#include <climits>
-#include <csignal>
+#include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
+#include "driver/protocol.h"
 #include "driver/output.h"
 #include "driver/test_commands.h"
 #include "driver/time_control.h"
 #include "driver/tokenize.h"
-#include "eval/pcsq.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
+#include "search/search_params.h"
 
 namespace {
 
@@ -78,13 +76,6 @@ struct CommandRow {
 
 size_t taken_extra = 0;  // words taken beyond arg_count by the current command
 
-void run_search_on_game(bool infinite) {
-  copy_game_to_search();
-  time_control.infinite = infinite;
-  find_best_move(*search_searcher);
-  time_control.infinite = false;
-}
-
 Outcome cmd_protover(const Args&) {
   print("feature sigint=0 sigterm=0 setboard=1 draw=0 done=1 colors=0 name=1 myname=\"Talvern %s\"\n",
         VERSION_TEXT);
@@ -128,7 +119,7 @@ Outcome cmd_setboard(const Args& a) {
 
 Outcome cmd_analyze(const Args&) {
   tt_clear();
-  run_search_on_game(true);
+  search_game(true);
   return Outcome::CONTINUE;
 }
 
@@ -150,7 +141,7 @@ Outcome cmd_hard(const Args&) { ponder = true; return Outcome::CONTINUE; }
 Outcome cmd_easy(const Args&) { ponder = false; return Outcome::CONTINUE; }
 Outcome cmd_go(const Args&) { engine_side = game.player; return Outcome::CONTINUE; }
 Outcome cmd_force(const Args&) { engine_side = NEUTRAL; return Outcome::CONTINUE; }
-Outcome cmd_exit(const Args&) { abort_search.store(1, std::memory_order_relaxed); return Outcome::CONTINUE; }
+Outcome cmd_exit(const Args&) { stop_search(); return Outcome::CONTINUE; }
 Outcome cmd_quit(const Args&) { print("Bye Bye\n"); return Outcome::END; }
 
 Outcome cmd_result(const Args& a) {
@@ -173,7 +164,7 @@ Outcome cmd_mt(const Args& a) {
   thread_count = n < 1 ? 1 : n > 4 ? 4 : n;
   // The parallel search starts its helper threads here once it exists; until
   // then the count is only stored and the main thread searches alone.
-  print("processors [%d]\n", thread_count);
+  print("processors [%d]\n", thread_count.load());
   return Outcome::CONTINUE;
 }
 
@@ -290,8 +281,7 @@ void engine_turn() {
     print("Error (game record is full): cannot search\n");
     return;
   }
-  copy_game_to_search();
-  Move move = find_best_move(*search_searcher);
+  Move move = search_game(false);
   if (!move) return;
   char text[16];
   move_to_text(move, text);
@@ -305,7 +295,7 @@ void engine_turn() {
   }
   // Input that stopped the search is still waiting: a ponder search would
   // never see it again, so it runs first.
-  if (!ponder || game_result != 0 || pending_input) return;
+  if (!ponder || game_result != 0 || input_waiting()) return;
 
   Move ponder_move = tt_lookup_move(game.player, game.hash_key);
   copy_game_to_search();
@@ -320,7 +310,60 @@ void engine_turn() {
   time_control.infinite = false;
 }
 
+// The xboard side of the search: thinking lines "depth score centiseconds
+// nodes  pv...", the statistics after the search, and the stop rule: a line
+// starting with "." asks for the status line, anything else stops the search.
+class XboardProtocol : public Protocol {
+ public:
+  bool run_input(std::string& text) override { return run_command_text(text); }
+
+  void on_thinking_line(const ThinkingLine& t) override {
+    // One print, so that no other output can cut into the line. Fixed
+    // buffer: the head plus PV_PRINT_MAX moves of at most 9 characters.
+    char line[96 + PV_PRINT_MAX * 10];
+    int len = std::snprintf(line, sizeof line, "%d %d %d %" PRIu64 " ", t.depth, t.score,
+                            t.elapsed_ms / 10, t.nodes);
+    for (int i = 0; i < t.pv_length && i < PV_PRINT_MAX; i++) {
+      char text[16];
+      move_to_text(t.pv[i], text);
+      len += std::snprintf(line + len, sizeof line - len, " %s", text);
+    }
+    print("%s\n", line);
+  }
+
+  // Counts stay 64-bit: a long analysis passes 2^32 nodes, and 32-bit counts
+  // would wrap the node figure and the quiescence percentage.
+  void on_statistics(const SearchStatistics& st) override {
+    const int e = st.elapsed_ms;
+    const int q_percent = st.nodes ? int(float(st.qnodes * 100) / float(st.nodes)) : 0;
+    // With no measurable time yet, count the search as one millisecond long
+    // rather than divide by zero.
+    const long long nps = (long long)(float(st.nodes) * 1000.0f / float(e > 0 ? e : 1));
+    print("nodes = %" PRIu64 " <%d qnodes> time = %.2f nps = %lld\n", st.nodes, q_percent,
+          double(float(e) / 1000.0f), nps);
+    const uint64_t lazy = st.lazy_evals, full = st.full_evals;
+    const int lazy_percent = lazy + full ? int(float(lazy * 100) / float(lazy + full)) : 0;
+    print("lazy_eval = %d splits = %u badsplits = %u\n", lazy_percent, st.splits, st.bad_splits);
+    auto rate = [](uint64_t hits, uint64_t probes) { return int(hits * 100 / (probes + 1)); };
+    print("hit rate for tables: mht = %d pht = %d eht = %d\n", rate(st.tt_hits, st.tt_probes),
+          rate(st.pawn_hash_hits, st.pawn_hash_probes), rate(st.eval_hash_hits, st.eval_hash_probes));
+  }
+
+  InputAction on_search_input(const std::string& line, const SearchStatus& st) override {
+    if (line[0] != '.') return InputAction::STOP;
+    char text[16] = "";
+    if (st.current_move) move_to_text(st.current_move, text);
+    print("stat01: %d %" PRIu64 " %d %d %d %s\n", st.elapsed_ms / 10, st.nodes, st.depth,
+          st.moves_left, st.move_count, text);
+    return InputAction::ANSWERED;
+  }
+};
+
+XboardProtocol xboard;
+
 }  // namespace
+
+Protocol& xboard_protocol() { return xboard; }
 
 bool parse_commands(CommandList& words) {
   size_t count = 0;
@@ -361,80 +404,3 @@ bool run_command_text(std::string& text) {
   return parse_commands(words);
 }
 
-void init_engine() {
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
-  std::signal(SIGINT, SIG_IGN);
-  std::srand(unsigned(std::time(nullptr)));
-  std::rand();
-  print("\n");
-  // Thread set-up for one thread: the main thread searches alone.
-  thread_count = 1;
-  search_searcher = &searcher_pool[0];
-  egbb_loaded = false;
-  spin_unlock(global_lock);
-  init_attack_table();
-  tt_resize(256);
-  eval_hash_resize(256);
-  pawn_hash_resize(256);
-  // The opening book is used when book.dat can be opened.
-  if (std::FILE* book = std::fopen("book.dat", "rb")) {
-    book_on = true;
-    std::fclose(book);
-  } else {
-    book_on = false;
-  }
-  init_pcsq();
-  game.set_start_position();
-  engine_side = BLACK;
-  pending_input = false;
-  pending_text.clear();
-  resign_value = 600;
-}
-
-bool read_ini() {
-  std::FILE* file = std::fopen("talvern.ini", "r");
-  if (!file) {
-    print("Talvern.ini not found!\n");
-    return false;
-  }
-  std::string text = " ", line;
-  while (read_file_line(file, line))
-    if (line[0] != '#' && line[0] != '/') text += line;
-  std::fclose(file);
-  return run_command_text(text);
-}
-
-int engine_main(int argc, char** argv) {
-  open_log_file();
-  init_engine();
-  if (!read_ini()) return 0;
-
-  std::string line;
-  for (int k = 1; k < argc; ++k) line += std::string(" ") + argv[k];
-  if (!run_command_text(line)) return 0;
-
-  // The bitbase library would be loaded here, once; none is linked in yet.
-  long long cache_bytes = (long long)egbb_cache_size << 20;
-  egbb_cache_size = int(cache_bytes < 0 ? 0 : cache_bytes > INT_MAX ? INT_MAX : cache_bytes);
-  egbb_loaded = false;
-
-  for (;;) {
-    if (pending_input) {
-      pending_input = false;
-      line.swap(pending_text);
-      pending_text.clear();
-    } else if (!read_input_line(line)) {
-      return 0;
-    }
-    // Input that waited during a search may hold several lines: each is
-    // logged behind its own mark.
-    for (size_t at = 0; at < line.size();) {
-      size_t end = line.find('\n', at);
-      end = end == std::string::npos ? line.size() : end + 1;
-      print_log(">%.*s", int(end - at), line.c_str() + at);
-      at = end;
-    }
-    if (!run_command_text(line)) return 0;
-  }
-}
