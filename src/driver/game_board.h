@@ -20,6 +20,11 @@ bool set_game_position(const std::string& fen);
 // (game_result updated); false when it is not a legal move.
 bool play_typed_move(const char* word);
 
+// A word typed as a move, played without the game-end check and its result
+// claim (UCI keeps no game result: the GUI judges the game). False when it is
+// not a legal move; the caller keeps the game record from overflowing.
+bool play_move_unjudged(const char* word);
+
 // Plays a move of the engine on the game board and runs the game-end check.
 void play_game_move(Move move);
 

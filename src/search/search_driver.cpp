@@ -17,10 +17,25 @@
 SearchStats search_stats;
 std::atomic<int> iteration_depth{0};
 int search_start_time = 0;
+Move root_filter[MAX_MOVES];
+int root_filter_count = 0;
 
 namespace {
 
 int elapsed_ms() { return now_ms() - search_start_time; }
+
+// Keeps the root moves the filter names, in their order; all of them when it
+// names none of them.
+int keep_filtered_moves(PlyRecord& root, int legal) {
+  int kept = 0;
+  for (int i = 0; i < legal; i++)
+    for (int k = 0; k < root_filter_count; k++)
+      if (root.moves[i] == root_filter[k]) {
+        root.moves[kept++] = root.moves[i];
+        break;
+      }
+  return kept > 0 ? kept : legal;
+}
 
 // Highest score first, the earlier of equal scores first.
 void sort_root(PlyRecord& root) {
@@ -215,6 +230,7 @@ Move find_best_move(Searcher& s) {
   abort_search = 0;
   iteration_depth = 1;
   search_start_time = now_ms();
+  clock_start.store(search_start_time, std::memory_order_relaxed);
   hash_tables.search_age = s.hply & 31;
   reset_hash_counters();
   for (PlyRecord& rec : s.stack) {
@@ -227,7 +243,8 @@ Move find_best_move(Searcher& s) {
   // Root list: the legal moves, captures first.
   PlyRecord& root = s.stack[0];
   root.count = 0;
-  const int legal = s.gen_legal_moves();
+  int legal = s.gen_legal_moves();
+  if (root_filter_count > 0) legal = keep_filtered_moves(root, legal);
   for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
   if (legal == 0) return 0;
@@ -287,7 +304,7 @@ Move find_best_move(Searcher& s) {
     sort_root(root);
 
     const bool aborted = abort_search.load() != 0;
-    if (!score_in_doubt && soft_time_exceeded(time_control, elapsed_ms())) abort_search = 1;
+    if (!score_in_doubt && soft_time_exceeded(time_control, clock_elapsed())) abort_search = 1;
 
     if (w <= alpha) {  // fail low: repeat the iteration with a lower alpha
       iteration_depth.fetch_sub(1);
