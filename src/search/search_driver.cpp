@@ -24,6 +24,12 @@ namespace {
 
 int elapsed_ms() { return now_ms() - search_start_time; }
 
+bool in_root_list(const PlyRecord& root, Move m) {
+  for (int i = 0; i < root.count; i++)
+    if (root.moves[i] == m) return true;
+  return false;
+}
+
 // Keeps the root moves the filter names, in their order; all of them when it
 // names none of them.
 int keep_filtered_moves(PlyRecord& root, int legal) {
@@ -136,6 +142,8 @@ void Searcher::search_root() {
   r->hash_result = tt_probe(player, root_draft, 0, hash_key, r->alpha, r->beta, hash_score,
                             r->hash_move, hash_draft, r->mate_threat);
   if (r->hash_move && !is_pseudo_legal(r->hash_move)) r->hash_move = 0;
+  // Under a root filter the table's move may be one the search must not play.
+  if (r->hash_move && root_filter_count > 0 && !in_root_list(*r, r->hash_move)) r->hash_move = 0;
   if (r->hash_move && r->hash_result >= BOUND_EXACT) {
     r->best_score = hash_score;
     r->best_move = r->hash_move;
@@ -244,7 +252,7 @@ Move find_best_move(Searcher& s) {
   PlyRecord& root = s.stack[0];
   root.count = 0;
   int legal = s.gen_legal_moves();
-  if (root_filter_count > 0) legal = keep_filtered_moves(root, legal);
+  if (root_filter_count > 0) root.count = legal = keep_filtered_moves(root, legal);
   for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
   if (legal == 0) return 0;
