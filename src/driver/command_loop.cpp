@@ -1,6 +1,5 @@
 #include "driver/command_loop.h"
 
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "driver/engine.h"
+#include "driver/game_board.h"
 #include "driver/input.h"
 #include "driver/output.h"
 #include "driver/protocol.h"
@@ -27,23 +27,23 @@ void init_engine() {
   // Thread set-up for one thread: the main thread searches alone.
   thread_count = 1;
   search_searcher = &searcher_pool[0];
-  egbb_loaded = false;
+  startup_options.egbb_loaded = false;
   spin_unlock(global_lock);
   tt_resize(256);
   eval_hash_resize(256);
   pawn_hash_resize(256);
   // The opening book is used when book.dat can be opened.
   if (std::FILE* book = std::fopen("book.dat", "rb")) {
-    book_on = true;
+    startup_options.book_on = true;
     std::fclose(book);
   } else {
-    book_on = false;
+    startup_options.book_on = false;
   }
-  game.set_start_position();
-  engine_side = BLACK;
-  pending_input = false;
-  pending_text.clear();
-  resign_value = 600;
+  set_game_start_position();
+  game_state.engine_side = BLACK;
+  held_input.pending_input = false;
+  held_input.pending_text.clear();
+  game_state.resign_value = 600;
   set_active_protocol(xboard_protocol());
 }
 
@@ -69,17 +69,16 @@ int engine_main(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) line += std::string(" ") + argv[k];
   if (!run_command_text(line)) return 0;
 
-  // The bitbase library would be loaded here, once; none is linked in yet.
-  long long cache_bytes = (long long)egbb_cache_size << 20;
-  egbb_cache_size = int(cache_bytes < 0 ? 0 : cache_bytes > INT_MAX ? INT_MAX : cache_bytes);
-  egbb_loaded = false;
+  // The bitbase library would be loaded here, once, its cache given in bytes
+  // (egbb_cache_size stays in megabytes); none is linked in yet.
+  startup_options.egbb_loaded = false;
 
   bool protocol_chosen = false;
   for (;;) {
-    if (pending_input) {
-      pending_input = false;
-      line.swap(pending_text);
-      pending_text.clear();
+    if (held_input.pending_input) {
+      held_input.pending_input = false;
+      line.swap(held_input.pending_text);
+      held_input.pending_text.clear();
     } else if (!read_input_line(line)) {
       return 0;
     }

@@ -164,8 +164,8 @@ class UciProtocol : public Protocol {
     print("id author %s\n", AUTHOR);
     print("option name Hash type spin default %d min 1 max %d\n", hash_megabytes(), MAX_TT_MEGABYTES);
     print("option name Threads type spin default %d min 1 max %d\n", thread_count.load(), MAX_THREADS);
-    print("option name Ponder type check default %s\n", ponder ? "true" : "false");
-    print("option name OwnBook type check default %s\n", book_on ? "true" : "false");
+    print("option name Ponder type check default %s\n", game_state.ponder ? "true" : "false");
+    print("option name OwnBook type check default %s\n", startup_options.book_on ? "true" : "false");
     std::string combo;
     for (const std::string& name : personality_names()) combo += " var " + name;
     print("option name Personality type combo default %s%s\n",
@@ -211,9 +211,9 @@ class UciProtocol : public Protocol {
     } else if (name == "threads") {
       if (spin_value(o, 1, MAX_THREADS, n)) set_search_threads(n);
     } else if (name == "ponder") {
-      if (check_value(o, b)) ponder = b;  // the GUI drives pondering with go ponder
+      if (check_value(o, b)) game_state.ponder = b;  // the GUI drives pondering with go ponder
     } else if (name == "ownbook") {
-      if (check_value(o, b)) book_on = b;
+      if (check_value(o, b)) startup_options.book_on = b;
     } else if (name == "personality") {
       set_personality(o.value);
     } else if (name == "clear hash") {
@@ -276,7 +276,7 @@ class UciProtocol : public Protocol {
       base_halfmove_ = p.halfmove_clock;
       played_.clear();
     }
-    game_result = 0;
+    game_state.game_result = 0;
     for (size_t k = keep; k < p.moves.size(); ++k) {
       const std::string& m = p.moves[k];
       if (game.hply >= GAME_HISTORY_LIMIT) {
@@ -289,7 +289,7 @@ class UciProtocol : public Protocol {
       }
       played_.push_back(lower(m));
     }
-    game_result = 0;
+    game_state.game_result = 0;
     return true;
   }
 
@@ -310,7 +310,7 @@ class UciProtocol : public Protocol {
 
     apply_uci_go(go, game.player, time_control);
     // The stop rules and the doubt test look at scores from the searching side.
-    engine_side = game.player;
+    game_state.engine_side = game.player;
     lines_reported_ = 0;
     best_line_length_ = 0;
     interrupted_.store(false, std::memory_order_relaxed);
@@ -320,7 +320,7 @@ class UciProtocol : public Protocol {
     awaiting_ponderhit.store(false, std::memory_order_relaxed);
     root_filter_count = 0;
     time_control.max_nodes = 0;
-    engine_side = NEUTRAL;
+    game_state.engine_side = NEUTRAL;
 
     if (lines_reported_ == 0) {
       // A single legal move, a book move, or a search stopped before its

@@ -15,6 +15,7 @@
 #include "search/search_stats.h"
 
 SearchStats search_stats;
+SearchMemory search_memory;
 std::atomic<int> iteration_depth{0};
 int search_start_time = 0;
 Move root_filter[MAX_MOVES];
@@ -50,9 +51,15 @@ void sort_root(PlyRecord& root) {
 
 // Scores are the side to move's; the clock rules look at them from the
 // engine's side (White's view negated when the engine is not White).
-int engine_view(int white_view) { return engine_side != 0 ? -white_view : white_view; }
+int engine_view(int white_view) { return game_state.engine_side != 0 ? -white_view : white_view; }
 
 }  // namespace
+
+void note_new_position(const Searcher& b) {
+  search_memory.root_score = search_memory.prev_score =
+      100 * ((b.piece_material[WHITE] + b.pawn_count[WHITE]) - (b.piece_material[BLACK] + b.pawn_count[BLACK]));
+  search_memory.double_time = true;
+}
 
 SearchStatistics collect_statistics(int e) {
   SearchStatistics st;
@@ -131,7 +138,7 @@ void Searcher::search_root() {
   r->gen_stage = 0;
   const int root_hply = hply;
   const int root_draft = draft_of(r->depth);
-  auto set_root_score = [&](int score) { root_score = player == WHITE ? score : -score; };
+  auto set_root_score = [&](int score) { search_memory.root_score = player == WHITE ? score : -score; };
 
   bump(search_stats.nodes);
   if (r->alpha > MATE_SCORE) r->best_score = r->alpha;
@@ -201,9 +208,11 @@ void Searcher::search_root() {
     if (i == 0 || a > r->alpha) {
       set_root_score(a);
       if (a > ROOT_WINNING_SCORE)
-        score_in_doubt = false;
+        search_memory.score_in_doubt = false;
       else
-        score_in_doubt = a <= r->alpha || engine_view(root_score) <= engine_view(prev_score) - ROOT_DOUBT_DROP;
+        search_memory.score_in_doubt =
+            a <= r->alpha ||
+            engine_view(search_memory.root_score) <= engine_view(search_memory.prev_score) - ROOT_DOUBT_DROP;
       r->best_score = a;
       r->best_move = m;
       r->pv[0] = m;
@@ -261,8 +270,8 @@ Move find_best_move(Searcher& s) {
   if (legal == 1) return root.moves[0];
   // Book moves: no book in this build (BOOK_MOVES).
 
-  allocate_time(time_control, s.hply);
-  double_time = false;
+  allocate_time(time_control, s.hply, search_memory.double_time);
+  search_memory.double_time = false;
 
   // First ordering: a quiescence search after every root move.
   for (int i = 0; i < legal; i++) {
@@ -295,7 +304,7 @@ Move find_best_move(Searcher& s) {
 
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
-  score_in_doubt = false;
+  search_memory.score_in_doubt = false;
   int alpha = root.scores[0] - ASPIRATION_FIRST;
   int beta = root.scores[0] + ASPIRATION_FIRST;
 
@@ -312,7 +321,7 @@ Move find_best_move(Searcher& s) {
     sort_root(root);
 
     const bool aborted = abort_search.load() != 0;
-    if (!score_in_doubt && soft_time_exceeded(time_control, clock_elapsed())) abort_search = 1;
+    if (!search_memory.score_in_doubt && soft_time_exceeded(time_control, clock_elapsed())) abort_search = 1;
 
     if (w <= alpha) {  // fail low: repeat the iteration with a lower alpha
       iteration_depth.fetch_sub(1);
@@ -320,9 +329,9 @@ Move find_best_move(Searcher& s) {
     } else if (w >= beta) {  // fail high: repeat with a higher beta
       iteration_depth.fetch_sub(1);
       beta = w + ASPIRATION_FIRST;
-      score_in_doubt = false;
+      search_memory.score_in_doubt = false;
     } else {
-      score_in_doubt = false;
+      search_memory.score_in_doubt = false;
       alpha = w - ASPIRATION_NARROW;
       beta = w + ASPIRATION_NARROW;
     }
@@ -341,7 +350,7 @@ Move find_best_move(Searcher& s) {
       break;
   }
 
-  prev_score = root_score;
+  search_memory.prev_score = search_memory.root_score;
   report_statistics(elapsed_ms());
   return root.pv[0];
 }

@@ -22,6 +22,21 @@ void report_statistics(int e);
 // Where the search of s stands, for a status request.
 SearchStatus search_status(const Searcher& s);
 
+// What the search driver keeps from one search to the next, and what the clock
+// rules read of it. A newly set position resets it: every set-up of the game
+// board ends with note_new_position.
+struct SearchMemory {
+  int root_score = 0;           // the current search's best score, White's view
+  int prev_score = 0;           // root_score at the end of the previous search
+  bool score_in_doubt = false;  // raised by the root search while its score is unsure
+  bool double_time = false;     // a position was just set up: the next budget is doubled
+};
+extern SearchMemory search_memory;
+
+// A new position is on the game board: both scores become its material
+// balance (100 per pawn unit, White's view) and the next budget is doubled.
+void note_new_position(const Searcher& board);
+
 // Driver values read by the input poll and the stop rules.
 extern std::atomic<int> iteration_depth;  // current iteration in plies
 extern int search_start_time;             // now_ms() at the start of the search

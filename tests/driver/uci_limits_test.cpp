@@ -36,8 +36,7 @@ TEST(UciLimits, GoLinesBecomeBudgets) {
     apply_uci_go(parse_uci_go(uci_words("go depth 3 nodes 7 movetime 9 movestogo 2 wtime 5 btime 5")),
                  c.side, tc);
     apply_uci_go(parse_uci_go(uci_words(c.line)), c.side, tc);
-    double_time = false;
-    allocate_time(tc, c.plies);
+    allocate_time(tc, c.plies, false);
     EXPECT_EQ(tc.alloc_time, c.alloc) << c.line;
     EXPECT_EQ(tc.max_time, c.max) << c.line;
     EXPECT_EQ(tc.max_depth, c.depth) << c.line;
@@ -57,11 +56,11 @@ TEST(UciLimits, NodeBudgetAndPonderClock) {
   clock_start = now_ms();
   awaiting_ponderhit = true;
   tc_level(tc, 0, "0:00", 0);
-  allocate_time(tc, 0);  // max_time -500: the clock is gone
-  EXPECT_FALSE(poll_time_exceeded(tc, clock_elapsed(), 0, 0, 0));
+  allocate_time(tc, 0, false);  // max_time -500: the clock is gone
+  EXPECT_FALSE(poll_time_exceeded(tc, clock_elapsed(), 0, 0, 0, false));
   EXPECT_FALSE(soft_time_exceeded(tc, clock_elapsed()));
   awaiting_ponderhit = false;
-  EXPECT_TRUE(poll_time_exceeded(tc, clock_elapsed(), 0, 0, 0));
+  EXPECT_TRUE(poll_time_exceeded(tc, clock_elapsed(), 0, 0, 0, false));
 }
 
 }  // namespace
