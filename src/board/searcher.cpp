@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "driver/engine.h"
-#include "driver/time_control.h"
 #include "eval/pcsq.h"
 
 Searcher::Searcher() {
@@ -61,12 +59,4 @@ void Searcher::init_position() {
   }
   if (epsquare) hash_key ^= ep_key[file_of(epsquare)];
   hash_key ^= castle_key[castle];
-
-  // A new position: the search driver forgets its root scores and book ply,
-  // and the first move after a set-up may take twice the usual time.
-  new_position = true;
-  root_score = prev_score =
-      100 * ((piece_material[WHITE] + pawn_count[WHITE]) - (piece_material[BLACK] + pawn_count[BLACK]));
-  last_book_ply = 0;
-  double_time = true;
 }

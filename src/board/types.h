@@ -55,7 +55,17 @@ enum : Square {
   A8 = 112, B8, C8, D8, E8, F8, G8, H8
 };
 
-// Move word layout.
+// Move word layout (0 is no move):
+//
+//   bits   mask        field
+//   0-7    0x000000FF  from-square (0x88 index)
+//   8-15   0x0000FF00  to-square (0x88 index)
+//   16-19  0x000F0000  moving piece code
+//   20-23  0x00F00000  captured piece code, 0 for none (for en passant the pawn taken)
+//   24-27  0x0F000000  promotion piece code (the mover's queen..knight), 0 for none
+//   28     0x10000000  MOVE_EP: en-passant capture
+//   29     0x20000000  MOVE_CASTLE: castling, the king's move
+//   30-31              unused, always 0
 inline constexpr Move MOVE_EP = 0x10000000;
 inline constexpr Move MOVE_CASTLE = 0x20000000;
 inline constexpr Move MOVE_MATCH_MASK = 0x0F00FFFF;  // from, to, promotion

@@ -145,9 +145,9 @@ int eval_pawns(Searcher& s) {
   constexpr auto relaxed = std::memory_order_relaxed;
   const uint64_t key = s.pawn_hash_key;
   PawnHashEntry& entry = pawn_hash_slot(key);
-  bump(pawn_hash_probes);
+  bump(hash_stats.pawn_hash_probes);
   if (key_matches(entry.key_low, entry.key_high, key)) {
-    bump(pawn_hash_hits);
+    bump(hash_stats.pawn_hash_hits);
     // An entry torn by another thread's store may carry the files of another
     // structure; only files holding a pawn of that side can hold its passer.
     s.passed_files[WHITE] = entry.white_passed_files.load(relaxed) & s.pawn_files[WHITE];

@@ -194,18 +194,18 @@ Move Searcher::next_move() {
 
 Move Searcher::next_qmove() {
   PlyRecord* r = pstack;
-  if (r->gen_stage == STAGE_START) {
+  if (r->gen_stage == QSTAGE_START) {
     r->current = r->count = 0;
-    r->gen_stage = STAGE_CAPTURES;
+    r->gen_stage = QSTAGE_CAPTURES;
   }
   for (;;) {
     if (Move m = hand_out(*r)) return m;
-    if (r->gen_stage > STAGE_KILLERS) return 0;
-    if (r->gen_stage == STAGE_CAPTURES) {
+    if (r->gen_stage >= QSTAGE_END) return 0;
+    if (r->gen_stage == QSTAGE_CAPTURES) {
       if (in_check()) {
         gen_evasions();
         score_evasions(false);
-        r->gen_stage = STAGE_DONE;
+        r->gen_stage = QSTAGE_EVASIONS;
         continue;
       }
       // Losing captures are never searched here: drop them, keeping the
@@ -221,7 +221,7 @@ Move Searcher::next_qmove() {
       }
       r->count = kept;
       r->sort_mode = 1;
-    } else if (r->check_budget > 0) {
+    } else if (r->check_budget > 0) {  // QSTAGE_CHECKS
       // Quiet checks that do not hang the checking man, in generation order.
       int start = r->count;
       gen_checks();

@@ -1,0 +1,31 @@
+#include "driver/protocol.h"
+
+#include "driver/engine.h"
+#include "driver/game_board.h"
+#include "driver/time_control.h"
+#include "search/search_driver.h"
+#include "search/threads.h"
+
+Protocol* active_protocol = nullptr;
+
+void set_active_protocol(Protocol& protocol) {
+  active_protocol = &protocol;
+  search_listener = &protocol;
+}
+
+Move search_game(bool infinite) {
+  copy_game_to_search();
+  time_control.infinite = infinite;
+  Move move = find_best_move(*search_searcher);
+  time_control.infinite = false;
+  return move;
+}
+
+int set_search_threads(int n) {
+  // The parallel search starts its helper threads here once it exists; until
+  // then the count is only stored and the main thread searches alone.
+  thread_count = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
+  return thread_count.load();
+}
+
+void stop_search() { abort_search.store(1, std::memory_order_relaxed); }
