@@ -15,7 +15,7 @@ endif
 .PHONY: all configure run test bench perft-full clean
 
 all: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern talvern-book
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_ARGS) >/dev/null
