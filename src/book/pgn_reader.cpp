@@ -214,24 +214,26 @@ bool PgnReader::next_game(PgnGame& game) {
       }
       have_line_ = true;
       pos_ = 0;
-      if (!in_comment_) {
-        if (line_length_ > 0 && line_[0] == '%') {  // escape line
-          have_line_ = false;
-          continue;
-        }
-        size_t k = 0;
-        while (k < line_length_ && is_blank(line_[k])) k++;
-        if (k < line_length_ && line_[k] == '[') {
-          // Tags after movetext begin the next game; the line waits for it.
-          if (movetext) return finish();
-          depth_ = 0;
-          scan_tags(game);
-          tags = true;
-          have_line_ = false;
-          continue;
-        }
+      fresh_line_ = true;
+    }
+    if (fresh_line_ && !in_comment_) {
+      if (line_length_ > 0 && line_[0] == '%') {  // escape line
+        have_line_ = false;
+        continue;
+      }
+      size_t k = 0;
+      while (k < line_length_ && is_blank(line_[k])) k++;
+      if (k < line_length_ && line_[k] == '[') {
+        // Tags after movetext begin the next game; the line waits for it.
+        if (movetext) return finish();
+        depth_ = 0;
+        scan_tags(game);
+        tags = true;
+        have_line_ = false;
+        continue;
       }
     }
+    fresh_line_ = false;
     if (scan_movetext(game, movetext)) {
       depth_ = 0;
       return finish();

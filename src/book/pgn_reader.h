@@ -56,6 +56,7 @@ class PgnReader {
   size_t line_length_ = 0;
   size_t pos_ = 0;
   bool have_line_ = false;
+  bool fresh_line_ = false;  // nothing of the current line scanned yet
 
   bool in_comment_ = false;  // inside { } across lines
   int depth_ = 0;            // nesting of ( ) variations
