@@ -7,6 +7,8 @@
 
 #include "book/book_params.h"
 
+EngineBook engine_book;
+
 namespace {
 
 const char* const SECTION_NAMES[2] = {"White's", "Black's"};

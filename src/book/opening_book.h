@@ -31,6 +31,14 @@ void close_book(OpeningBook& book);
 // Black's) for a key: one seek and one 16-byte read per step.
 bool find_book_entry(const OpeningBook& book, int section, uint64_t key, BookEntry& entry);
 
+// The engine's book: book.dat, opened once at start-up, and the generator
+// behind its choices, seeded from the clock at start-up.
+struct EngineBook {
+  OpeningBook file;
+  BookRandom random;
+};
+extern EngineBook engine_book;
+
 // Where the book table goes: the engine's print, or the book tool's stdout.
 using BookOutput = void (*)(const char* text);
 

@@ -1,6 +1,7 @@
 // Helpers shared by the book tests: book files written byte by byte, boards
 // set from FEN and moves, and the printed table caught in a string.
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,16 +13,18 @@
 
 namespace book_test {
 
-// The bytes of a book file from its two sections, in the order given.
-inline std::string book_bytes(const std::vector<BookEntry>& white, const std::vector<BookEntry>& black) {
+// The bytes of a book file from its two sections, each sorted by key.
+inline std::string book_bytes(std::vector<BookEntry> white, std::vector<BookEntry> black) {
   std::string out(BOOK_HEADER_BYTES, '\0');
   encode_book_header(int32_t(white.size()), int32_t(black.size()), reinterpret_cast<unsigned char*>(out.data()));
-  for (const auto* section : {&white, &black})
+  for (auto* section : {&white, &black}) {
+    std::sort(section->begin(), section->end(), [](const BookEntry& a, const BookEntry& b) { return a.key < b.key; });
     for (const BookEntry& e : *section) {
       unsigned char record[BOOK_RECORD_BYTES];
       encode_book_entry(e, record);
       out.append(reinterpret_cast<const char*>(record), sizeof record);
     }
+  }
   return out;
 }
 

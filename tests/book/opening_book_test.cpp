@@ -22,10 +22,7 @@ class BookFile : public ::testing::Test {
     folder_.write("book.dat", bytes);
     return open_book(book_, folder_.file("book.dat").c_str(), problem_);
   }
-  void open_sections(std::vector<BookEntry> white, std::vector<BookEntry> black) {
-    auto by_key = [](const BookEntry& a, const BookEntry& b) { return a.key < b.key; };
-    std::sort(white.begin(), white.end(), by_key);
-    std::sort(black.begin(), black.end(), by_key);
+  void open_sections(const std::vector<BookEntry>& white, const std::vector<BookEntry>& black) {
     ASSERT_EQ(open(book_bytes(white, black)), BOOK_OPENED) << problem_;
   }
   // The table shown for the board, and the move chosen with a given seed.
