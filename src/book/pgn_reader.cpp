@@ -57,7 +57,7 @@ void PgnReader::open_text(std::string text) {
 bool PgnReader::read_line() {
   for (;;) {
     const char* start = buffer_.data() + begin_;
-    const void* newline = std::memchr(start, '\n', end_ - begin_);
+    const void* newline = begin_ < end_ ? std::memchr(start, '\n', end_ - begin_) : nullptr;
     if (newline || (at_eof_ && begin_ < end_)) {
       const char* stop = newline ? static_cast<const char*>(newline) : buffer_.data() + end_;
       line_ = start;
@@ -74,7 +74,7 @@ bool PgnReader::read_line() {
     if (at_eof_) return false;
     // Keep the partial line, make room (a line longer than the buffer
     // doubles it) and read on.
-    std::memmove(buffer_.data(), start, end_ - begin_);
+    if (end_ > begin_) std::memmove(buffer_.data(), start, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
     if (buffer_.size() - end_ < READ_CHUNK / 2) buffer_.resize(buffer_.size() * 2);

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "book/book_builder.h"
 #include "book/pgn_reader.h"
 #include "book/san_move.h"
 #include "book_fixture.h"
@@ -220,6 +221,38 @@ TEST(Pgn, GamesAreSplitAtTheirEndsAndTags) {
 
   EXPECT_TRUE(read_games("").empty());
   EXPECT_TRUE(read_games("\n  \n").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Pgn, GarbageNeverBreaksTheReaderOrTheBuilder) {
+  // PGN's special characters in random order, with moves and tags mixed in:
+  // the reader and builder must end every text without reading past it.
+  static const char ALPHABET[] = "{}();$[]\"\\ \n\r.0123456789abcdefghNBRQKOx=+#!?-*/%";
+  static const char* const PIECES[] = {"e4 ", "Nf3 ", "O-O ", "1-0\n", "[FEN \"8/8 w\"]\n", "[Result \"1-0\"]\n",
+                                       "exd8=Q ", "{", "(", "12... "};
+  std::mt19937 rng(99);
+  auto s = board_after({});
+  BookBuilder builder(24, 1);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+      if (rng() % 4 == 0) text += PIECES[rng() % 10];
+      else text += ALPHABET[rng() % (sizeof ALPHABET - 1)];
+    }
+    PgnReader reader;
+    reader.open_text(text);
+    PgnGame game;
+    std::string problem;
+    int games = 0;
+    while (reader.next_game(game) && games < 10000) {
+      ++games;
+      builder.add_game(*s, game, problem);
+    }
+    EXPECT_LT(games, 10000);
+  }
 }
 
 }  // namespace
