@@ -12,10 +12,13 @@ else
   CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: all configure run test test-threads bench perft-full clean
+.PHONY: all configure run test test-threads bench book perft-full clean
+
+# The Polyglot book of Debian's gnuchess-book package, turned into book.dat.
+POLYGLOT_BOOK ?= /usr/share/games/gnuchess/book.bin
 
 all: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern talvern-book
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_ARGS) >/dev/null
@@ -33,14 +36,24 @@ test-threads: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern search_tests
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -R '^Parallel'
 
+book: all
+	@if [ ! -f "$(POLYGLOT_BOOK)" ]; then \
+	  echo "no Polyglot book at $(POLYGLOT_BOOK): install gnuchess-book (apt-get install gnuchess-book)"; exit 1; fi
+	./$(BUILD_DIR)/talvern-book import book.dat $(POLYGLOT_BOOK)
+
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
 	./$(BUILD_DIR)/talvern_bench
 
-# The whole published perft suite to depth 6: slow, not part of `make test`.
+# The whole published perft suite, to depth 6 unless PERFT_DEPTH says
+# otherwise: slow, not part of `make test`. PERFT_SUITE names the EPD file
+# with perftN fields; the default is the suite beside a checkout in ../shared.
+PERFT_SUITE ?= ../shared/data/perftsuite.epd
+PERFT_DEPTH ?= 6
 perft-full: configure
+	@test -r $(PERFT_SUITE) || { echo "perft-full: cannot read $(PERFT_SUITE); name the suite with PERFT_SUITE=file.epd"; exit 1; }
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
-	./$(BUILD_DIR)/talvern_bench perft-suite ../shared/data/perftsuite.epd 6
+	./$(BUILD_DIR)/talvern_bench perft-suite $(PERFT_SUITE) $(PERFT_DEPTH)
 
 clean:
 	rm -rf build

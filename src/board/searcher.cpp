@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "driver/engine.h"
-#include "driver/time_control.h"
 #include "eval/pcsq.h"
 
 Searcher::Searcher() {
@@ -34,6 +32,7 @@ void Searcher::init_position() {
   for (auto& head : plist) head = nullptr;
   all_man_count = 0;
   hash_key = pawn_hash_key = 0;
+  occupied = 0;
 
   for (Square s = 0; s < 128; s++) {
     if (!on_board(s)) continue;
@@ -41,6 +40,7 @@ void Searcher::init_position() {
     square_node[s] = node;
     *node = {s, nullptr, nullptr};
     int c = board[s];
+    if (c != EMPTY) occupied |= square_bit(s);
     // An EDGE mark placed by a position text only blocks: it belongs to no
     // list, no count and no key.
     if (c == EMPTY || c == EDGE) continue;
@@ -59,12 +59,4 @@ void Searcher::init_position() {
   }
   if (epsquare) hash_key ^= ep_key[file_of(epsquare)];
   hash_key ^= castle_key[castle];
-
-  // A new position: the search driver forgets its root scores and book ply,
-  // and the first move after a set-up may take twice the usual time.
-  new_position = true;
-  root_score = prev_score =
-      100 * ((piece_material[WHITE] + pawn_count[WHITE]) - (piece_material[BLACK] + pawn_count[BLACK]));
-  last_book_ply = 0;
-  double_time = true;
 }

@@ -12,6 +12,8 @@
 #include "search/search_driver.h"
 #include "search/search_stats.h"
 
+HeldInput held_input;
+
 namespace {
 
 // Bytes read from fd 0 that no one has taken yet. The search's poll and the
@@ -56,10 +58,9 @@ int input_available() {
   return ready > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) ? 1 : 0;
 }
 
-bool input_waiting() { return pending_input || buffered_line_waiting(); }
+bool input_waiting() { return held_input.pending_input || buffered_line_waiting(); }
 
 void check_input(Searcher& s) {
-  int elapsed = now_ms() - search_start_time;
   if (input_available()) {
     // Lines already buffered are taken first; the descriptor is read only
     // when none is complete, so the read never blocks.
@@ -77,14 +78,18 @@ void check_input(Searcher& s) {
     while (take_line(line)) {
       InputAction action = search_listener->on_search_input(line, status);
       if (action == InputAction::ANSWERED) continue;
-      pending_text += line;
-      pending_input = true;
+      held_input.pending_text += line;
+      held_input.pending_input = true;
       if (action == InputAction::STOP) stop = true;
     }
     if (stop) abort_search.store(1, std::memory_order_relaxed);
     return;
   }
-  if (poll_time_exceeded(time_control, elapsed, root_score, prev_score, engine_side))
+  // The clock rules count on the engine's own clock, which a ponder search
+  // starts only at ponderhit; the node budget counts the whole search.
+  if (poll_time_exceeded(time_control, clock_elapsed(), search_memory.root_score,
+                         search_memory.prev_score, game_state.engine_side, search_memory.score_in_doubt) ||
+      node_budget_spent(time_control, search_stats.nodes.load(std::memory_order_relaxed)))
     abort_search.store(1, std::memory_order_relaxed);
 }
 

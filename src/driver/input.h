@@ -5,6 +5,15 @@
 
 class Searcher;
 
+// Input that a search read and kept (pending_input set, pending_text holding
+// whole lines): the command loop runs it as its next command list before it
+// reads anything new.
+struct HeldInput {
+  bool pending_input = false;
+  std::string pending_text;
+};
+extern HeldInput held_input;
+
 // Input waiting: non-zero when a complete line is buffered or a read of
 // standard input would not block (end of input counts as waiting). Never
 // blocks.

@@ -7,9 +7,13 @@
 //
 // The engine a protocol drives, and where each part lives:
 //   the game      game (engine.h), the board of the game in progress;
-//                 engine_side and game_result say when the xboard side thinks
-//   set position  set_game_position(fen) (game_board.h): refuses unsound
-//                 set-ups and leaves everything as it was
+//                 game_state.engine_side and game_state.game_result say when
+//                 the xboard side thinks
+//   set position  set_game_position(fen), set_game_start_position(),
+//                 mirror_game() (game_board.h); set_game_position refuses
+//                 unsound set-ups and then leaves everything as it was. Each
+//                 set-up that takes tells the search driver itself
+//                 (note_new_position); never call the board's set_fen on game
 //   play a move   play_typed_move(word) for coordinate text (e2e4, e7e8q),
 //                 play_game_move(move) for a move of the engine; both run the
 //                 game-end check, which prints the result claim
@@ -47,3 +51,7 @@ Move search_game(bool infinite);
 
 // Asks a running search to stop as soon as it can.
 void stop_search();
+
+// Search threads: n clamped to 1..MAX_THREADS; returns the count now in use,
+// fewer when the platform refuses a thread.
+int set_search_threads(int n);

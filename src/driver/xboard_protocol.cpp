@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/opening_book.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
@@ -81,14 +82,13 @@ Outcome cmd_protover(const Args&) {
         VERSION_TEXT);
   return Outcome::CONTINUE;
 }
-Outcome cmd_xboard(const Args&) { xboard_mode = true; return Outcome::CONTINUE; }
 Outcome cmd_ignore(const Args&) { return Outcome::CONTINUE; }
 
 Outcome cmd_new(const Args&) {
   tt_clear();
-  game.set_start_position();
-  engine_side = BLACK;
-  game_result = 0;
+  set_game_start_position();
+  game_state.engine_side = BLACK;
+  game_state.game_result = 0;
   return Outcome::CONTINUE;
 }
 
@@ -109,10 +109,10 @@ Outcome cmd_setboard(const Args& a) {
     if (all_digits(a.arg(5))) ++taken_extra;
   }
   if (set_game_position(fen)) {
-    game_result = 0;
+    game_state.game_result = 0;
   } else {
     print("Error (bad position): %s\n", fen.c_str());
-    engine_side = NEUTRAL;
+    game_state.engine_side = NEUTRAL;
   }
   return Outcome::CONTINUE;
 }
@@ -125,7 +125,7 @@ Outcome cmd_analyze(const Args&) {
 
 Outcome cmd_undo(const Args&) {
   take_back_game_move();
-  engine_side = NEUTRAL;
+  game_state.engine_side = NEUTRAL;
   return Outcome::CONTINUE;
 }
 
@@ -137,19 +137,19 @@ Outcome cmd_level(const Args& a) {
 }
 Outcome cmd_time(const Args& a) { tc_time(time_control, read_int(a.arg(0))); return Outcome::CONTINUE; }
 Outcome cmd_otim(const Args& a) { tc_otim(time_control, read_int(a.arg(0))); return Outcome::CONTINUE; }
-Outcome cmd_hard(const Args&) { ponder = true; return Outcome::CONTINUE; }
-Outcome cmd_easy(const Args&) { ponder = false; return Outcome::CONTINUE; }
-Outcome cmd_go(const Args&) { engine_side = game.player; return Outcome::CONTINUE; }
-Outcome cmd_force(const Args&) { engine_side = NEUTRAL; return Outcome::CONTINUE; }
+Outcome cmd_hard(const Args&) { game_state.ponder = true; return Outcome::CONTINUE; }
+Outcome cmd_easy(const Args&) { game_state.ponder = false; return Outcome::CONTINUE; }
+Outcome cmd_go(const Args&) { game_state.engine_side = game.player; return Outcome::CONTINUE; }
+Outcome cmd_force(const Args&) { game_state.engine_side = NEUTRAL; return Outcome::CONTINUE; }
 Outcome cmd_exit(const Args&) { stop_search(); return Outcome::CONTINUE; }
 Outcome cmd_quit(const Args&) { print("Bye Bye\n"); return Outcome::END; }
 
 Outcome cmd_result(const Args& a) {
   const char* r = a.arg(0);
-  game_result = 0;
-  if (r && std::strcmp(r, "1-0") == 0) game_result = 1;
-  else if (r && std::strcmp(r, "0-1") == 0) game_result = 2;
-  else if (r && std::strcmp(r, "1/2-1/2") == 0) game_result = 3;
+  game_state.game_result = 0;
+  if (r && std::strcmp(r, "1-0") == 0) game_state.game_result = 1;
+  else if (r && std::strcmp(r, "0-1") == 0) game_state.game_result = 2;
+  else if (r && std::strcmp(r, "1/2-1/2") == 0) game_state.game_result = 3;
   taken_extra = a.available;  // the comment words go with it
   return Outcome::CONTINUE;
 }
@@ -157,14 +157,14 @@ Outcome cmd_result(const Args& a) {
 Outcome cmd_ht(const Args& a) { print("ht %u\n", tt_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
 Outcome cmd_pht(const Args& a) { print("pht %u\n", pawn_hash_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
 Outcome cmd_eht(const Args& a) { print("eht %u\n", eval_hash_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
-Outcome cmd_resign(const Args& a) { resign_value = read_int(a.arg(0)); return Outcome::CONTINUE; }
+Outcome cmd_resign(const Args& a) { game_state.resign_value = read_int(a.arg(0)); return Outcome::CONTINUE; }
 
 Outcome cmd_mt(const Args& a) {
-  // Out of range (or no number) is clamped to 1..4; the line below tells the
-  // count in use.
+  // Out of range (or no number) is clamped to 1..4; the line tells the count
+  // in use.
   const int n = read_int(a.arg(0));
   const int wanted = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
-  const int count = set_threads(wanted);
+  const int count = set_search_threads(wanted);
   if (count < wanted)
     print("Error (cannot start search thread): searching with %d of %d threads\n", count, wanted);
   print("processors [%d]\n", count);
@@ -173,6 +173,7 @@ Outcome cmd_mt(const Args& a) {
 
 Outcome cmd_personality(const Args& a) {
   if (!load_personality(a.arg(0), personality_params[PHASE_OPENING])) return Outcome::END;
+  personality_name = a.arg(0);
   personality_params[PHASE_MIDDLEGAME] = personality_params[PHASE_OPENING];
   personality_params[PHASE_ENDGAME] = personality_params[PHASE_OPENING];
   return Outcome::CONTINUE;
@@ -181,25 +182,27 @@ Outcome cmd_personality(const Args& a) {
 Outcome cmd_multi_personality(const Args& a) {
   for (size_t k = 0; k < 3; ++k)
     if (!load_personality(a.arg(k), personality_params[k])) return Outcome::END;
+  personality_name = a.arg(0);
   return Outcome::CONTINUE;
 }
 
 Outcome cmd_egbb_path(const Args& a) {
-  egbb_path.assign(a.arg(0), std::min<size_t>(std::strlen(a.arg(0)), 255));
+  startup_options.egbb_path.assign(a.arg(0), std::min<size_t>(std::strlen(a.arg(0)), 255));
   return Outcome::CONTINUE;
 }
-Outcome cmd_egbb_cache_size(const Args& a) { egbb_cache_size = read_int(a.arg(0)); return Outcome::CONTINUE; }
-Outcome cmd_egbb_load_type(const Args& a) { egbb_load_type = read_int(a.arg(0)); return Outcome::CONTINUE; }
+Outcome cmd_egbb_cache_size(const Args& a) { startup_options.egbb_cache_size = read_int(a.arg(0)); return Outcome::CONTINUE; }
+Outcome cmd_egbb_load_type(const Args& a) { startup_options.egbb_load_type = read_int(a.arg(0)); return Outcome::CONTINUE; }
 
 Outcome cmd_book(const Args& a) {
   const char* w = a.arg(0);
   if (!w) {
     // The book table of the game position: nothing to show without a book.
+    show_book(game, engine_book.file, engine_book.random, [](const char* text) { print("%s", text); });
     return Outcome::CONTINUE;
   }
   taken_extra = 1;
-  if (std::strcmp(w, "on") == 0) book_on = true;
-  else if (std::strcmp(w, "off") == 0) book_on = false;
+  if (std::strcmp(w, "on") == 0) startup_options.book_on = true;
+  else if (std::strcmp(w, "off") == 0) startup_options.book_on = false;
   return Outcome::CONTINUE;
 }
 
@@ -220,7 +223,7 @@ Outcome cmd_help(const Args&) {
 }
 
 Outcome cmd_d(const Args&) { game.print_board(); return Outcome::CONTINUE; }
-Outcome cmd_mirror(const Args&) { game.mirror(); return Outcome::CONTINUE; }
+Outcome cmd_mirror(const Args&) { mirror_game(); return Outcome::CONTINUE; }
 Outcome cmd_history(const Args&) { command_history(); return Outcome::CONTINUE; }
 Outcome cmd_moves(const Args&) { command_moves(); return Outcome::CONTINUE; }
 Outcome cmd_perft(const Args& a) { command_perft(read_int(a.arg(0))); return Outcome::CONTINUE; }
@@ -230,7 +233,7 @@ Outcome cmd_runsearch(const Args& a) { command_runsearch(a.arg(0)); return Outco
 
 constexpr CommandRow COMMANDS[] = {
     {"protover", 1, cmd_protover},
-    {"xboard", 0, cmd_xboard},
+    {"xboard", 0, cmd_ignore},  // input is polled the same way from a pipe or a terminal
     {"accepted", 1, cmd_ignore},
     {"new", 0, cmd_new},
     {"setboard", 4, cmd_setboard},
@@ -279,7 +282,7 @@ bool needs_its_arguments(const CommandRow& row) {
 // The engine's turn: when it plays the side to move of a game in progress it
 // searches, plays the move, and may resign or ponder.
 void engine_turn() {
-  if (engine_side != game.player || game_result != 0) return;
+  if (game_state.engine_side != game.player || game_state.game_result != 0) return;
   if (game.hply >= GAME_HISTORY_LIMIT) {
     print("Error (game record is full): cannot search\n");
     return;
@@ -291,14 +294,14 @@ void engine_turn() {
   print("move %s\n", text);
   play_game_move(move);
 
-  if ((engine_side == WHITE && root_score < -resign_value) ||
-      (engine_side == BLACK && root_score > resign_value)) {
+  if ((game_state.engine_side == WHITE && search_memory.root_score < -game_state.resign_value) ||
+      (game_state.engine_side == BLACK && search_memory.root_score > game_state.resign_value)) {
     print("resign\n");
     return;
   }
   // Input that stopped the search is still waiting: a ponder search would
   // never see it again, so it runs first.
-  if (!ponder || game_result != 0 || input_waiting()) return;
+  if (!game_state.ponder || game_state.game_result != 0 || input_waiting()) return;
 
   Move ponder_move = tt_lookup_move(game.player, game.hash_key);
   copy_game_to_search();
@@ -333,6 +336,8 @@ class XboardProtocol : public Protocol {
     }
     print("%s\n", line);
   }
+
+  void on_book_line(const char* text) override { print("%s", text); }
 
   // Counts stay 64-bit: a long analysis passes 2^32 nodes, and 32-bit counts
   // would wrap the node figure and the quiescence percentage.

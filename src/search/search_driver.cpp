@@ -8,6 +8,8 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/time_control.h"
+#include "book/book_params.h"
+#include "book/opening_book.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/search_listener.h"
@@ -16,12 +18,47 @@
 #include "search/threads.h"
 
 SearchStats search_stats;
+SearchMemory search_memory;
 std::atomic<int> iteration_depth{0};
 int search_start_time = 0;
+Move root_filter[MAX_MOVES];
+int root_filter_count = 0;
 
 namespace {
 
 int elapsed_ms() { return now_ms() - search_start_time; }
+
+void report_book_line(const char* text) { search_listener->on_book_line(text); }
+
+// Early in the game, with a book open and switched on and no infinite search
+// (pondering, analysis), a book move is played at once without a search.
+Move book_move(Searcher& s) {
+  if (!startup_options.book_on || !engine_book.file.is_open() || time_control.infinite ||
+      s.hply > search_memory.last_book_ply + BOOK_PLY_WINDOW)
+    return 0;
+  Move move = choose_book_move(s, engine_book.file, engine_book.random, report_book_line);
+  if (move) search_memory.last_book_ply = s.hply;
+  return move;
+}
+
+bool in_root_list(const PlyRecord& root, Move m) {
+  for (int i = 0; i < root.count; i++)
+    if (root.moves[i] == m) return true;
+  return false;
+}
+
+// Keeps the root moves the filter names, in their order; all of them when it
+// names none of them.
+int keep_filtered_moves(PlyRecord& root, int legal) {
+  int kept = 0;
+  for (int i = 0; i < legal; i++)
+    for (int k = 0; k < root_filter_count; k++)
+      if (root.moves[i] == root_filter[k]) {
+        root.moves[kept++] = root.moves[i];
+        break;
+      }
+  return kept > 0 ? kept : legal;
+}
 
 // Highest score first, the earlier of equal scores first.
 void sort_root(PlyRecord& root) {
@@ -30,9 +67,16 @@ void sort_root(PlyRecord& root) {
 
 // Scores are the side to move's; the clock rules look at them from the
 // engine's side (White's view negated when the engine is not White).
-int engine_view(int white_view) { return engine_side != 0 ? -white_view : white_view; }
+int engine_view(int white_view) { return game_state.engine_side != 0 ? -white_view : white_view; }
 
 }  // namespace
+
+void note_new_position(const Searcher& b) {
+  search_memory.root_score = search_memory.prev_score =
+      100 * ((b.piece_material[WHITE] + b.pawn_count[WHITE]) - (b.piece_material[BLACK] + b.pawn_count[BLACK]));
+  search_memory.double_time = true;
+  search_memory.last_book_ply = b.hply;
+}
 
 SearchStatistics collect_statistics(int e) {
   SearchStatistics st;
@@ -113,7 +157,7 @@ void Searcher::search_root() {
   r->gen_stage = 0;
   const int root_hply = hply;
   const int root_draft = draft_of(r->depth);
-  auto set_root_score = [&](int score) { root_score = player == WHITE ? score : -score; };
+  auto set_root_score = [&](int score) { search_memory.root_score = player == WHITE ? score : -score; };
 
   bump(search_stats.nodes);
   if (r->alpha > MATE_SCORE) r->best_score = r->alpha;
@@ -124,6 +168,8 @@ void Searcher::search_root() {
   r->hash_result = tt_probe(player, root_draft, 0, hash_key, r->alpha, r->beta, hash_score,
                             r->hash_move, hash_draft, r->mate_threat);
   if (r->hash_move && !is_pseudo_legal(r->hash_move)) r->hash_move = 0;
+  // Under a root filter the table's move may be one the search must not play.
+  if (r->hash_move && root_filter_count > 0 && !in_root_list(*r, r->hash_move)) r->hash_move = 0;
   if (r->hash_move && r->hash_result >= BOUND_EXACT) {
     r->best_score = hash_score;
     r->best_move = r->hash_move;
@@ -182,9 +228,11 @@ void Searcher::search_root() {
     if (i == 0 || a > r->alpha) {
       set_root_score(a);
       if (a > ROOT_WINNING_SCORE)
-        score_in_doubt = false;
+        search_memory.score_in_doubt = false;
       else
-        score_in_doubt = a <= r->alpha || engine_view(root_score) <= engine_view(prev_score) - ROOT_DOUBT_DROP;
+        search_memory.score_in_doubt =
+            a <= r->alpha ||
+            engine_view(search_memory.root_score) <= engine_view(search_memory.prev_score) - ROOT_DOUBT_DROP;
       r->best_score = a;
       r->best_move = m;
       r->pv[0] = m;
@@ -219,6 +267,7 @@ Move find_best_move(Searcher& s) {
   abort_search = 0;
   iteration_depth = 1;
   search_start_time = now_ms();
+  clock_start.store(search_start_time, std::memory_order_relaxed);
   hash_tables.search_age = s.hply & 31;
   reset_hash_counters();
   for (PlyRecord& rec : s.stack) {
@@ -231,17 +280,18 @@ Move find_best_move(Searcher& s) {
   // Root list: the legal moves, captures first.
   PlyRecord& root = s.stack[0];
   root.count = 0;
-  const int legal = s.gen_legal_moves();
+  int legal = s.gen_legal_moves();
+  if (root_filter_count > 0) root.count = legal = keep_filtered_moves(root, legal);
   for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
   if (legal == 0) return 0;
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
   if (legal == 1) return root.moves[0];
-  // Book moves: no book in this build (BOOK_MOVES).
+  if (Move move = book_move(s)) return move;
 
-  allocate_time(time_control, s.hply);
-  double_time = false;
+  allocate_time(time_control, s.hply, search_memory.double_time);
+  search_memory.double_time = false;
 
   // First ordering: a quiescence search after every root move.
   for (int i = 0; i < legal; i++) {
@@ -274,7 +324,7 @@ Move find_best_move(Searcher& s) {
 
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
-  score_in_doubt = false;
+  search_memory.score_in_doubt = false;
   int alpha = root.scores[0] - ASPIRATION_FIRST;
   int beta = root.scores[0] + ASPIRATION_FIRST;
 
@@ -292,7 +342,7 @@ Move find_best_move(Searcher& s) {
     sort_root(root);
 
     const bool aborted = abort_search.load() != 0;
-    if (!score_in_doubt && soft_time_exceeded(time_control, elapsed_ms())) abort_search = 1;
+    if (!search_memory.score_in_doubt && soft_time_exceeded(time_control, clock_elapsed())) abort_search = 1;
 
     if (w <= alpha) {  // fail low: repeat the iteration with a lower alpha
       iteration_depth.fetch_sub(1);
@@ -300,9 +350,9 @@ Move find_best_move(Searcher& s) {
     } else if (w >= beta) {  // fail high: repeat with a higher beta
       iteration_depth.fetch_sub(1);
       beta = w + ASPIRATION_FIRST;
-      score_in_doubt = false;
+      search_memory.score_in_doubt = false;
     } else {
-      score_in_doubt = false;
+      search_memory.score_in_doubt = false;
       alpha = w - ASPIRATION_NARROW;
       beta = w + ASPIRATION_NARROW;
     }
@@ -323,7 +373,7 @@ Move find_best_move(Searcher& s) {
   // Every split point has ended with the root search: no helper works now.
   park_helpers();
 
-  prev_score = root_score;
+  search_memory.prev_score = search_memory.root_score;
   report_statistics(elapsed_ms());
   return root.pv[0];
 }

@@ -89,6 +89,5 @@ inline constexpr int PV_PRINT_MAX = 65;
 // work shared outweighs copying the position.
 inline constexpr int SPLIT_MIN_DEPTH = 3 * DEPTH_UNIT;
 
-// Hooks kept off in this build: endgame bitbase probes and book moves.
+// Hooks kept off in this build: endgame bitbase probes.
 inline constexpr bool BITBASE_PROBES = false;
-inline constexpr bool BOOK_MOVES = false;

@@ -22,8 +22,8 @@ class InputPoll : public ::testing::Test {
     saved_stdin_ = dup(0);
     ASSERT_EQ(dup2(fds_[0], 0), 0);
     reset_input_buffer();
-    pending_input = false;
-    pending_text.clear();
+    held_input.pending_input = false;
+    held_input.pending_text.clear();
     abort_search = 0;
     time_control.infinite = true;  // no clock rule unless a test asks for one
     search_start_time = now_ms();
@@ -35,8 +35,8 @@ class InputPoll : public ::testing::Test {
     close(fds_[0]);
     if (fds_[1] >= 0) close(fds_[1]);
     reset_input_buffer();
-    pending_input = false;
-    pending_text.clear();
+    held_input.pending_input = false;
+    held_input.pending_text.clear();
     time_control.infinite = false;
   }
   void feed(const std::string& text) { ASSERT_EQ(write(fds_[1], text.data(), text.size()), ssize_t(text.size())); }
@@ -54,19 +54,19 @@ class InputPoll : public ::testing::Test {
 TEST_F(InputPoll, NothingWaitingLeavesTheSearchRunning) {
   EXPECT_EQ(poll_once(), "");
   EXPECT_EQ(abort_search, 0);
-  EXPECT_FALSE(pending_input);
+  EXPECT_FALSE(held_input.pending_input);
 }
 
 TEST_F(InputPoll, AnIncompleteLineWaitsForItsNewline) {
   feed("time 10");
   EXPECT_EQ(poll_once(), "");
-  EXPECT_FALSE(pending_input);
+  EXPECT_FALSE(held_input.pending_input);
   EXPECT_EQ(abort_search, 0);
   feed("0\notim 5");
   poll_once();
-  EXPECT_TRUE(pending_input);
+  EXPECT_TRUE(held_input.pending_input);
   EXPECT_EQ(abort_search, 1);
-  EXPECT_EQ(pending_text, "time 100\n");
+  EXPECT_EQ(held_input.pending_text, "time 100\n");
   // The tail is the command loop's next line once it is complete.
   feed("0\n");
   std::string line;
@@ -86,14 +86,14 @@ TEST_F(InputPoll, StatusRequestIsAnsweredAndOtherLinesOfTheSameReadAreKept) {
   std::string printed = poll_once();
   EXPECT_TRUE(std::regex_match(printed, std::regex("stat01: [0-9]+ 12345 3 15 20 e2-e4\n"))) << printed;
   EXPECT_EQ(abort_search, 0);
-  EXPECT_FALSE(pending_input);
+  EXPECT_FALSE(held_input.pending_input);
 
   feed(".\ntime 100\notim 90\n");
   printed = poll_once();
   EXPECT_EQ(printed.rfind("stat01: ", 0), 0u);
-  EXPECT_TRUE(pending_input);
+  EXPECT_TRUE(held_input.pending_input);
   EXPECT_EQ(abort_search, 1);
-  EXPECT_EQ(pending_text, "time 100\notim 90\n");
+  EXPECT_EQ(held_input.pending_text, "time 100\notim 90\n");
 
   // A later search of the same list, with those lines still waiting: a
   // status request alone does not stop it.
@@ -101,7 +101,7 @@ TEST_F(InputPoll, StatusRequestIsAnsweredAndOtherLinesOfTheSameReadAreKept) {
   feed(".\n");
   EXPECT_EQ(poll_once().rfind("stat01: ", 0), 0u);
   EXPECT_EQ(abort_search, 0);
-  EXPECT_EQ(pending_text, "time 100\notim 90\n");
+  EXPECT_EQ(held_input.pending_text, "time 100\notim 90\n");
 }
 
 TEST_F(InputPoll, LinesAlreadyInTheCommandLoopsBufferAreWaitingInput) {
@@ -113,7 +113,7 @@ TEST_F(InputPoll, LinesAlreadyInTheCommandLoopsBufferAreWaitingInput) {
   EXPECT_NE(input_available(), 0);
   EXPECT_EQ(poll_once().rfind("stat01: ", 0), 0u);
   EXPECT_EQ(abort_search, 1);
-  EXPECT_EQ(pending_text, "otim 90\n");
+  EXPECT_EQ(held_input.pending_text, "otim 90\n");
   EXPECT_EQ(input_available(), 0);
 }
 
@@ -122,7 +122,7 @@ TEST_F(InputPoll, EndOfInputStopsTheSearch) {
   fds_[1] = -1;
   poll_once();
   EXPECT_EQ(abort_search, 1);
-  EXPECT_FALSE(pending_input);
+  EXPECT_FALSE(held_input.pending_input);
   std::string line;
   EXPECT_FALSE(read_input_line(line));
 }

@@ -3,6 +3,9 @@
 // one, a short game, and quitting in the middle of a search.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +32,14 @@ std::string task_states(pid_t pid) {
   std::error_code ec;
   const std::string dir = "/proc/" + std::to_string(pid) + "/task";
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // A thread may end while it is read: plain reads, which then just fail.
+    char buffer[512];
+    const int fd = open((entry.path() / "stat").c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (got <= 0) continue;
+    const std::string text(buffer, size_t(got));
     size_t paren = text.rfind(')');
     if (paren != std::string::npos && paren + 2 < text.size()) states += text[paren + 2];
   }

@@ -49,7 +49,7 @@ class SearchNode : public ::testing::Test {
   // Sets up the game, plays the moves, copies it into the search Searcher.
   Searcher& position(const char* fen, const char* moves = "") {
     EXPECT_TRUE(set_game_position(fen)) << fen;
-    game_result = 0;  // as setboard does: moves are played again
+    game_state.game_result = 0;  // as setboard does: moves are played again
     std::string list = moves;
     for (char* word = std::strtok(list.data(), " "); word; word = std::strtok(nullptr, " "))
       EXPECT_TRUE(play_typed_move(word)) << word;
@@ -132,9 +132,9 @@ TEST_F(SearchNode, StoppedSearchLeavesTheSearcherAtTheRoot) {
   close(fds[0]);
   close(fds[1]);
   reset_input_buffer();
-  EXPECT_TRUE(pending_input);
-  pending_input = false;
-  pending_text.clear();
+  EXPECT_TRUE(held_input.pending_input);
+  held_input.pending_input = false;
+  held_input.pending_text.clear();
 
   EXPECT_NE(m, 0u);
   EXPECT_EQ(abort_search.load(), 1);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/searcher.h"
-#include "board_fixture.h"
+#include "board/board_fixture.h"
 #include "driver/game_end.h"
 
 namespace {
