@@ -12,7 +12,7 @@ else
   CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: all configure run test bench perft-full clean
+.PHONY: all configure run test bench bitbases perft-full clean
 
 all: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern
@@ -30,6 +30,15 @@ test: configure
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
 	./$(BUILD_DIR)/talvern_bench
+
+# Every 3- and 4-man bitbase and the library that reads them, into egbb/ or
+# the folder given as EGBB_DIR=path.
+EGBB_DIR ?= egbb
+bitbases: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_egbbgen egbbso
+	mkdir -p $(EGBB_DIR)
+	cp $(BUILD_DIR)/egbbso.so $(EGBB_DIR)/egbbso.so
+	./$(BUILD_DIR)/talvern_egbbgen -j $(JOBS) $(EGBB_DIR)
 
 # The whole published perft suite to depth 6: slow, not part of `make test`.
 perft-full: configure
