@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "egbb/bitbase_index.h"
 
@@ -70,7 +73,8 @@ bool write_table(const std::string& folder, int id, const uint8_t* entries, int 
   uint8_t head[HEADER_SIZE];
   encode_header(h, head);
   std::string path = folder + table_file_name(id);
-  std::string temp = path + ".part";
+  // A temporary name of this process's own: two builders may write at once.
+  std::string temp = path + "." + std::to_string(getpid()) + ".part";
   FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(head, 1, HEADER_SIZE, f) == HEADER_SIZE &&

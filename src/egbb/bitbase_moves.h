@@ -38,16 +38,19 @@ inline Position moved(const Position& p, int slot, int to, int victim, int promo
   q.stm = 1 - p.stm;
   q.sq[slot] = uint8_t(to);
   if (promotion) q.piece[slot] = uint8_t(promotion);
-  if (victim >= 0) {
-    for (int i = victim; i + 1 < q.men; i++) {
-      q.piece[i] = q.piece[i + 1];
-      q.sq[i] = q.sq[i + 1];
+  if (victim < 0) return q;
+  Position r = q;
+  int n = 0;
+  for (int i = 0; i < MAX_MEN; i++) {
+    r.piece[i] = r.sq[i] = 0;
+    if (i < q.men && i != victim) {
+      r.piece[n] = q.piece[i];
+      r.sq[n] = q.sq[i];
+      n++;
     }
-    q.men--;
-    q.piece[q.men] = 0;
-    q.sq[q.men] = 0;
   }
-  return q;
+  r.men = n;
+  return r;
 }
 }  // namespace detail
 
