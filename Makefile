@@ -40,10 +40,14 @@ bitbases: configure
 	cp $(BUILD_DIR)/egbbso.so $(EGBB_DIR)/egbbso.so
 	./$(BUILD_DIR)/talvern_egbbgen -j $(JOBS) $(EGBB_DIR)
 
-# The whole published perft suite to depth 6: slow, not part of `make test`.
+# The whole published perft suite, to depth 6 unless PERFT_DEPTH says
+# otherwise: slow, not part of `make test`. PERFT_SUITE names another EPD file
+# with perftN fields.
+PERFT_SUITE ?= tools/bench/perftsuite.epd
+PERFT_DEPTH ?= 6
 perft-full: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
-	./$(BUILD_DIR)/talvern_bench perft-suite ../shared/data/perftsuite.epd 6
+	./$(BUILD_DIR)/talvern_bench perft-suite $(PERFT_SUITE) $(PERFT_DEPTH)
 
 clean:
 	rm -rf build

@@ -25,10 +25,6 @@ struct CastleMask {
 };
 constexpr CastleMask castle_mask;
 
-int distance(Square a, Square b) {
-  return std::max(std::abs(rank_of(a) - rank_of(b)), std::abs(file_of(a) - file_of(b)));
-}
-
 }  // namespace
 
 // Moves a man between two squares without touching lists: the nodes are
@@ -109,7 +105,7 @@ int Searcher::check_status(Move move, int& square) const {
     int e = attack_table[c - k].step;
     if (e == 1 || e == -1) {
       // Both pawns leave the king's rank: look past the farther one.
-      Square nearer = distance(f, k) < distance(c, k) ? f : c;
+      Square nearer = king_distance(f, k) < king_distance(c, k) ? f : c;
       Square farther = nearer == f ? c : f;
       if (!line_blocked(nearer, k))
         if (Square x = slider_behind(farther, e); x >= 0) add_other(x);
@@ -305,32 +301,6 @@ void Searcher::copy_from(const Searcher& src) {
   pstack = stack + ply;
   for (int i = 0; i <= hply && i < MAX_HISTORY; i++) hstack[i] = src.hstack[i];
 
-  for (int i = 0; i <= ply && i < MAX_PLY; i++) {
-    const PlyRecord& a = src.stack[i];
-    PlyRecord& r = stack[i];
-    r.current_move = a.current_move;
-    r.count = a.count;
-    r.best_score = a.best_score;
-    r.best_move = a.best_move;
-    r.hash_move = a.hash_move;
-    r.extended = a.extended;
-    r.reduction = a.reduction;
-    r.hash_result = a.hash_result;
-    r.mate_threat = a.mate_threat;
-    r.alpha = a.alpha;
-    r.beta = a.beta;
-    r.node_type = a.node_type;
-    r.next_node_type = a.next_node_type;
-    r.saved_alpha = a.saved_alpha;
-    r.saved_beta = a.saved_beta;
-    r.depth = a.depth;
-    r.bound = a.bound;
-    r.search_state = a.search_state;
-    r.killer[0] = a.killer[0];
-    r.killer[1] = a.killer[1];
-    r.eval_score = a.eval_score;
-    r.lazy_score = a.lazy_score;
-    r.eval_flags = a.eval_flags;
-    r.hanging = a.hanging;
-  }
+  for (int i = 0; i <= ply && i < MAX_PLY; i++)
+    static_cast<PlyShared&>(stack[i]) = static_cast<const PlyShared&>(src.stack[i]);
 }

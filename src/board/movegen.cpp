@@ -336,6 +336,28 @@ void Searcher::gen_all() {
   gen_noncaptures();
 }
 
+int Searcher::gen_legal_moves() {
+  PlyRecord& r = *pstack;
+  const int start = r.count;
+  gen_all();
+  if (hply >= MAX_HISTORY) return r.count - start;
+  int kept = start;
+  for (int i = start; i < r.count; i++) {
+    const Move m = r.moves[i];
+    // Taking the king (a set-up where the side not to move is in check) ends
+    // the game whatever it exposes; making it would leave a side without one.
+    bool legal = piece_kind[move_captured(m)] == KING;
+    if (!legal) {
+      do_move(m);
+      legal = !attacked(player, king_square(opponent));
+      undo_move();
+    }
+    if (legal) r.moves[kept++] = m;
+  }
+  r.count = kept;
+  return kept - start;
+}
+
 void Searcher::gen_checks() {
   if (player == WHITE) Gen<WHITE>(*this).checks();
   else Gen<BLACK>(*this).checks();

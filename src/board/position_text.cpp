@@ -238,15 +238,10 @@ int Searcher::match_move(Move& move) {
     wanted = (wanted & ~Move(0x0F000000)) | (Move(code & 15) << 24);
   }
   pstack->count = 0;
-  gen_captures();
-  gen_noncaptures();
-  for (int i = 0; i < pstack->count; i++) {
-    Move m = pstack->moves[i];
+  const int legal = gen_legal_moves();
+  for (int i = 0; i < legal; i++) {
+    const Move m = pstack->moves[i];
     if ((m & MOVE_MATCH_MASK) != (wanted & MOVE_MATCH_MASK)) continue;
-    do_move(m);
-    bool legal = !attacked(player, king_square(opponent));
-    undo_move();
-    if (!legal) return 0;
     move = m;
     return 1;
   }

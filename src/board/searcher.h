@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/attack_table.h"
 #include "board/types.h"
 
 struct PersonalityParams;
@@ -28,45 +29,51 @@ struct HistoryEntry {
   uint64_t pawn_hash_key() const { return (uint64_t(pawn_hash_high) << 32) | pawn_hash_low; }
 };
 
-struct AttackEntry {
-  int step;
-  int flags;
+
+// The part of a node's record that a thread joining a split point copies
+// from the master for every ply from the root to the split node: what the
+// nodes above are doing (their windows, states, moves in progress) and what
+// the search below reads from them (killers two plies up, the last
+// evaluation). Anything added here is copied; anything the joining thread
+// rebuilds for itself belongs in PlyRecord below.
+struct PlyShared {
+  Move current_move;   // move being searched
+  int32_t count;       // entries in moves (picker)
+  int32_t best_score;  // best score so far; the node's result when it returns
+  Move best_move;      // move of best_score, 0 when none
+  Move hash_move;      // from the hash table or internal deepening
+  int32_t extended;    // 1: the parent extended the move leading here
+  int32_t reduction;   // 0, 1 or 2: plies the parent took off the move leading here
+  int32_t hash_result;  // result of this node's hash probe (PROBE_* or BOUND_*)
+  int32_t mate_threat;  // 1: the side to move is threatened with mate
+  int32_t alpha, beta;  // the window
+  int32_t node_type;       // PV_NODE, CUT_NODE or ALL_NODE
+  int32_t next_node_type;  // node type given to the first child
+  int32_t saved_alpha, saved_beta;  // the window kept during internal deepening
+  int32_t depth;         // remaining depth in eighths of a ply
+  int32_t bound;         // BOUND_UPPER, BOUND_EXACT or BOUND_LOWER so far
+  int32_t search_state;  // what the node does next (STATE_* in search/search_params.h)
+  Move killer[2];        // quiet moves that cut off at this ply, newest first
+  int32_t eval_score, lazy_score;  // results of the last evaluation at this ply
+  uint8_t eval_flags, hanging;     // its information bytes; adjacent: cached as one 16-bit word
 };
 
-// One node of the search stack.
-struct PlyRecord {
-  Move moves[MAX_MOVES];
-  int32_t scores[MAX_MOVES];
-  Move pv[MAX_PLY];
-  int32_t pv_length;
-  Move current_move;
-  int32_t count, current, gen_stage, sort_mode, bad_start, bad_end;
-  int32_t best_score;
-  Move best_move;
-  Move hash_move;
-  int32_t extended;
-  int32_t reduction;
-  int32_t hash_result;
-  int32_t mate_threat;
-  int32_t legal_moves;
-  int32_t alpha, beta;
-  int32_t node_type;
-  int32_t next_node_type;
-  int32_t saved_alpha, saved_beta;
-  int32_t depth;
-  int32_t bound;
-  int32_t search_state;
-  Move killer[2];
-  int32_t check_budget;
-  int32_t after_null;
-  int32_t eval_score, lazy_score;
-  uint8_t eval_flags, hanging;  // adjacent: cached together as one 16-bit word
+// One node of the search stack: the shared part above and what stays with
+// the thread that searches the node.
+struct PlyRecord : PlyShared {
+  Move moves[MAX_MOVES];       // move list of the picker
+  int32_t scores[MAX_MOVES];   // ordering scores, one per move
+  Move pv[MAX_PLY];            // principal variation below this node, entries ply .. pv_length - 1
+  int32_t pv_length;           // end index of pv
+  int32_t current;             // picker: next entry of moves to hand out
+  int32_t gen_stage;           // picker: next stage to run (STAGE_* in search/move_picker.h)
+  int32_t sort_mode;           // picker: 0 list order, 1 or 2 select the best remaining entry
+  int32_t bad_start, bad_end;  // picker: losing captures set aside, -1 when none
+  int32_t legal_moves;         // legal moves made at this node so far
+  int32_t check_budget;        // quiescence: eighths of a ply for which quiet checks are tried
+  int32_t after_null;          // quiescence: 1 when hanging directly below a null move
 };
 
-// attack_table is indexed by the raw square difference through this pointer.
-extern AttackEntry attack_table_store[257];
-inline AttackEntry* const attack_table = attack_table_store + 128;
-void init_attack_table();
 
 extern const uint64_t piece_key[14][64];
 extern const uint64_t ep_key[8];
@@ -173,11 +180,20 @@ class Searcher {
   void gen_all();
   void gen_checks();
   void gen_evasions();
+  // Appends the legal moves (captures first) to pstack's list and returns how
+  // many there are. Without history room to try a move, the pseudo-legal
+  // ones are kept as generated.
+  int gen_legal_moves();
 
   void do_move(const Move& move);
   void undo_move();
   int check_status(Move move, int& square) const;
   void copy_from(const Searcher& src);
+
+  // Earlier occurrences of the position with the same side to move since the
+  // last irreversible move, counted up to limit.
+  int repetitions(int limit) const;
+  bool draw_by_rule() const;  // fifty moves or a repetition since the last irreversible move
 
   int is_pseudo_legal(Move move) const;
   int see(Move move) const;
@@ -197,14 +213,18 @@ class Searcher {
   void qsearch();      // quiescence search of the node at pstack
   void search_root();  // one iteration at the root (stack[0])
   void print_pv(int score);
-  bool draw_by_rule() const;  // fifty moves or a repetition since the last irreversible move
   void make_null_move();
   void undo_null_move();
   void unwind_to(int root_hply);  // takes back every move and null move above root_hply
   bool poll_due();                // the node-count input poll; true when the search must stop
   bool qsearch_enter();
-
-  // ---- evaluation (eval/) ----
+  // Move-loop steps of the main search, shared with the split-point worker;
+  // child_depth .. futile run with the move made and pstack on the child.
+  bool enter_move(Move m, bool node_in_check);  // make m; false (taken back) when illegal
+  void leave_move();                            // take back the child's move
+  void child_depth(Move m, bool node_in_check); // depth, parameter set, extensions
+  void reduce_child();                          // late-move reductions
+  bool futile(Move m, bool node_in_check);      // true: pruned, best score updated
 };
 
 // Text helpers for moves and squares (board/position_text.cpp).

@@ -35,6 +35,12 @@ constexpr int rank_of(Square s) { return s >> 4; }
 constexpr int file_of(Square s) { return s & 7; }
 constexpr int sq64(Square s) { return (s >> 4) * 8 + (s & 7); }
 constexpr Square make_square(int rank, int file) { return rank * 16 + file; }
+// King steps between two squares: the larger of the file and rank differences.
+constexpr int king_distance(Square a, Square b) {
+  const int df = file_of(a) > file_of(b) ? file_of(a) - file_of(b) : file_of(b) - file_of(a);
+  const int dr = rank_of(a) > rank_of(b) ? rank_of(a) - rank_of(b) : rank_of(b) - rank_of(a);
+  return df > dr ? df : dr;
+}
 
 enum : Square {
   A1 = 0, B1, C1, D1, E1, F1, G1, H1,
@@ -47,7 +53,17 @@ enum : Square {
   A8 = 112, B8, C8, D8, E8, F8, G8, H8
 };
 
-// Move word layout.
+// Move word layout (0 is no move):
+//
+//   bits   mask        field
+//   0-7    0x000000FF  from-square (0x88 index)
+//   8-15   0x0000FF00  to-square (0x88 index)
+//   16-19  0x000F0000  moving piece code
+//   20-23  0x00F00000  captured piece code, 0 for none (for en passant the pawn taken)
+//   24-27  0x0F000000  promotion piece code (the mover's queen..knight), 0 for none
+//   28     0x10000000  MOVE_EP: en-passant capture
+//   29     0x20000000  MOVE_CASTLE: castling, the king's move
+//   30-31              unused, always 0
 inline constexpr Move MOVE_EP = 0x10000000;
 inline constexpr Move MOVE_CASTLE = 0x20000000;
 inline constexpr Move MOVE_MATCH_MASK = 0x0F00FFFF;  // from, to, promotion
@@ -58,6 +74,8 @@ constexpr int move_piece(Move m) { return (m >> 16) & 0xF; }
 constexpr int move_captured(Move m) { return (m >> 20) & 0xF; }
 constexpr int move_promotion(Move m) { return (m >> 24) & 0xF; }
 constexpr bool move_is_capture(Move m) { return (m & 0x00F00000) != 0; }
+// Moves that change the material: never killers, never history-scored, never reduced.
+constexpr bool is_capture_or_promotion(Move m) { return move_is_capture(m) || move_promotion(m) != 0; }
 constexpr Move make_move(Square from, Square to, int piece, int captured = 0,
                          int promotion = 0, Move flags = 0) {
   return Move(from) | (Move(to) << 8) | (Move(piece) << 16) | (Move(captured) << 20) |

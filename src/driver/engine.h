@@ -1,39 +1,33 @@
-// Engine-wide state that lives from start-up to the end of the process.
+// Engine-wide state that lives from start-up to the end of the process,
+// grouped by owner. The search's own records are in search/ (threads.h: the
+// pool, thread count and abort_search; search_driver.h: what the search keeps
+// between searches); held input is in input.h, the clock in time_control.h.
 #pragma once
-#include <atomic>
 #include <string>
 
 #include "board/searcher.h"
+#include "search/threads.h"
 
 inline constexpr const char* VERSION_TEXT = "1.9";
 
-extern Searcher game;                // the board of the game in progress
-extern Searcher searcher_pool[64];   // one per search thread, record 0 is the driver's
-extern Searcher* search_searcher;    // where the game board is copied before a search
+extern Searcher game;  // the board of the game in progress
 
-extern int engine_side;   // 0 White, 1 Black, 2 neither (force mode)
-extern int game_result;   // 0 in progress, 1 White won, 2 Black won, 3 drawn
-extern bool ponder;
-extern bool xboard_mode;
-extern int resign_value;
-extern bool book_on;
-extern std::atomic<int> abort_search;
+// The game as the command table plays it.
+struct GameState {
+  int engine_side = 1;    // 0 White, 1 Black, 2 neither (force mode)
+  int game_result = 0;    // 0 in progress, 1 White won, 2 Black won, 3 drawn
+  bool ponder = false;    // think on the opponent's time (hard / easy)
+  int resign_value = 600; // resign below minus this many centipawns
+};
+extern GameState game_state;
 
-// Input that arrived during a search, run as the next command list.
-extern bool pending_input;
-extern std::string pending_text;
-
-// Search-driver memory that a newly set position resets (see init_position).
-extern bool new_position;
-extern int root_score;     // White's view
-extern int prev_score;
-extern int last_book_ply;
-
-// Endgame bitbase settings: read once, after the start-up commands.
-extern std::string egbb_path;
-extern int egbb_cache_size;  // megabytes until the load, then bytes
-extern int egbb_load_type;
-extern bool egbb_loaded;
-
-// Search threads requested by `mt` (1 to 4); the main thread is the first.
-extern int thread_count;
+// Settings from the start-up file and the command line. The bitbase ones
+// count only once, when the library is loaded after the command line.
+struct StartupOptions {
+  bool book_on = false;                // use the opening book
+  std::string egbb_path = "./egbb/";   // bitbase folder, with its separator
+  int egbb_cache_size = 4;             // megabytes
+  int egbb_load_type = 1;              // handed to the bitbase library
+  bool egbb_loaded = false;            // the bitbase library answers probes
+};
+extern StartupOptions startup_options;

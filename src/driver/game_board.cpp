@@ -3,32 +3,12 @@
 #include "driver/engine.h"
 #include "driver/game_end.h"
 #include "driver/output.h"
-#include "driver/time_control.h"
+#include "search/search_driver.h"
 
 namespace {
 
 // Scratch board on which a set-up is tried before the game board takes it.
 Searcher trial;
-
-}  // namespace
-
-namespace {
-
-// A set-up makes the search driver forget its scores and book ply and grants
-// the next move double time. A refused set-up leaves the game as it was, so
-// what the trial board reset is put back.
-struct SetUpMemory {
-  bool new_position, double_time;
-  int root_score, prev_score, last_book_ply;
-  static SetUpMemory save() { return {::new_position, ::double_time, ::root_score, ::prev_score, ::last_book_ply}; }
-  void restore() const {
-    ::new_position = new_position;
-    ::double_time = double_time;
-    ::root_score = root_score;
-    ::prev_score = prev_score;
-    ::last_book_ply = last_book_ply;
-  }
-};
 
 bool trial_position_is_sound(const std::string& fen) {
   trial.player = game.player;  // a side field that names no side keeps the game's
@@ -46,13 +26,20 @@ bool trial_position_is_sound(const std::string& fen) {
 }  // namespace
 
 bool set_game_position(const std::string& fen) {
-  const SetUpMemory memory = SetUpMemory::save();
-  if (!trial_position_is_sound(fen)) {
-    memory.restore();
-    return false;
-  }
+  if (!trial_position_is_sound(fen)) return false;
   game.set_fen(fen.c_str());
+  note_new_position(game);
   return true;
+}
+
+void set_game_start_position() {
+  game.set_start_position();
+  note_new_position(game);
+}
+
+void mirror_game() {
+  game.mirror();
+  note_new_position(game);
 }
 
 bool play_typed_move(const char* word) {
@@ -70,7 +57,7 @@ bool play_typed_move(const char* word) {
 
 void play_game_move(Move move) {
   game.do_move(move);
-  game_result = check_game_end(game);
+  game_state.game_result = check_game_end(game);
 }
 
 void take_back_game_move() {
@@ -91,17 +78,9 @@ bool play_ponder_move(Move move) {
 
 void print_legal_moves() {
   game.pstack->count = 0;
-  game.gen_captures();
-  game.gen_noncaptures();
-  int count = game.pstack->count;
-  Move moves[MAX_MOVES];
-  for (int i = 0; i < count; ++i) moves[i] = game.pstack->moves[i];
+  const int count = game.gen_legal_moves();
   for (int i = 0; i < count; ++i) {
-    game.do_move(moves[i]);
-    bool legal = !game.attacked(game.player, game.king_square(game.opponent));
-    game.undo_move();
-    if (!legal) continue;
-    print_move_fields(moves[i]);
+    print_move_fields(game.pstack->moves[i]);
     print("\n");
   }
 }

@@ -9,12 +9,19 @@
 // beyond the game, and pondering one more.
 inline constexpr int GAME_HISTORY_LIMIT = MAX_HISTORY - MAX_PLY - 2;
 
-// Sets the game board from FEN fields (placement, side, castling, ep).
-// A placement without exactly one king of each colour, with pawns on the
-// first or last rank, or with the side not to move in check is refused
-// (false; board, root scores and time bonus unchanged); castling rights and an en-passant square that
-// the men do not support are dropped by set_fen.
+// The set-ups of the game board. Each one that takes tells the search driver
+// that a new position is on the board (note_new_position: fresh root scores,
+// double time for the next move); the board routines themselves know nothing
+// of the driver.
+//
+// set_game_position: from FEN fields (placement, side, castling, ep). A
+// placement without exactly one king of each colour, with pawns on the first
+// or last rank, or with the side not to move in check is refused (false,
+// nothing changed); castling rights and an en-passant square that the men do
+// not support are dropped by set_fen.
 bool set_game_position(const std::string& fen);
+void set_game_start_position();
+void mirror_game();  // colours and side to move exchanged
 
 // A word typed as a move: true when it was a legal move and has been played
 // (game_result updated); false when it is not a legal move.

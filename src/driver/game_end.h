@@ -1,4 +1,5 @@
-// Whether the game on the board is over, and the search's cheaper draw rule.
+// Whether the game on the board is over. The search has its own, cheaper
+// draw rule: Searcher::draw_by_rule.
 #pragma once
 
 class Searcher;
@@ -8,7 +9,3 @@ enum GameResult : int { RESULT_NONE = 0, RESULT_WHITE_WINS = 1, RESULT_BLACK_WIN
 // Mate, stalemate, third repetition, fifty moves, bare material, in that
 // order; prints the result line and returns its code (0: the game goes on).
 int check_game_end(Searcher& s);
-
-// The search scores a position as drawn after one repetition within the
-// fifty-move window, or once the clock passes 100 plies.
-bool is_draw(const Searcher& s);

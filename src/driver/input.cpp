@@ -12,6 +12,8 @@
 #include "search/search_driver.h"
 #include "search/search_stats.h"
 
+HeldInput held_input;
+
 namespace {
 
 // Bytes read from fd 0 that no one has taken yet. The search's poll and the
@@ -42,54 +44,50 @@ bool take_line(std::string& line) {
   return true;
 }
 
-void print_status(const Searcher& s, int elapsed) {
-  const PlyRecord& root = s.stack[0];
-  int count = root.count;
-  int current = root.current;
-  if (count < 0 || count > MAX_MOVES) count = 0;
-  int left = count - current - 1;
-  if (left < 0) left = 0;
-  char text[16] = "";
-  if (root.current_move) move_to_text(root.current_move, text);
-  print("stat01: %d %llu %d %d %d %s\n", elapsed / 10,
-        (unsigned long long)search_stats.nodes.load(std::memory_order_relaxed),
-        iteration_depth.load(std::memory_order_relaxed), left, count, text);
-}
+// A complete line that the command loop has not taken yet waits as much as
+// bytes on the descriptor do: one read may bring several lines at once.
+bool buffered_line_waiting() { return input_buffer.find('\n') != std::string::npos; }
 
 }  // namespace
 
 int input_available() {
-  if (input_ended) return 1;
+  if (input_ended || buffered_line_waiting()) return 1;
   pollfd fd{0, POLLIN, 0};
   int ready = poll(&fd, 1, 0);
   if (ready < 0) return errno == EINTR ? 0 : 1;
   return ready > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) ? 1 : 0;
 }
 
+bool input_waiting() { return held_input.pending_input || buffered_line_waiting(); }
+
 void check_input(Searcher& s) {
   int elapsed = now_ms() - search_start_time;
   if (input_available()) {
-    if (input_ended || !fill_buffer()) {
+    // Lines already buffered are taken first; the descriptor is read only
+    // when none is complete, so the read never blocks.
+    if (!buffered_line_waiting() && (input_ended || !fill_buffer())) {
       abort_search.store(1, std::memory_order_relaxed);
       return;
     }
-    // Only whole lines count; an incomplete tail waits for its newline.
-    // Input kept from an earlier search of the same command list may still
-    // wait: only a line read now decides whether this search stops.
+    // Only whole lines count; an incomplete tail waits for its newline. The
+    // protocol says what each line does to the search. Input kept from an
+    // earlier search of the same command list may still wait: only a line
+    // taken now decides whether this search stops.
+    const SearchStatus status = search_status(s);
     std::string line;
-    bool kept = false;
+    bool stop = false;
     while (take_line(line)) {
-      if (line[0] == '.') {
-        print_status(s, elapsed);
-      } else {
-        pending_text += line;
-        pending_input = kept = true;
-      }
+      InputAction action = search_listener->on_search_input(line, status);
+      if (action == InputAction::ANSWERED) continue;
+      held_input.pending_text += line;
+      held_input.pending_input = true;
+      if (action == InputAction::STOP) stop = true;
     }
-    if (kept) abort_search.store(1, std::memory_order_relaxed);
+    if (stop) abort_search.store(1, std::memory_order_relaxed);
     return;
   }
-  if (poll_time_exceeded(time_control, elapsed, root_score, prev_score, engine_side))
+  if (poll_time_exceeded(time_control, elapsed, search_memory.root_score, search_memory.prev_score,
+                         game_state.engine_side, search_memory.score_in_doubt))
     abort_search.store(1, std::memory_order_relaxed);
 }
 

@@ -5,13 +5,29 @@
 
 class Searcher;
 
-// Bytes or lines waiting on standard input: non-zero when a read would not
-// block (end of input counts as waiting). Never blocks.
+// Input that a search read and kept (pending_input set, pending_text holding
+// whole lines): the command loop runs it as its next command list before it
+// reads anything new.
+struct HeldInput {
+  bool pending_input = false;
+  std::string pending_text;
+};
+extern HeldInput held_input;
+
+// Input waiting: non-zero when a complete line is buffered or a read of
+// standard input would not block (end of input counts as waiting). Never
+// blocks.
 int input_available();
 
-// The poll of a searching thread: answers "." lines with the status line,
-// keeps every other complete line for the command loop (stopping the
-// search), and applies the clock's stop rules when nothing waits.
+// Lines that the command loop will run before reading anything new: input
+// kept by a search, or complete lines already buffered.
+bool input_waiting();
+
+// The poll of a searching thread. Each complete waiting line goes to the
+// search listener, whose answer says whether it stops the search (the line
+// is then kept for the command loop), is kept without stopping it, or was
+// answered on the spot. With nothing waiting the clock's stop rules apply.
+// End of input stops the search.
 void check_input(Searcher& s);
 
 // Blocks until one whole line is read (newline kept; a last line without one

@@ -6,13 +6,6 @@ std::atomic<int> global_lock{0};
 bool log_on = true;
 FILE* log_file = nullptr;
 
-void spin_lock(std::atomic<int>& word) {
-  while (word.exchange(1, std::memory_order_acquire) == 1) {
-  }
-}
-
-void spin_unlock(std::atomic<int>& word) { word.store(0, std::memory_order_release); }
-
 void open_log_file(const char* path) { log_file = std::fopen(path, "w"); }
 
 void print(const char* format, ...) {

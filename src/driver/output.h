@@ -4,12 +4,11 @@
 #include <atomic>
 #include <cstdio>
 
+#include "board/spin_lock.h"
+
 extern std::atomic<int> global_lock;  // 0 free, 1 taken
 extern bool log_on;
 extern FILE* log_file;
-
-void spin_lock(std::atomic<int>& word);
-void spin_unlock(std::atomic<int>& word);
 
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void print_log(const char* format, ...) __attribute__((format(printf, 1, 2)));

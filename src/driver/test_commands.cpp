@@ -40,7 +40,7 @@ void run_epd_file(const char* file_name, EpdRun kind) {
     }
     if (kind == EpdRun::EVAL) {
       int sc = evaluate(game, EVAL_FULL);
-      game.mirror();
+      mirror_game();
       int sc1 = evaluate(game, EVAL_FULL);
       if (sc == sc1)
         print("*%d* %d\n", number, sc);
@@ -54,7 +54,7 @@ void run_epd_file(const char* file_name, EpdRun kind) {
       print("********** %d ************\n", number);
     }
   }
-  game.set_start_position();
+  set_game_start_position();
   std::fclose(file);
 }
 

@@ -7,8 +7,6 @@
 #include <cstdlib>
 
 TimeControl time_control;
-bool double_time = false;
-bool score_in_doubt = false;
 
 namespace {
 
@@ -66,7 +64,7 @@ void tc_otim(TimeControl& tc, int centiseconds) {
   tc.max_depth = NO_DEPTH_LIMIT;
 }
 
-void allocate_time(TimeControl& tc, int plies) {
+void allocate_time(TimeControl& tc, int plies, bool double_time) {
   if (tc.move_time != TIME_NONE) {
     tc.alloc_time = tc.max_time = tc.move_time;
     return;
@@ -85,7 +83,8 @@ void allocate_time(TimeControl& tc, int plies) {
   tc.max_time = saturate(to_go == 1 ? spare : spare / 2);
 }
 
-bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, int engine_side) {
+bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, int engine_side,
+                        bool score_in_doubt) {
   if (tc.infinite) return false;
   if (elapsed >= tc.max_time) return true;
   if (score_in_doubt) return false;

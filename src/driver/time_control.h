@@ -18,8 +18,6 @@ struct TimeControl {
 };
 
 extern TimeControl time_control;
-extern bool double_time;     // a position was just set up: double the next budget
-extern bool score_in_doubt;  // raised by the root search while the score is unsure
 
 void tc_level(TimeControl& tc, int mps, const char* base, int inc);
 void tc_st(TimeControl& tc, int seconds);
@@ -27,12 +25,15 @@ void tc_sd(TimeControl& tc, int plies);
 void tc_time(TimeControl& tc, int centiseconds);
 void tc_otim(TimeControl& tc, int centiseconds);
 
-// Budget for the search of a position with `plies` moves in its game record.
-void allocate_time(TimeControl& tc, int plies);
+// Budget for the search of a position with `plies` moves in its game record;
+// double_time (a position was just set up) doubles it.
+void allocate_time(TimeControl& tc, int plies, bool double_time);
 
 // Stop rule of the input poll (nothing waiting): true when the search must end.
 // root and prev are White's view; engine_side turns them to the engine's view.
-bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, int engine_side);
+// While score_in_doubt only the hard limit applies.
+bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, int engine_side,
+                        bool score_in_doubt);
 
 // After a completed iteration: true when a new one would not fit, that is once
 // SOFT_STOP_PERCENT of the budget has gone (never while infinite).

@@ -13,11 +13,6 @@ struct EvalTerms {
   int tropism[2];
 };
 
-inline int king_distance(Square a, Square b) {
-  int df = std::abs(file_of(a) - file_of(b)), dr = std::abs(rank_of(a) - rank_of(b));
-  return df > dr ? df : dr;
-}
-
 // Highest and lowest set bit of a non-zero byte.
 inline int high_bit(unsigned bits) { return 31 - __builtin_clz(bits); }
 inline int low_bit(unsigned bits) { return __builtin_ctz(bits); }

@@ -151,9 +151,9 @@ int evaluate(Searcher& s, int mode) {
 
   const uint64_t key = s.hash_key;
   EvalHashEntry& entry = eval_hash_slot(key);
-  count_hash(eval_hash_probes);
+  bump(hash_stats.eval_hash_probes);
   if (key_matches(entry.key_low, entry.key_high, key)) {
-    count_hash(eval_hash_hits);
+    bump(hash_stats.eval_hash_hits);
     bump(search_stats.full_evals);
     int score = entry.score.load(relaxed), lazy = entry.lazy_score.load(relaxed);
     if (s.player == BLACK) score = -score, lazy = -lazy;

@@ -126,8 +126,7 @@ int passed_pawns(Searcher& s, int side, int& best_race) {
         if (s.board[t] != EMPTY) moves++;
       if (rel == 1 && s.board[stop] == EMPTY && s.board[stop + up] == EMPTY) moves--;
       const int promo_rank = side == WHITE ? 7 : 0;
-      int df = std::abs(file_of(their_king) - f), dr = std::abs(rank_of(their_king) - promo_rank);
-      const int king_moves = df > dr ? df : dr;
+      const int king_moves = king_distance(their_king, make_square(promo_rank, f));
       if (moves < king_moves && moves < best_race) best_race = moves;
       s.pstack->eval_flags |= EVAL_FLAG_LAZY;
     }
@@ -146,9 +145,9 @@ int eval_pawns(Searcher& s) {
   constexpr auto relaxed = std::memory_order_relaxed;
   const uint64_t key = s.pawn_hash_key;
   PawnHashEntry& entry = pawn_hash_slot(key);
-  count_hash(pawn_hash_probes);
+  bump(hash_stats.pawn_hash_probes);
   if (key_matches(entry.key_low, entry.key_high, key)) {
-    count_hash(pawn_hash_hits);
+    bump(hash_stats.pawn_hash_hits);
     // An entry torn by another thread's store may carry the files of another
     // structure; only files holding a pawn of that side can hold its passer.
     s.passed_files[WHITE] = entry.white_passed_files.load(relaxed) & s.pawn_files[WHITE];

@@ -5,17 +5,9 @@
 #include <algorithm>
 #include <new>
 
-TTBucket* tt_table[2] = {nullptr, nullptr};
-uint32_t tt_mask = 0;
-std::atomic<int> search_age{0};
-EvalHashEntry* eval_hash = nullptr;
-uint32_t eval_hash_mask = 0;
-PawnHashEntry* pawn_hash = nullptr;
-uint32_t pawn_hash_mask = 0;
+HashTables hash_tables;
 
-std::atomic<uint64_t> tt_probes{0}, tt_hits{0};
-std::atomic<uint64_t> eval_hash_probes{0}, eval_hash_hits{0};
-std::atomic<uint64_t> pawn_hash_probes{0}, pawn_hash_hits{0};
+HashStats hash_stats;
 
 namespace {
 
@@ -89,11 +81,11 @@ bool tt_resize(uint32_t buckets) {
     delete[] white;
     return false;
   }
-  delete[] tt_table[WHITE];
-  delete[] tt_table[BLACK];
-  tt_table[WHITE] = white;
-  tt_table[BLACK] = black;
-  tt_mask = n - 1;
+  delete[] hash_tables.tt_table[WHITE];
+  delete[] hash_tables.tt_table[BLACK];
+  hash_tables.tt_table[WHITE] = white;
+  hash_tables.tt_table[BLACK] = black;
+  hash_tables.tt_mask = n - 1;
   return true;
 }
 
@@ -101,9 +93,9 @@ bool eval_hash_resize(uint32_t entries) {
   uint32_t n = table_count(entries);
   EvalHashEntry* table = allocate_zeroed<EvalHashEntry>(n);
   if (!table) return false;
-  delete[] eval_hash;
-  eval_hash = table;
-  eval_hash_mask = n - 1;
+  delete[] hash_tables.eval_hash;
+  hash_tables.eval_hash = table;
+  hash_tables.eval_hash_mask = n - 1;
   return true;
 }
 
@@ -111,28 +103,28 @@ bool pawn_hash_resize(uint32_t entries) {
   uint32_t n = table_count(entries);
   PawnHashEntry* table = allocate_zeroed<PawnHashEntry>(n);
   if (!table) return false;
-  delete[] pawn_hash;
-  pawn_hash = table;
-  pawn_hash_mask = n - 1;
+  delete[] hash_tables.pawn_hash;
+  hash_tables.pawn_hash = table;
+  hash_tables.pawn_hash_mask = n - 1;
   return true;
 }
 
 void tt_clear() {
   for (int side = 0; side < 2; side++)
-    for (uint64_t i = 0; i <= tt_mask; i++) {
-      clear_entry(tt_table[side][i].slot[0]);
-      clear_entry(tt_table[side][i].slot[1]);
+    for (uint64_t i = 0; i <= hash_tables.tt_mask; i++) {
+      clear_entry(hash_tables.tt_table[side][i].slot[0]);
+      clear_entry(hash_tables.tt_table[side][i].slot[1]);
     }
-  for (uint64_t i = 0; i <= eval_hash_mask; i++) {
-    EvalHashEntry& e = eval_hash[i];
+  for (uint64_t i = 0; i <= hash_tables.eval_hash_mask; i++) {
+    EvalHashEntry& e = hash_tables.eval_hash[i];
     e.key_low.store(0, RELAXED);
     e.key_high.store(0, RELAXED);
     e.score.store(0, RELAXED);
     e.lazy_score.store(0, RELAXED);
     e.info.store(0, RELAXED);
   }
-  for (uint64_t i = 0; i <= pawn_hash_mask; i++) {
-    PawnHashEntry& e = pawn_hash[i];
+  for (uint64_t i = 0; i <= hash_tables.pawn_hash_mask; i++) {
+    PawnHashEntry& e = hash_tables.pawn_hash[i];
     e.key_low.store(0, RELAXED);
     e.key_high.store(0, RELAXED);
     e.score.store(0, RELAXED);
@@ -142,8 +134,8 @@ void tt_clear() {
 }
 
 void reset_hash_counters() {
-  for (auto* c : {&tt_probes, &tt_hits, &eval_hash_probes, &eval_hash_hits, &pawn_hash_probes,
-                  &pawn_hash_hits})
+  for (auto* c : {&hash_stats.tt_probes, &hash_stats.tt_hits, &hash_stats.eval_hash_probes,
+                  &hash_stats.eval_hash_hits, &hash_stats.pawn_hash_probes, &hash_stats.pawn_hash_hits})
     c->store(0, RELAXED);
 }
 
@@ -152,25 +144,25 @@ void reset_hash_counters() {
 uint32_t tt_size_command(int megabytes) {
   uint64_t per_side = megabytes_to_bytes(megabytes, MAX_TT_MEGABYTES) / 2;
   tt_resize(uint32_t(power_of_two_at_least(per_side) / sizeof(TTBucket)));
-  return 2 * (tt_mask + 1);
+  return 2 * (hash_tables.tt_mask + 1);
 }
 
 uint32_t eval_hash_size_command(int megabytes) {
   uint64_t bytes = megabytes_to_bytes(megabytes, MAX_SIDE_HASH_MEGABYTES);
   eval_hash_resize(uint32_t(power_of_two_at_least(bytes) / sizeof(EvalHashEntry)));
-  return eval_hash_mask + 1;
+  return hash_tables.eval_hash_mask + 1;
 }
 
 uint32_t pawn_hash_size_command(int megabytes) {
   uint64_t bytes = megabytes_to_bytes(megabytes, MAX_SIDE_HASH_MEGABYTES);
   pawn_hash_resize(uint32_t(power_of_two_at_least(bytes) / sizeof(PawnHashEntry)));
-  return pawn_hash_mask + 1;
+  return hash_tables.pawn_hash_mask + 1;
 }
 
 int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, int& score,
              Move& move, int& entry_draft, int& mate_threat) {
-  count_hash(tt_probes);
-  TTBucket& bucket = tt_table[side][uint32_t(key) & tt_mask];
+  bump(hash_stats.tt_probes);
+  TTBucket& bucket = hash_tables.tt_table[side][uint32_t(key) & hash_tables.tt_mask];
   bool found = false, avoid_null = false;
   for (TTEntry& e : bucket.slot) {
     if (!key_matches(e.key_low, e.key_high, key)) continue;
@@ -185,7 +177,7 @@ int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, in
     if (depth >= draft) {
       if (bound == BOUND_EXACT || (bound == BOUND_LOWER && value >= beta) ||
           (bound == BOUND_UPPER && value <= alpha)) {
-        count_hash(tt_hits);
+        bump(hash_stats.tt_hits);
         return bound;
       }
     }
@@ -195,15 +187,15 @@ int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, in
     found = true;
   }
   if (!found) return PROBE_MISS;
-  count_hash(tt_hits);
+  bump(hash_stats.tt_hits);
   return avoid_null ? PROBE_AVOID_NULL : PROBE_FOUND;
 }
 
 void tt_store(int side, int draft, int ply, uint64_t key, int bound, int score, Move move,
               int mate_threat) {
   int16_t value = int16_t(score_to_table(score, ply));
-  int age = search_age.load(RELAXED) & 31;
-  TTBucket& bucket = tt_table[side][uint32_t(key) & tt_mask];
+  int age = hash_tables.search_age.load(RELAXED) & 31;
+  TTBucket& bucket = hash_tables.tt_table[side][uint32_t(key) & hash_tables.tt_mask];
   TTEntry& s0 = bucket.slot[0];
   TTEntry& s1 = bucket.slot[1];
   TTEntry* target = &s1;
@@ -232,8 +224,8 @@ void tt_store(int side, int draft, int ply, uint64_t key, int bound, int score, 
 }
 
 Move tt_lookup_move(int side, uint64_t key) {
-  count_hash(tt_probes);
-  TTBucket& bucket = tt_table[side][uint32_t(key) & tt_mask];
+  bump(hash_stats.tt_probes);
+  TTBucket& bucket = hash_tables.tt_table[side][uint32_t(key) & hash_tables.tt_mask];
   Move move = 0;
   bool hit = false;
   for (TTEntry& e : bucket.slot) {
@@ -242,6 +234,6 @@ Move tt_lookup_move(int side, uint64_t key) {
     hit = true;
     if ((e.flags.load(RELAXED) & TT_FLAG_BOUND_MASK) + BOUND_EXACT == BOUND_EXACT) break;
   }
-  if (hit) count_hash(tt_hits);
+  if (hit) bump(hash_stats.tt_hits);
   return move;
 }

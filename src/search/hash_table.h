@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/search_stats.h"
 
 // ---- transposition table ----
 
@@ -35,11 +36,6 @@ inline constexpr int TT_FLAG_BOUND_MASK = 0x03;
 inline constexpr int TT_FLAG_MATE_THREAT = 0x04;
 inline constexpr int TT_AGE_SHIFT = 3;
 
-extern TTBucket* tt_table[2];  // indexed by the side to move
-extern uint32_t tt_mask;       // buckets per side array - 1
-// Age written into every entry stored during the current search: hply & 31,
-// set by the search driver when a search starts.
-extern std::atomic<int> search_age;
 
 // ---- evaluation hash ----
 
@@ -54,8 +50,6 @@ struct EvalHashEntry {
 };
 static_assert(sizeof(EvalHashEntry) == 16, "an evaluation hash entry is 16 bytes");
 
-extern EvalHashEntry* eval_hash;
-extern uint32_t eval_hash_mask;
 
 // ---- pawn hash ----
 
@@ -70,15 +64,27 @@ struct PawnHashEntry {
 };
 static_assert(sizeof(PawnHashEntry) == 16, "a pawn hash entry is 16 bytes");
 
-extern PawnHashEntry* pawn_hash;
-extern uint32_t pawn_hash_mask;
+// The three tables, process-wide: allocated at start-up, replaced only by a
+// resize, owned by no Searcher.
+struct HashTables {
+  TTBucket* tt_table[2] = {nullptr, nullptr};  // indexed by the side to move
+  uint32_t tt_mask = 0;                        // buckets per side array - 1
+  EvalHashEntry* eval_hash = nullptr;
+  uint32_t eval_hash_mask = 0;
+  PawnHashEntry* pawn_hash = nullptr;
+  uint32_t pawn_hash_mask = 0;
+  // Age written into every entry stored during the current search: hply & 31,
+  // set by the search driver when a search starts.
+  std::atomic<int> search_age{0};
+};
+extern HashTables hash_tables;
 
 // The entry a key maps to (direct-mapped, low key word AND mask).
 inline EvalHashEntry& eval_hash_slot(uint64_t key) {
-  return eval_hash[uint32_t(key) & eval_hash_mask];
+  return hash_tables.eval_hash[uint32_t(key) & hash_tables.eval_hash_mask];
 }
 inline PawnHashEntry& pawn_hash_slot(uint64_t key) {
-  return pawn_hash[uint32_t(key) & pawn_hash_mask];
+  return hash_tables.pawn_hash[uint32_t(key) & hash_tables.pawn_hash_mask];
 }
 inline bool key_matches(const std::atomic<uint32_t>& low, const std::atomic<uint32_t>& high,
                         uint64_t key) {
@@ -91,13 +97,13 @@ inline bool key_matches(const std::atomic<uint32_t>& low, const std::atomic<uint
 // Statistics only, reset by the search driver at the start of a search. They
 // are bumped with a plain relaxed load and store, so concurrent increments may
 // be lost; that keeps a locked instruction out of every probe.
-extern std::atomic<uint64_t> tt_probes, tt_hits;
-extern std::atomic<uint64_t> eval_hash_probes, eval_hash_hits;
-extern std::atomic<uint64_t> pawn_hash_probes, pawn_hash_hits;
+struct HashStats {
+  std::atomic<uint64_t> tt_probes{0}, tt_hits{0};
+  std::atomic<uint64_t> eval_hash_probes{0}, eval_hash_hits{0};
+  std::atomic<uint64_t> pawn_hash_probes{0}, pawn_hash_hits{0};
+};
+extern HashStats hash_stats;
 
-inline void count_hash(std::atomic<uint64_t>& counter) {
-  counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
 void reset_hash_counters();
 
 // ---- sizes ----

@@ -7,11 +7,23 @@
 #include <algorithm>
 #include <functional>
 
+#include "search/search_stats.h"
+
 std::atomic<int32_t> history_table[2][4096];
 
 void clear_history() {
   for (auto& side : history_table)
     for (auto& counter : side) counter.store(0, std::memory_order_relaxed);
+}
+
+void select_best(PlyRecord& r, int pos) {
+  int best = pos;
+  for (int i = pos + 1; i < r.count; i++)
+    if (r.scores[i] > r.scores[best]) best = i;
+  if (best != pos) {
+    std::swap(r.moves[best], r.moves[pos]);
+    std::swap(r.scores[best], r.scores[pos]);
+  }
 }
 
 namespace {
@@ -30,22 +42,10 @@ int32_t quiet_evasion_score(int32_t history, int index) {
   return int32_t(s - index + QUIET_EVASION_BASE);
 }
 
-// Swaps the best entry of current .. count - 1 (the earliest among equals)
-// into current.
-void select_best(PlyRecord& r) {
-  int best = r.current;
-  for (int i = r.current + 1; i < r.count; i++)
-    if (r.scores[i] > r.scores[best]) best = i;
-  if (best != r.current) {
-    std::swap(r.moves[best], r.moves[r.current]);
-    std::swap(r.scores[best], r.scores[r.current]);
-  }
-}
-
 // Hands out the next entry of the batch, or 0 when the batch is spent.
 Move hand_out(PlyRecord& r) {
   if (r.current >= r.count) return 0;
-  if (r.sort_mode) select_best(r);
+  if (r.sort_mode) select_best(r, r.current);
   if (r.scores[r.current] == SKIP_MARKER) {  // only skipped moves remain
     r.current = r.count;
     return 0;
@@ -53,8 +53,6 @@ Move hand_out(PlyRecord& r) {
   r.current_move = r.moves[r.current++];
   return r.current_move;
 }
-
-bool is_capture_or_promotion(Move m) { return move_is_capture(m) || move_promotion(m) != 0; }
 
 int32_t evasion_capture_score(int see) {
   return see >= 0 ? see : see - LOSING_EVASION_OFFSET;
@@ -132,11 +130,7 @@ Move Searcher::next_move() {
         // Order once, best exchange first; the losing tail is set aside for
         // the last stage.
         for (int pos = start; pos < r->count; pos++) {
-          int best = pos;
-          for (int i = pos + 1; i < r->count; i++)
-            if (r->scores[i] > r->scores[best]) best = i;
-          std::swap(r->moves[best], r->moves[pos]);
-          std::swap(r->scores[best], r->scores[pos]);
+          select_best(*r, pos);
           if (r->scores[pos] < 0) {
             r->bad_start = pos;
             r->bad_end = r->count;
@@ -200,18 +194,18 @@ Move Searcher::next_move() {
 
 Move Searcher::next_qmove() {
   PlyRecord* r = pstack;
-  if (r->gen_stage == STAGE_START) {
+  if (r->gen_stage == QSTAGE_START) {
     r->current = r->count = 0;
-    r->gen_stage = STAGE_CAPTURES;
+    r->gen_stage = QSTAGE_CAPTURES;
   }
   for (;;) {
     if (Move m = hand_out(*r)) return m;
-    if (r->gen_stage > STAGE_KILLERS) return 0;
-    if (r->gen_stage == STAGE_CAPTURES) {
+    if (r->gen_stage >= QSTAGE_END) return 0;
+    if (r->gen_stage == QSTAGE_CAPTURES) {
       if (in_check()) {
         gen_evasions();
         score_evasions(false);
-        r->gen_stage = STAGE_DONE;
+        r->gen_stage = QSTAGE_EVASIONS;
         continue;
       }
       // Losing captures are never searched here: drop them, keeping the
@@ -227,7 +221,7 @@ Move Searcher::next_qmove() {
       }
       r->count = kept;
       r->sort_mode = 1;
-    } else if (r->check_budget > 0) {
+    } else if (r->check_budget > 0) {  // QSTAGE_CHECKS
       // Quiet checks that do not hang the checking man, in generation order.
       int start = r->count;
       gen_checks();
@@ -253,6 +247,5 @@ void Searcher::note_cutoff(Move move) {
     r->killer[1] = r->killer[0];
     r->killer[0] = move;
   }
-  auto& counter = history_table[player][history_index(move)];
-  counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  bump(history_table[player][history_index(move)]);
 }

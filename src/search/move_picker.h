@@ -7,16 +7,27 @@
 
 #include "board/searcher.h"
 
-// Stages of both pickers. gen_stage holds the number of the next stage to run,
-// so while a stage's moves are handed out it holds that stage's number plus one.
+// Stages of the main picker. gen_stage holds the number of the next stage to
+// run, so while a stage's moves are handed out it holds that stage's number
+// plus one. In check one batch of evasions replaces all stages.
 enum PickerStage : int {
   STAGE_START = 0,
   STAGE_HASH_MOVE = 1,
-  STAGE_CAPTURES = 2,  // the quiescence picker starts here
-  STAGE_KILLERS = 3,   // the quiescence picker's quiet checks
+  STAGE_CAPTURES = 2,  // winning and even captures, best exchange first
+  STAGE_KILLERS = 3,
   STAGE_NONCAPTURES = 4,
   STAGE_LOSING_CAPTURES = 5,
   STAGE_DONE = 6,
+};
+
+// Stages of the quiescence picker, numbered like the main picker's so that
+// a record read in either reads the same: it starts at the captures.
+enum QPickerStage : int {
+  QSTAGE_START = 0,
+  QSTAGE_CAPTURES = 2,  // captures that do not lose material
+  QSTAGE_CHECKS = 3,    // quiet checks, while the check budget lasts
+  QSTAGE_END = 4,       // both stages run
+  QSTAGE_EVASIONS = 6,  // in check: every evasion handed out in one batch
 };
 
 // True while the main picker hands out its non-capture stage: the moves the
@@ -45,4 +56,8 @@ inline int32_t history_of(int side, Move move) {
   return history_table[side][history_index(move)].load(std::memory_order_relaxed);
 }
 void clear_history();
+
+// The one ordering step: swaps the best entry of pos .. count - 1 of the
+// record's list (the earliest among equal scores) into pos.
+void select_best(PlyRecord& r, int pos);
 

@@ -48,69 +48,77 @@ bool Searcher::qsearch_enter() {
   return false;
 }
 
+namespace {
+// What the loop does next with the record at pstack, as in the main search.
+enum QAction { Q_ENTER, Q_MOVE_LOOP, Q_CHILD_DONE, Q_RETURN };
+}  // namespace
+
 void Searcher::qsearch() {
   const int entry_ply = ply;
-  bool entering = true;   // pstack is a new node
-  bool returning = false; // the child of pstack has its result
+  QAction action = Q_ENTER;
   for (;;) {
     PlyRecord* n = pstack;
-    bool done = false;
-    if (entering) {
-      entering = false;
-      done = qsearch_enter();
-    } else if (returning) {
-      returning = false;
-      PlyRecord* c = n + 1;
-      int a = -c->best_score;
-      if (a > n->best_score) {
-        n->best_score = a;
-        n->best_move = n->current_move;
+    switch (action) {
+      case Q_ENTER:
+        action = qsearch_enter() ? Q_RETURN : Q_MOVE_LOOP;
+        break;
+
+      case Q_MOVE_LOOP: {
+        Move m = next_qmove();
+        if (m == 0) {
+          if (in_check() && n->legal_moves == 0) n->best_score = mated_score(ply);
+          action = Q_RETURN;
+          break;
+        }
+        const bool evading = in_check();
+        do_move(m);
+        if (mover_king_attacked(evading)) {
+          undo_move();
+          break;
+        }
+        n->legal_moves++;
+        PlyRecord* c = n + 1;
+        c->alpha = -n->beta;
+        c->beta = -n->alpha;
+        c->check_budget = n->check_budget - QS_CHECK_BUDGET;
+        c->after_null = n->after_null;
+        // A forced reply keeps the line sharp: give it more plies of checks.
+        if (evading && n->count == 1) c->check_budget += QS_SINGLE_REPLY_BONUS;
+        else if (evading && n->count == 2) c->check_budget += QS_DOUBLE_REPLY_BONUS;
+        ply++;
+        pstack++;
+        action = Q_ENTER;
+        break;
       }
-      if (a > n->alpha) {
-        if (a >= n->beta) {
-          done = true;
-        } else {
+
+      case Q_CHILD_DONE: {
+        PlyRecord* c = n + 1;
+        const int a = -c->best_score;
+        action = Q_MOVE_LOOP;
+        if (a > n->best_score) {
+          n->best_score = a;
+          n->best_move = n->current_move;
+        }
+        if (a > n->alpha) {
+          if (a >= n->beta) {
+            action = Q_RETURN;
+            break;
+          }
           n->alpha = a;
           n->pv[ply] = n->current_move;
           for (int j = ply + 1; j < c->pv_length; j++) n->pv[j] = c->pv[j];
           n->pv_length = c->pv_length;
         }
-      }
-    }
-
-    while (!done) {
-      Move m = next_qmove();
-      if (m == 0) {
-        if (in_check() && n->legal_moves == 0) n->best_score = mated_score(ply);
-        done = true;
         break;
       }
-      bool evading = in_check();
-      do_move(m);
-      if (mover_king_attacked(evading)) {
-        undo_move();
-        continue;
-      }
-      n->legal_moves++;
-      PlyRecord* c = n + 1;
-      c->alpha = -n->beta;
-      c->beta = -n->alpha;
-      c->check_budget = n->check_budget - QS_CHECK_BUDGET;
-      c->after_null = n->after_null;
-      // A forced reply keeps the line sharp: give it more plies of checks.
-      if (evading && n->count == 1) c->check_budget += QS_SINGLE_REPLY_BONUS;
-      else if (evading && n->count == 2) c->check_budget += QS_DOUBLE_REPLY_BONUS;
-      ply++;
-      pstack++;
-      entering = true;
-      break;
-    }
-    if (!done) continue;
 
-    if (ply == entry_ply) return;
-    ply--;
-    pstack--;
-    undo_move();
-    returning = true;
+      case Q_RETURN:
+        if (ply == entry_ply) return;
+        ply--;
+        pstack--;
+        undo_move();
+        action = Q_CHILD_DONE;
+        break;
+    }
   }
 }

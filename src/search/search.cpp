@@ -3,9 +3,26 @@
 // futility pruning. It runs without recursion: one loop walks up and down the
 // Searcher's stack of PlyRecords, and each record's search_state says what its
 // node does next, so a node can be left and resumed without a call stack.
+//
+// search_state of a node, and how it changes:
+//   STATE_NULL (8)   set by the parent; the node tries a null move first.
+//                    null move cuts off -> node returns
+//                    otherwise          -> STATE_IID
+//   STATE_IID (4)    hash move known or depth <= 2 plies -> STATE_FULL
+//                    otherwise -> internal-deepening pass, STATE_FULL + 4 (6),
+//                    two plies shallower
+//   STATE_SCOUT (1)  move loop, the child in progress has a null window
+//   STATE_FULL (2)   move loop, the child in progress has the full window
+//                    (1 and 2 alternate with every child and re-search)
+//   5, 6             the same during the internal-deepening pass (in_iid_pass);
+//                    the pass ends (no moves, cutoff, split) -> STATE_FULL at
+//                    full depth, the pass's best move as hash move
+//   move loop ends   -> node returns
+// A null move's child starts at STATE_FULL: no null move, no deepening.
 #include <algorithm>
 
 #include "driver/engine.h"
+#include "driver/input.h"
 #include "driver/output.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
@@ -17,24 +34,10 @@
 
 namespace {
 
-constexpr bool is_capture_or_promotion(Move m) {
-  return move_is_capture(m) || move_promotion(m) != 0;
-}
-
 // What the loop does next with the record at pstack.
 enum Action { ENTER, NULL_STAGE, IID_STAGE, MOVE_LOOP, CHILD_DONE, NO_MOVES, FINISH_IID, RETURN };
 
 }  // namespace
-
-// Fifty-move rule and repetition, the draw rule every search node applies:
-// one earlier occurrence of the position with the same side to move, since
-// the last capture or pawn move, is enough.
-bool Searcher::draw_by_rule() const {
-  if (fifty > 100) return true;
-  for (int j = hply - 2; j >= 0 && j >= hply - fifty; j -= 2)
-    if (hstack[j].hash_key() == hash_key) return true;
-  return false;
-}
 
 void Searcher::make_null_move() {
   HistoryEntry& h = hstack[hply];
@@ -95,6 +98,122 @@ bool Searcher::poll_due() {
   if (!abort_search.load(std::memory_order_relaxed)) check_input(*this);
   return abort_search.load(std::memory_order_relaxed) != 0;
 }
+
+// ---- move-loop steps, shared by the node's own loop and a split-point worker ----
+
+// Sets a child's window, node type and the state it is entered in.
+void set_child(PlyRecord& c, int alpha, int beta, int node_type, int state) {
+  c.alpha = alpha;
+  c.beta = beta;
+  c.node_type = node_type;
+  c.search_state = state;
+}
+
+// Makes m; true when it is legal, with ply and pstack on the child. An
+// illegal move is taken back at once.
+bool Searcher::enter_move(Move m, bool node_in_check) {
+  do_move(m);
+  if (mover_king_attacked(node_in_check)) {
+    undo_move();
+    return false;
+  }
+  ply++;
+  pstack++;
+  return true;
+}
+
+// Takes back the move of the child at pstack.
+void Searcher::leave_move() {
+  ply--;
+  pstack--;
+  undo_move();
+}
+
+// Child depth, the parameter set of the child position and the extensions
+// (at most one ply in all), with the move m made and pstack on the child.
+void Searcher::child_depth(Move m, bool node_in_check) {
+  PlyRecord* n = pstack - 1;
+  PlyRecord* c = pstack;
+  c->depth = n->depth - DEPTH_UNIT;
+  eval_params = phase_params(*this);
+  c->extended = 0;
+  c->reduction = 0;
+
+  const PersonalityParams& p = *eval_params;
+  const int d = c->depth;
+  int ext = 0;
+  if (in_check()) {
+    ext += p.check_ext;
+    c->extended = 1;
+  }
+  if (move_is_capture(m) && hply >= 2) {
+    Move prev = hstack[hply - 2].move;
+    if (move_is_capture(prev) && move_to(prev) == move_to(m) &&
+        piece_value[move_captured(prev)] == piece_value[move_captured(m)] &&
+        n->scores[n->current - 1] != 0) {
+      ext += p.re_capture_ext;
+      c->extended = 1;
+    }
+  }
+  if (piece_kind[move_piece(m)] == PAWN && (rank_of(move_to(m)) == 6 || rank_of(move_to(m)) == 1)) {
+    ext += d > 0 ? p.pawn_push7_ext : p.horizon_ext;
+    c->extended = 1;
+  }
+  if (n->mate_threat) {
+    if (d > 0) {
+      ext += p.mate_threat_ext;
+      c->extended = 0;
+    } else {
+      ext += p.horizon_ext;
+      c->extended = 1;
+    }
+  }
+  if (node_in_check && n->count == 1) {
+    ext += d > 0 ? p.one_reply_ext : p.horizon_ext;
+    c->extended = 1;
+  }
+  c->depth += std::min(ext, MAX_EXTENSION);
+}
+
+// Late-move reductions: quiet moves late in the list, and at non-PV nodes
+// very late moves or those whose position already looks bad.
+void Searcher::reduce_child() {
+  PlyRecord* n = pstack - 1;
+  PlyRecord* c = pstack;
+  if (c->depth <= DEPTH_UNIT) return;
+  if (!c->extended && picking_noncaptures(*n) &&
+      n->legal_moves > (n->node_type == PV_NODE ? LMR_PV_MOVES : LMR_OTHER_MOVES)) {
+    c->depth -= DEPTH_UNIT;
+    c->reduction = 1;
+  }
+  if (n->node_type != PV_NODE && c->depth > LMR_LATE_MIN_DEPTH && n->reduction == 0 &&
+      n->extended == 0 && n->legal_moves > LMR_LATE_MOVES) {
+    if (n->legal_moves > LMR_LATE_ALWAYS || -evaluate(*this, EVAL_FULL) < n->alpha) {
+      c->depth -= DEPTH_UNIT;
+      c->reduction++;  // plies actually taken off, restored by a re-search
+    }
+  }
+}
+
+// Futility pruning at the frontier: a quiet move whose position stays below
+// alpha by more than the margin is not searched. True when m is pruned; its
+// score still counts for the node's best, and the caller takes it back.
+bool Searcher::futile(Move m, bool node_in_check) {
+  PlyRecord* n = pstack - 1;
+  PlyRecord* c = pstack;
+  if (c->depth < 1 || c->depth > FUTILITY_MAX_DEPTH || in_check()) return false;
+  int e = -evaluate(*this, EVAL_FULL);
+  if (node_in_check || is_capture_or_promotion(m) || c->extended || all_man_count <= FEW_MEN ||
+      eval_params->futl_margin + e >= n->alpha)
+    return false;
+  if (e > n->best_score) {
+    n->best_score = e;
+    n->best_move = m;
+  }
+  return true;
+}
+
+// ---- the search loop ----
 
 void Searcher::search() {
   const int entry_ply = ply;
@@ -176,10 +295,7 @@ void Searcher::search() {
         c->extended = 0;
         c->reduction = 0;
         c->depth = n->depth - NULL_MOVE_DEPTH;
-        c->alpha = -n->beta;
-        c->beta = -n->beta + 1;
-        c->node_type = n->next_node_type;
-        c->search_state = STATE_FULL;
+        set_child(*c, -n->beta, -n->beta + 1, n->next_node_type, STATE_FULL);
         action = ENTER;
         break;
       }
@@ -217,105 +333,22 @@ void Searcher::search() {
           action = NO_MOVES;
           break;
         }
-        bool node_in_check = in_check();
-        do_move(m);
-        if (mover_king_attacked(node_in_check)) {
-          undo_move();
+        const bool node_in_check = in_check();
+        if (!enter_move(m, node_in_check)) break;
+        n->legal_moves++;
+        child_depth(m, node_in_check);
+        reduce_child();
+        if (futile(m, node_in_check)) {
+          leave_move();
           break;
         }
-        ply++;
-        pstack++;
-        n->legal_moves++;
-        PlyRecord* c = pstack;
-        c->depth = n->depth - DEPTH_UNIT;
-        eval_params = phase_params(*this);
-        c->extended = 0;
-        c->reduction = 0;
-
-        // Extensions, at most one ply in all.
-        const PersonalityParams& p = *eval_params;
-        const int d = c->depth;
-        const bool gives_check = in_check();
-        int ext = 0;
-        if (gives_check) {
-          ext += p.check_ext;
-          c->extended = 1;
-        }
-        if (move_is_capture(m) && hply >= 2) {
-          Move prev = hstack[hply - 2].move;
-          if (move_is_capture(prev) && move_to(prev) == move_to(m) &&
-              piece_value[move_captured(prev)] == piece_value[move_captured(m)] &&
-              n->scores[n->current - 1] != 0) {
-            ext += p.re_capture_ext;
-            c->extended = 1;
-          }
-        }
-        if (piece_kind[move_piece(m)] == PAWN && (rank_of(move_to(m)) == 6 || rank_of(move_to(m)) == 1)) {
-          ext += d > 0 ? p.pawn_push7_ext : p.horizon_ext;
-          c->extended = 1;
-        }
-        if (n->mate_threat) {
-          if (d > 0) {
-            ext += p.mate_threat_ext;
-            c->extended = 0;
-          } else {
-            ext += p.horizon_ext;
-            c->extended = 1;
-          }
-        }
-        if (node_in_check && n->count == 1) {
-          ext += d > 0 ? p.one_reply_ext : p.horizon_ext;
-          c->extended = 1;
-        }
-        c->depth += std::min(ext, MAX_EXTENSION);
-
-        // Late-move reductions: quiet moves late in the list, and at non-PV
-        // nodes very late moves or those whose position already looks bad.
-        if (c->depth > DEPTH_UNIT) {
-          if (!c->extended && picking_noncaptures(*n) &&
-              n->legal_moves > (n->node_type == PV_NODE ? LMR_PV_MOVES : LMR_OTHER_MOVES)) {
-            c->depth -= DEPTH_UNIT;
-            c->reduction = 1;
-          }
-          if (n->node_type != PV_NODE && c->depth > LMR_LATE_MIN_DEPTH && n->reduction == 0 &&
-              n->extended == 0 && n->legal_moves > LMR_LATE_MOVES) {
-            if (n->legal_moves > LMR_LATE_ALWAYS || -evaluate(*this, EVAL_FULL) < n->alpha) {
-              c->depth -= DEPTH_UNIT;
-              c->reduction++;  // plies actually taken off, restored by a re-search
-            }
-          }
-        }
-
-        // Futility pruning at the frontier: a quiet move whose position stays
-        // below alpha by more than the margin is not searched.
-        if (c->depth >= 1 && c->depth <= FUTILITY_MAX_DEPTH && !gives_check) {
-          int e = -evaluate(*this, EVAL_FULL);
-          if (!node_in_check && !is_capture_or_promotion(m) && !c->extended &&
-              all_man_count > FEW_MEN && eval_params->futl_margin + e < n->alpha) {
-            if (e > n->best_score) {
-              n->best_score = e;
-              n->best_move = m;
-            }
-            ply--;
-            pstack--;
-            undo_move();
-            break;
-          }
-        }
-
-        const int pass = n->search_state >= STATE_IID_PASS ? STATE_IID_PASS : 0;
         if (n->legal_moves == 1) {
-          c->alpha = -n->beta;
-          c->beta = -n->alpha;
-          c->node_type = n->next_node_type;
-          n->search_state = STATE_FULL + pass;
+          set_child(*pstack, -n->beta, -n->alpha, n->next_node_type);
+          n->search_state = loop_state(n->search_state, STATE_FULL);
         } else {
-          c->alpha = -n->alpha - 1;
-          c->beta = -n->alpha;
-          c->node_type = CUT_NODE;
-          n->search_state = STATE_SCOUT + pass;
+          set_child(*pstack, -n->alpha - 1, -n->alpha, CUT_NODE);
+          n->search_state = loop_state(n->search_state, STATE_SCOUT);
         }
-        c->search_state = STATE_NULL;
         action = ENTER;
         break;
       }
@@ -339,8 +372,8 @@ void Searcher::search() {
           break;
         }
 
-        const int pass = n->search_state >= STATE_IID_PASS ? STATE_IID_PASS : 0;
-        const bool scout_inside = n->search_state - pass == STATE_SCOUT && a > n->alpha && a < n->beta;
+        const bool scout_inside =
+            loop_state(n->search_state, STATE_SCOUT) == n->search_state && a > n->alpha && a < n->beta;
         const bool reduced_fail_high = !scout_inside && c->reduction != 0 && a >= n->beta;
         if (scout_inside || reduced_fail_high) {
           // Search the same child again with the full window; a reduced move
@@ -349,11 +382,8 @@ void Searcher::search() {
             c->depth += DEPTH_UNIT * c->reduction;
             c->reduction = 0;
           }
-          c->alpha = -n->beta;
-          c->beta = -n->alpha;
-          c->node_type = n->next_node_type;
-          n->search_state = STATE_FULL + pass;
-          c->search_state = STATE_NULL;
+          set_child(*c, -n->beta, -n->alpha, n->next_node_type);
+          n->search_state = loop_state(n->search_state, STATE_FULL);
           ply++;  // back down to the child, whose move is still on the board
           pstack++;
           action = ENTER;
@@ -371,7 +401,7 @@ void Searcher::search() {
             n->bound = BOUND_LOWER;
             if (!is_capture_or_promotion(m)) note_cutoff(m);
             tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
-            action = pass ? FINISH_IID : RETURN;
+            action = in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
             break;
           }
           n->alpha = a;
@@ -388,7 +418,7 @@ void Searcher::search() {
         if (n->legal_moves == 0) n->best_score = in_check() ? mated_score(ply) : 0;
         tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
                  n->mate_threat);
-        action = n->search_state >= STATE_IID_PASS ? FINISH_IID : RETURN;
+        action = in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
         break;
 
       case RETURN:

@@ -3,20 +3,19 @@
 // statistics. find_best_move is the one entry point of the search.
 #include "search/search_driver.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <utility>
 
 #include "driver/engine.h"
-#include "driver/output.h"
+#include "driver/input.h"
 #include "driver/time_control.h"
-#include "eval/pcsq.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
+#include "search/search_listener.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
 
 SearchStats search_stats;
+SearchMemory search_memory;
 std::atomic<int> iteration_depth{0};
 int search_start_time = 0;
 
@@ -24,68 +23,66 @@ namespace {
 
 int elapsed_ms() { return now_ms() - search_start_time; }
 
-// Selection sort, highest score first; each pass takes the earliest of the
-// highest remaining scores.
+// Highest score first, the earlier of equal scores first.
 void sort_root(PlyRecord& root) {
-  for (int i = 0; i < root.count; i++) {
-    int best = i;
-    for (int j = i + 1; j < root.count; j++)
-      if (root.scores[j] > root.scores[best]) best = j;
-    std::swap(root.moves[i], root.moves[best]);
-    std::swap(root.scores[i], root.scores[best]);
-  }
+  for (int i = 0; i < root.count; i++) select_best(root, i);
 }
 
 // Scores are the side to move's; the clock rules look at them from the
 // engine's side (White's view negated when the engine is not White).
-int engine_view(int white_view) { return engine_side != 0 ? -white_view : white_view; }
+int engine_view(int white_view) { return game_state.engine_side != 0 ? -white_view : white_view; }
 
 }  // namespace
 
-// Counts stay 64-bit: a long analysis passes 2^32 nodes, and 32-bit counts
-// would wrap the node figure and the quiescence percentage.
-void print_statistics(int e) {
-  const uint64_t nodes = search_stats.nodes.load();
-  const uint64_t qnodes = search_stats.qnodes.load();
-  const int q_percent = nodes ? int(float(qnodes * 100) / float(nodes)) : 0;
-  // With no measurable time yet, count the search as one millisecond long
-  // rather than divide by zero.
-  const long long nps = (long long)(float(nodes) * 1000.0f / float(e > 0 ? e : 1));
-  print("nodes = %" PRIu64 " <%d qnodes> time = %.2f nps = %lld\n", nodes, q_percent,
-        double(float(e) / 1000.0f), nps);
-
-  const uint64_t lazy = search_stats.lazy_evals.load(), full = search_stats.full_evals.load();
-  const int lazy_percent = lazy + full ? int(float(lazy * 100) / float(lazy + full)) : 0;
-  print("lazy_eval = %d splits = %u badsplits = %u\n", lazy_percent, search_stats.splits.load(),
-        search_stats.bad_splits.load());
-
-  auto rate = [](uint64_t hits, uint64_t probes) { return int(hits * 100 / (probes + 1)); };
-  print("hit rate for tables: mht = %d pht = %d eht = %d\n", rate(tt_hits.load(), tt_probes.load()),
-        rate(pawn_hash_hits.load(), pawn_hash_probes.load()),
-        rate(eval_hash_hits.load(), eval_hash_probes.load()));
+void note_new_position(const Searcher& b) {
+  search_memory.root_score = search_memory.prev_score =
+      100 * ((b.piece_material[WHITE] + b.pawn_count[WHITE]) - (b.piece_material[BLACK] + b.pawn_count[BLACK]));
+  search_memory.double_time = true;
 }
 
-// One thinking line: depth, score, centiseconds, nodes and the principal
-// variation, continued from the hash table until it runs out, repeats, or the
-// line holds PV_PRINT_MAX moves. Every move made here is taken back.
+SearchStatistics collect_statistics(int e) {
+  SearchStatistics st;
+  st.elapsed_ms = e;
+  st.nodes = search_stats.nodes.load();
+  st.qnodes = search_stats.qnodes.load();
+  st.lazy_evals = search_stats.lazy_evals.load();
+  st.full_evals = search_stats.full_evals.load();
+  st.splits = search_stats.splits.load();
+  st.bad_splits = search_stats.bad_splits.load();
+  st.tt_hits = hash_stats.tt_hits.load();
+  st.tt_probes = hash_stats.tt_probes.load();
+  st.pawn_hash_hits = hash_stats.pawn_hash_hits.load();
+  st.pawn_hash_probes = hash_stats.pawn_hash_probes.load();
+  st.eval_hash_hits = hash_stats.eval_hash_hits.load();
+  st.eval_hash_probes = hash_stats.eval_hash_probes.load();
+  return st;
+}
+
+void report_statistics(int e) { search_listener->on_statistics(collect_statistics(e)); }
+
+SearchStatus search_status(const Searcher& s) {
+  const PlyRecord& root = s.stack[0];
+  int count = root.count;
+  if (count < 0 || count > MAX_MOVES) count = 0;
+  int left = count - root.current - 1;
+  if (left < 0) left = 0;
+  return {elapsed_ms(), search_stats.nodes.load(std::memory_order_relaxed),
+          iteration_depth.load(std::memory_order_relaxed), left, count, root.current_move};
+}
+
+// One thinking line: depth, score, time, nodes and the principal variation,
+// continued from the hash table until it runs out, repeats, or the line holds
+// PV_PRINT_MAX moves. Every move made here is taken back.
 void Searcher::print_pv(int score) {
   PlyRecord& root = stack[0];
   const int start_hply = hply;
-  // Fixed buffer: the head plus PV_PRINT_MAX moves of at most 9 characters.
-  char line[96 + PV_PRINT_MAX * 10];
-  int len = std::snprintf(line, sizeof line, "%d %d %d %" PRIu64 " ", iteration_depth.load(),
-                          score, elapsed_ms() / 10, search_stats.nodes.load());
-  auto append = [&](Move m) {
-    char text[16];
-    move_to_text(m, text);
-    len += std::snprintf(line + len, sizeof line - len, " %s", text);
-  };
-
+  ThinkingLine line{iteration_depth.load(), score, elapsed_ms(), search_stats.nodes.load(), nullptr, 0};
+  Move moves[PV_PRINT_MAX];
   int printed = 0;
   for (; printed < root.pv_length && printed < PV_PRINT_MAX; printed++) {
     Move m = root.pv[printed];
     if (m == 0 || hply >= MAX_HISTORY - 1) break;
-    append(m);
+    moves[printed] = m;
     do_move(m);
   }
   while (printed < PV_PRINT_MAX && hply < MAX_HISTORY - 1) {
@@ -96,10 +93,11 @@ void Searcher::print_pv(int score) {
       undo_move();
       break;
     }
-    append(m);
-    printed++;
+    moves[printed++] = m;
   }
-  print("%s\n", line);
+  line.pv = moves;
+  line.pv_length = printed;
+  search_listener->on_thinking_line(line);
   while (hply > start_hply) undo_move();
 }
 
@@ -119,7 +117,7 @@ void Searcher::search_root() {
   r->gen_stage = 0;
   const int root_hply = hply;
   const int root_draft = draft_of(r->depth);
-  auto set_root_score = [&](int score) { root_score = player == WHITE ? score : -score; };
+  auto set_root_score = [&](int score) { search_memory.root_score = player == WHITE ? score : -score; };
 
   bump(search_stats.nodes);
   if (r->alpha > MATE_SCORE) r->best_score = r->alpha;
@@ -153,34 +151,23 @@ void Searcher::search_root() {
     const uint64_t nodes_before = search_stats.nodes.load(std::memory_order_relaxed);
 
     PlyRecord* c = pstack;
-    c->extended = 0;
-    c->reduction = 0;
-    c->depth = r->depth - DEPTH_UNIT;
-    c->search_state = STATE_NULL;
+    // Every search of a root move starts from the full child depth: the root
+    // neither extends nor reduces.
+    auto search_child = [&](int alpha, int beta, int node_type) {
+      c->extended = 0;
+      c->reduction = 0;
+      c->depth = r->depth - DEPTH_UNIT;
+      set_child(*c, alpha, beta, node_type);
+      search();
+      return -c->best_score;
+    };
     int a;
     if (i == 0) {
-      c->alpha = -r->beta;
-      c->beta = -r->alpha;
-      c->node_type = PV_NODE;
-      search();
-      a = -c->best_score;
+      a = search_child(-r->beta, -r->alpha, PV_NODE);
     } else {
-      c->alpha = -r->alpha - 1;
-      c->beta = -r->alpha;
-      c->node_type = CUT_NODE;
-      search();
-      a = -c->best_score;
-      if (a > r->alpha && a < r->beta && !abort_search.load(std::memory_order_relaxed)) {
-        c->depth = r->depth - DEPTH_UNIT;
-        c->extended = 0;
-        c->reduction = 0;
-        c->alpha = -r->beta;
-        c->beta = -r->alpha;
-        c->node_type = PV_NODE;
-        c->search_state = STATE_NULL;
-        search();
-        a = -c->best_score;
-      }
+      a = search_child(-r->alpha - 1, -r->alpha, CUT_NODE);
+      if (a > r->alpha && a < r->beta && !abort_search.load(std::memory_order_relaxed))
+        a = search_child(-r->beta, -r->alpha, PV_NODE);
     }
     if (abort_search.load(std::memory_order_relaxed)) {
       // The stopped search left its moves on the board: take them all back so
@@ -198,9 +185,11 @@ void Searcher::search_root() {
     if (i == 0 || a > r->alpha) {
       set_root_score(a);
       if (a > ROOT_WINNING_SCORE)
-        score_in_doubt = false;
+        search_memory.score_in_doubt = false;
       else
-        score_in_doubt = a <= r->alpha || engine_view(root_score) <= engine_view(prev_score) - ROOT_DOUBT_DROP;
+        search_memory.score_in_doubt =
+            a <= r->alpha ||
+            engine_view(search_memory.root_score) <= engine_view(search_memory.prev_score) - ROOT_DOUBT_DROP;
       r->best_score = a;
       r->best_move = m;
       r->pv[0] = m;
@@ -235,9 +224,8 @@ Move find_best_move(Searcher& s) {
   abort_search = 0;
   iteration_depth = 1;
   search_start_time = now_ms();
-  search_age = s.hply & 31;
+  hash_tables.search_age = s.hply & 31;
   reset_hash_counters();
-  init_pcsq();
   for (PlyRecord& rec : s.stack) {
     rec.best_move = 0;
     rec.hash_move = 0;
@@ -248,21 +236,8 @@ Move find_best_move(Searcher& s) {
   // Root list: the legal moves, captures first.
   PlyRecord& root = s.stack[0];
   root.count = 0;
-  s.gen_captures();
-  s.gen_noncaptures();
-  int legal = 0;
-  for (int i = 0; i < root.count; i++) {
-    Move m = root.moves[i];
-    s.do_move(m);
-    bool ok = !s.attacked(s.player, s.king_square(s.opponent));
-    s.undo_move();
-    if (ok) {
-      root.moves[legal] = m;
-      root.scores[legal] = 0;
-      legal++;
-    }
-  }
-  root.count = legal;
+  const int legal = s.gen_legal_moves();
+  for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
   if (legal == 0) return 0;
   root.pv[0] = root.moves[0];
@@ -270,8 +245,8 @@ Move find_best_move(Searcher& s) {
   if (legal == 1) return root.moves[0];
   // Book moves: no book in this build (BOOK_MOVES).
 
-  allocate_time(time_control, s.hply);
-  double_time = false;
+  allocate_time(time_control, s.hply, search_memory.double_time);
+  search_memory.double_time = false;
 
   // First ordering: a quiescence search after every root move.
   for (int i = 0; i < legal; i++) {
@@ -304,7 +279,7 @@ Move find_best_move(Searcher& s) {
 
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
-  score_in_doubt = false;
+  search_memory.score_in_doubt = false;
   int alpha = root.scores[0] - ASPIRATION_FIRST;
   int beta = root.scores[0] + ASPIRATION_FIRST;
 
@@ -321,7 +296,7 @@ Move find_best_move(Searcher& s) {
     sort_root(root);
 
     const bool aborted = abort_search.load() != 0;
-    if (!score_in_doubt && soft_time_exceeded(time_control, elapsed_ms())) abort_search = 1;
+    if (!search_memory.score_in_doubt && soft_time_exceeded(time_control, elapsed_ms())) abort_search = 1;
 
     if (w <= alpha) {  // fail low: repeat the iteration with a lower alpha
       iteration_depth.fetch_sub(1);
@@ -329,9 +304,9 @@ Move find_best_move(Searcher& s) {
     } else if (w >= beta) {  // fail high: repeat with a higher beta
       iteration_depth.fetch_sub(1);
       beta = w + ASPIRATION_FIRST;
-      score_in_doubt = false;
+      search_memory.score_in_doubt = false;
     } else {
-      score_in_doubt = false;
+      search_memory.score_in_doubt = false;
       alpha = w - ASPIRATION_NARROW;
       beta = w + ASPIRATION_NARROW;
     }
@@ -350,7 +325,7 @@ Move find_best_move(Searcher& s) {
       break;
   }
 
-  prev_score = root_score;
-  print_statistics(elapsed_ms());
+  search_memory.prev_score = search_memory.root_score;
+  report_statistics(elapsed_ms());
   return root.pv[0];
 }

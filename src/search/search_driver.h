@@ -8,13 +8,35 @@ Move find_best_move(Searcher& s);
 
 #include <atomic>
 
-// The three statistics lines after a search, e the search time in ms.
-void print_statistics(int e);
+// Sets a child's window, node type and the state it is entered in (the
+// states are in search/search_params.h; STATE_NULL is 8).
+void set_child(PlyRecord& c, int alpha, int beta, int node_type, int state = 8);
+
+#include "search/search_listener.h"
+
+// The counters of the search so far, e its time in ms, and their report to
+// the listener (done once at the end of every search that iterated).
+SearchStatistics collect_statistics(int e);
+void report_statistics(int e);
+
+// Where the search of s stands, for a status request.
+SearchStatus search_status(const Searcher& s);
+
+// What the search driver keeps from one search to the next, and what the clock
+// rules read of it. A newly set position resets it: every set-up of the game
+// board ends with note_new_position.
+struct SearchMemory {
+  int root_score = 0;           // the current search's best score, White's view
+  int prev_score = 0;           // root_score at the end of the previous search
+  bool score_in_doubt = false;  // raised by the root search while its score is unsure
+  bool double_time = false;     // a position was just set up: the next budget is doubled
+};
+extern SearchMemory search_memory;
+
+// A new position is on the game board: both scores become its material
+// balance (100 per pawn unit, White's view) and the next budget is doubled.
+void note_new_position(const Searcher& board);
 
 // Driver values read by the input poll and the stop rules.
 extern std::atomic<int> iteration_depth;  // current iteration in plies
 extern int search_start_time;             // now_ms() at the start of the search
-
-// The input poll of the command loop (driver): answers "." with a status line,
-// otherwise keeps the input and sets abort_search; applies the clock rules.
-void check_input(Searcher& s);

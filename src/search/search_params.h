@@ -5,8 +5,10 @@
 
 #include "board/types.h"
 
-// Node states of the explicit search stack. The internal-deepening pass runs
-// the move loop with the same states plus STATE_IID_PASS.
+// Node states of the explicit search stack (the transitions are listed at the
+// top of search/search.cpp). The internal-deepening pass runs the move loop
+// with the same states plus STATE_IID_PASS; STATE_IID names the stage before
+// it, which shares the value 4 but is never stored during the pass.
 enum SearchState : int {
   STATE_SCOUT = 1,  // the child being searched has a null window
   STATE_FULL = 2,   // the child being searched has the full window
@@ -14,6 +16,16 @@ enum SearchState : int {
   STATE_NULL = 8,   // entered first: null move, then internal deepening
 };
 inline constexpr int STATE_IID_PASS = 4;
+
+// True for the move-loop states of the internal-deepening pass (5 and 6).
+constexpr bool in_iid_pass(int state) {
+  return state == STATE_SCOUT + STATE_IID_PASS || state == STATE_FULL + STATE_IID_PASS;
+}
+// The move-loop state `window` (STATE_SCOUT or STATE_FULL), keeping the pass
+// that `state` is in.
+constexpr int loop_state(int state, int window) {
+  return window + (in_iid_pass(state) ? STATE_IID_PASS : 0);
+}
 
 // Input poll (the soft stop rule is SOFT_STOP_PERCENT in driver/time_control.h).
 inline constexpr uint64_t POLL_INTERVAL = 25000;  // nodes between two input polls

@@ -158,3 +158,27 @@ TEST(MoveGen, Evasions) {
     EXPECT_EQ(generated(*s, &Searcher::gen_evasions), c.evasions) << c.fen;
   }
 }
+
+TEST(MoveGen, LegalMovesKeepOrderAndAppend) {
+  // The pinned bishop's moves and the king's step onto the knight's square
+  // drop out; the list is appended to what is already there, captures first.
+  auto s = position("4r1k1/8/8/8/8/8/3nB3/4K3 w - - 0 1");
+  PlyRecord& r = *s->pstack;
+  r.count = 1;
+  r.moves[0] = 0;
+  EXPECT_EQ(s->gen_legal_moves(), 3);
+  EXPECT_EQ(r.count, 4);
+  std::string text;
+  for (int i = 1; i < r.count; i++) text += move_text(r.moves[i]) + " ";
+  EXPECT_EQ(text, "Ke1xd2 Ke1-f2 Ke1-d1 ");
+  // A set-up that leaves the king of the side not to move en prise: taking
+  // it is kept without being made.
+  auto k = position("4k3/8/8/8/8/8/8/4RK2 w - - 0 1");
+  k->pstack->count = 0;
+  k->gen_legal_moves();
+  bool takes_king = false;
+  for (int i = 0; i < k->pstack->count; i++)
+    takes_king |= move_captured(k->pstack->moves[i]) == BKING;
+  EXPECT_TRUE(takes_king);
+  EXPECT_TRUE(k->validate());
+}

@@ -4,9 +4,7 @@
 
 #include "board/searcher.h"
 #include "board_fixture.h"
-#include "driver/engine.h"
 #include "driver/output.h"
-#include "driver/time_control.h"
 #include "eval/pcsq.h"
 
 TEST(AttackTable, Rows) {
@@ -38,9 +36,6 @@ TEST(Pcsq, Values) {
     EXPECT_EQ(pcsq[BKING][s], 0);
     EXPECT_EQ(pcsq[EMPTY][s], 0);
   }
-  int before = pcsq[WBISHOP][E4];
-  init_pcsq();
-  EXPECT_EQ(pcsq[WBISHOP][E4], before);
 }
 
 TEST(InitPosition, StartPosition) {
@@ -66,18 +61,6 @@ TEST(InitPosition, StartPosition) {
   EXPECT_EQ(list_text(s, BQUEEN), "d8");
   EXPECT_EQ(s.plist[EMPTY], nullptr);
   EXPECT_EQ(s.plist[EDGE], nullptr);
-}
-
-TEST(InitPosition, InformsTheSearchDriver) {
-  new_position = false;
-  double_time = false;
-  root_score = prev_score = last_book_ply = 12345;
-  position("4k3/8/8/8/8/8/PP6/RN2K3 w - - 0 1");  // White is up R + N + 2P
-  EXPECT_TRUE(new_position);
-  EXPECT_TRUE(double_time);
-  EXPECT_EQ(root_score, 1000);
-  EXPECT_EQ(prev_score, 1000);
-  EXPECT_EQ(last_book_ply, 0);
 }
 
 TEST(InitPosition, HashKeys) {

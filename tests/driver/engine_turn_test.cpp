@@ -101,8 +101,12 @@ TEST_F(EngineTurn, ResignsForEitherColourBelowTheThresholdAndThenDoesNotPonder) 
       {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 200, false},
   };
   for (const Case& c : cases) {
-    std::string out = exchange("force\nsetboard " + std::string(c.fen) + "\nresign " +
-                               std::to_string(c.threshold) + "\ngo\n");
+    // The marker goes only after the answer: waiting input would stop the
+    // search at once and keep the engine from pondering.
+    engine_.write("force\nsetboard " + std::string(c.fen) + "\nresign " + std::to_string(c.threshold) +
+                  "\ngo\n");
+    ASSERT_TRUE(engine_.wait_for(c.resigns ? "\nresign\n" : "\npondering")) << c.fen;
+    std::string out = exchange("");
     EXPECT_EQ(count_moves(out), 1) << c.fen << "\n" << out;
     EXPECT_EQ(out.find("\nresign\n") != std::string::npos, c.resigns) << c.fen << "\n" << out;
     EXPECT_EQ(out.find("pondering") == std::string::npos, c.resigns) << c.fen << "\n" << out;

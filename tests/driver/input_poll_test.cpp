@@ -7,6 +7,8 @@
 
 #include "driver/engine.h"
 #include "driver/input.h"
+#include "driver/protocol.h"
+#include "driver/xboard_protocol.h"
 #include "driver/time_control.h"
 #include "search/search_driver.h"
 #include "search/search_stats.h"
@@ -20,11 +22,12 @@ class InputPoll : public ::testing::Test {
     saved_stdin_ = dup(0);
     ASSERT_EQ(dup2(fds_[0], 0), 0);
     reset_input_buffer();
-    pending_input = false;
-    pending_text.clear();
+    held_input.pending_input = false;
+    held_input.pending_text.clear();
     abort_search = 0;
     time_control.infinite = true;  // no clock rule unless a test asks for one
     search_start_time = now_ms();
+    search_listener = &xboard_protocol();  // the xboard stop rule and status line
   }
   void TearDown() override {
     dup2(saved_stdin_, 0);
@@ -32,8 +35,8 @@ class InputPoll : public ::testing::Test {
     close(fds_[0]);
     if (fds_[1] >= 0) close(fds_[1]);
     reset_input_buffer();
-    pending_input = false;
-    pending_text.clear();
+    held_input.pending_input = false;
+    held_input.pending_text.clear();
     time_control.infinite = false;
   }
   void feed(const std::string& text) { ASSERT_EQ(write(fds_[1], text.data(), text.size()), ssize_t(text.size())); }
@@ -51,19 +54,19 @@ class InputPoll : public ::testing::Test {
 TEST_F(InputPoll, NothingWaitingLeavesTheSearchRunning) {
   EXPECT_EQ(poll_once(), "");
   EXPECT_EQ(abort_search, 0);
-  EXPECT_FALSE(pending_input);
+  EXPECT_FALSE(held_input.pending_input);
 }
 
 TEST_F(InputPoll, AnIncompleteLineWaitsForItsNewline) {
   feed("time 10");
   EXPECT_EQ(poll_once(), "");
-  EXPECT_FALSE(pending_input);
+  EXPECT_FALSE(held_input.pending_input);
   EXPECT_EQ(abort_search, 0);
   feed("0\notim 5");
   poll_once();
-  EXPECT_TRUE(pending_input);
+  EXPECT_TRUE(held_input.pending_input);
   EXPECT_EQ(abort_search, 1);
-  EXPECT_EQ(pending_text, "time 100\n");
+  EXPECT_EQ(held_input.pending_text, "time 100\n");
   // The tail is the command loop's next line once it is complete.
   feed("0\n");
   std::string line;
@@ -83,14 +86,14 @@ TEST_F(InputPoll, StatusRequestIsAnsweredAndOtherLinesOfTheSameReadAreKept) {
   std::string printed = poll_once();
   EXPECT_TRUE(std::regex_match(printed, std::regex("stat01: [0-9]+ 12345 3 15 20 e2-e4\n"))) << printed;
   EXPECT_EQ(abort_search, 0);
-  EXPECT_FALSE(pending_input);
+  EXPECT_FALSE(held_input.pending_input);
 
   feed(".\ntime 100\notim 90\n");
   printed = poll_once();
   EXPECT_EQ(printed.rfind("stat01: ", 0), 0u);
-  EXPECT_TRUE(pending_input);
+  EXPECT_TRUE(held_input.pending_input);
   EXPECT_EQ(abort_search, 1);
-  EXPECT_EQ(pending_text, "time 100\notim 90\n");
+  EXPECT_EQ(held_input.pending_text, "time 100\notim 90\n");
 
   // A later search of the same list, with those lines still waiting: a
   // status request alone does not stop it.
@@ -98,7 +101,20 @@ TEST_F(InputPoll, StatusRequestIsAnsweredAndOtherLinesOfTheSameReadAreKept) {
   feed(".\n");
   EXPECT_EQ(poll_once().rfind("stat01: ", 0), 0u);
   EXPECT_EQ(abort_search, 0);
-  EXPECT_EQ(pending_text, "time 100\notim 90\n");
+  EXPECT_EQ(held_input.pending_text, "time 100\notim 90\n");
+}
+
+TEST_F(InputPoll, LinesAlreadyInTheCommandLoopsBufferAreWaitingInput) {
+  feed("time 100\notim 90\n.\n");
+  std::string line;
+  ASSERT_TRUE(read_input_line(line));  // one read took all three lines
+  EXPECT_EQ(line, "time 100\n");
+  EXPECT_TRUE(input_waiting());
+  EXPECT_NE(input_available(), 0);
+  EXPECT_EQ(poll_once().rfind("stat01: ", 0), 0u);
+  EXPECT_EQ(abort_search, 1);
+  EXPECT_EQ(held_input.pending_text, "otim 90\n");
+  EXPECT_EQ(input_available(), 0);
 }
 
 TEST_F(InputPoll, EndOfInputStopsTheSearch) {
@@ -106,7 +122,7 @@ TEST_F(InputPoll, EndOfInputStopsTheSearch) {
   fds_[1] = -1;
   poll_once();
   EXPECT_EQ(abort_search, 1);
-  EXPECT_FALSE(pending_input);
+  EXPECT_FALSE(held_input.pending_input);
   std::string line;
   EXPECT_FALSE(read_input_line(line));
 }

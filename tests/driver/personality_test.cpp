@@ -10,7 +10,8 @@
 #include <string>
 
 #include "board/searcher.h"
-#include "driver/commands.h"
+#include "driver/command_loop.h"
+#include "driver/xboard_protocol.h"
 #include "driver/engine_process.h"
 
 namespace {

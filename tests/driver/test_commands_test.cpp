@@ -51,11 +51,14 @@ TEST_F(TestCommands, RunsearchSearchesEachPosition) {
   // Input stays open: the search would take its end as a reason to stop.
   talvern_test::EngineProcess engine;
   ASSERT_TRUE(engine.start(TALVERN_BINARY, folder_.path()));
-  engine.send("force\nsd 2\nrunsearch positions.epd\nd");
+  // Nothing more is sent until the batch is done: waiting input would stop
+  // its searches.
+  engine.send("force\nsd 2\nrunsearch positions.epd");
   ASSERT_TRUE(engine.wait_for("Ra1-a8"));
   ASSERT_TRUE(engine.wait_for("********** 1 ************\n"));
   ASSERT_TRUE(engine.wait_for("********** 2 ************\n"));
   // The start position is left behind.
+  engine.send("d");
   ASSERT_TRUE(engine.wait_for("\n\trnbqkbnr\n\tpppppppp\n"));
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(), 0);

@@ -79,9 +79,9 @@ TEST_F(EvaluateTest, WarmCacheGivesTheColdScore) {
   for (const char* fen : fens) {
     const int cold = eval_cold(fen);
     const PlyRecord first = *s->pstack;
-    const uint64_t hits = eval_hash_hits.load();
+    const uint64_t hits = hash_stats.eval_hash_hits.load();
     EXPECT_EQ(evaluate(*s, EVAL_FULL), cold) << fen;
-    EXPECT_EQ(eval_hash_hits.load(), hits + 1) << fen;
+    EXPECT_EQ(hash_stats.eval_hash_hits.load(), hits + 1) << fen;
     EXPECT_EQ(s->pstack->lazy_score, first.lazy_score) << fen;
     EXPECT_EQ(s->pstack->eval_flags, first.eval_flags) << fen;
     EXPECT_EQ(s->pstack->hanging, first.hanging) << fen;
@@ -114,9 +114,9 @@ TEST_F(EvaluateTest, LazyOnlyModeReturnsTheLazyScoreAndStoresNothing) {
   EXPECT_EQ(s->pstack->eval_score, quick);
   EXPECT_TRUE(s->pstack->eval_flags & EVAL_FLAG_LAZY);
 
-  const uint64_t hits = eval_hash_hits.load();
+  const uint64_t hits = hash_stats.eval_hash_hits.load();
   const int full = evaluate(*s, EVAL_FULL);
-  EXPECT_EQ(eval_hash_hits.load(), hits) << "lazy-only evaluation must not fill the cache";
+  EXPECT_EQ(hash_stats.eval_hash_hits.load(), hits) << "lazy-only evaluation must not fill the cache";
   EXPECT_EQ(s->pstack->lazy_score, quick);
   EXPECT_NE(full, quick);
   // Once cached, lazy-only mode answers with the full score.

@@ -98,11 +98,11 @@ TEST_F(PawnsTest, CachedStructureGivesTheSameResult) {
     set_params(params);
     for (const char* fen : fens) {
       tt_clear();
-      const uint64_t hits = pawn_hash_hits.load();
+      const uint64_t hits = hash_stats.pawn_hash_hits.load();
       const int cold = pawns(fen);
       const uint8_t wp = s->passed_files[WHITE], bp = s->passed_files[BLACK];
       const int warm = pawns(fen);
-      EXPECT_EQ(pawn_hash_hits.load(), hits + 1) << fen;
+      EXPECT_EQ(hash_stats.pawn_hash_hits.load(), hits + 1) << fen;
       EXPECT_EQ(s->passed_files[WHITE], wp) << fen;
       EXPECT_EQ(s->passed_files[BLACK], bp) << fen;
       // The cached difference is scaled once, the fresh sides separately.

@@ -2,7 +2,6 @@
 // legal play from the start position.
 #include <memory>
 #include <random>
-#include <vector>
 
 #include "eval_fixture.h"
 
@@ -18,16 +17,9 @@ TEST_F(RandomPlayTest, MirroredPositionsAndWarmCachesScoreTheSame) {
     Searcher& p = pos(START_FEN);
     for (int move = 0; move < 80; move++) {
       p.pstack->count = 0;
-      p.gen_all();
-      std::vector<Move> legal;
-      for (int i = 0; i < p.pstack->count; i++) {
-        const Move m = p.pstack->moves[i];
-        p.do_move(m);
-        if (!p.attacked(p.player, p.king_square(p.opponent))) legal.push_back(m);
-        p.undo_move();
-      }
-      if (legal.empty() || p.fifty >= 100) break;
-      p.do_move(legal[rng() % legal.size()]);
+      const int legal = p.gen_legal_moves();
+      if (legal == 0 || p.fifty >= 100) break;
+      p.do_move(p.pstack->moves[rng() % legal]);
 
       tt_clear();
       const int cold = evaluate(p, EVAL_FULL);

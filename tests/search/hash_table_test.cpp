@@ -18,10 +18,10 @@ class HashTableTest : public ::testing::Test {
     ASSERT_TRUE(tt_resize(16));
     ASSERT_TRUE(eval_hash_resize(16));
     ASSERT_TRUE(pawn_hash_resize(16));
-    search_age = 0;
+    hash_tables.search_age = 0;
     reset_hash_counters();
   }
-  void TearDown() override { search_age = 0; }
+  void TearDown() override { hash_tables.search_age = 0; }
 
   struct Probe {
     int result;
@@ -34,7 +34,7 @@ class HashTableTest : public ::testing::Test {
     return p;
   }
   static const TTEntry& slot(uint64_t key, int i, int side = WHITE) {
-    return tt_table[side][uint32_t(key) & tt_mask].slot[i];
+    return hash_tables.tt_table[side][uint32_t(key) & hash_tables.tt_mask].slot[i];
   }
 };
 
@@ -85,8 +85,8 @@ TEST_F(HashTableTest, ProbeResultsByBoundDraftAndWindow) {
     EXPECT_EQ(p.move, 0x4321u);
     EXPECT_EQ(p.draft, c.entry_draft);
   }
-  EXPECT_EQ(tt_probes.load(), 10u);
-  EXPECT_EQ(tt_hits.load(), 10u);
+  EXPECT_EQ(hash_stats.tt_probes.load(), 10u);
+  EXPECT_EQ(hash_stats.tt_hits.load(), 10u);
 }
 
 TEST_F(HashTableTest, MissLeavesOutputsAndCountsOnlyTheProbe) {
@@ -101,8 +101,8 @@ TEST_F(HashTableTest, MissLeavesOutputsAndCountsOnlyTheProbe) {
     EXPECT_EQ(p.draft, -1);
     EXPECT_EQ(p.mate_threat, 0);
   }
-  EXPECT_EQ(tt_probes.load(), 2u);
-  EXPECT_EQ(tt_hits.load(), 0u);
+  EXPECT_EQ(hash_stats.tt_probes.load(), 2u);
+  EXPECT_EQ(hash_stats.tt_hits.load(), 0u);
 }
 
 TEST_F(HashTableTest, LowerBoundBelowBetaLetsTheOtherSlotDecide) {
@@ -130,7 +130,7 @@ TEST_F(HashTableTest, LowerBoundBelowBetaLetsTheOtherSlotDecide) {
 TEST_F(HashTableTest, ReplacementByDraftAndAge) {
   uint64_t deep = key_in_bucket(9, 1), shallow = key_in_bucket(9, 2),
            later = key_in_bucket(9, 3), last = key_in_bucket(9, 4);
-  search_age = 7;
+  hash_tables.search_age = 7;
   tt_store(WHITE, 8, 0, deep, BOUND_EXACT, 1, 1, 0);
   tt_store(WHITE, 2, 0, shallow, BOUND_EXACT, 2, 2, 0);
   // A deeper entry of this search keeps slot 0; the shallow one goes to slot 1.
@@ -139,7 +139,7 @@ TEST_F(HashTableTest, ReplacementByDraftAndAge) {
   EXPECT_EQ(slot(deep, 0).flags.load() >> TT_AGE_SHIFT, 7);
 
   // Next search: the old deep entry no longer protects slot 0; it moves to slot 1.
-  search_age = 8;
+  hash_tables.search_age = 8;
   tt_store(WHITE, 2, 0, later, BOUND_UPPER, 3, 3, 0);
   EXPECT_EQ(slot(deep, 0).key_high.load(), 3u);
   EXPECT_EQ(slot(deep, 1).key_high.load(), 1u);
@@ -168,8 +168,8 @@ TEST_F(HashTableTest, PonderLookupStopsAtExactEntry) {
   tt_store(BLACK, 1, 0, other, BOUND_LOWER, 0, 0xD, 0);
   EXPECT_EQ(tt_lookup_move(BLACK, other), 0xDu);
   EXPECT_EQ(tt_lookup_move(WHITE, other), 0u);
-  EXPECT_EQ(tt_probes.load(), 3u);
-  EXPECT_EQ(tt_hits.load(), 2u);
+  EXPECT_EQ(hash_stats.tt_probes.load(), 3u);
+  EXPECT_EQ(hash_stats.tt_hits.load(), 2u);
 }
 
 TEST_F(HashTableTest, ClearEmptiesEveryTable) {
@@ -183,9 +183,9 @@ TEST_F(HashTableTest, ClearEmptiesEveryTable) {
   for (uint32_t i = 0; i < 64; i++)
     EXPECT_EQ(probe(key_in_bucket(i, 0) | (uint64_t(1) << 40), 0, -1, 1, 0, i & 1).result,
               PROBE_MISS);
-  for (uint32_t i = 0; i <= tt_mask; i++)
+  for (uint32_t i = 0; i <= hash_tables.tt_mask; i++)
     for (int side = 0; side < 2; side++)
-      for (auto& e : tt_table[side][i].slot) {
+      for (auto& e : hash_tables.tt_table[side][i].slot) {
         EXPECT_EQ(e.key_low.load() | e.key_high.load() | e.move.load(), 0u);
         EXPECT_EQ(e.depth.load() | e.flags.load(), 0);
       }
@@ -195,17 +195,17 @@ TEST_F(HashTableTest, ClearEmptiesEveryTable) {
 
 TEST_F(HashTableTest, SizeCommandsFromMegabytes) {
   EXPECT_EQ(tt_size_command(64), 2097152u);
-  EXPECT_EQ(tt_mask + 1, 1u << 20);
+  EXPECT_EQ(hash_tables.tt_mask + 1, 1u << 20);
   EXPECT_EQ(tt_size_command(3), 131072u);  // 1.5 MB per side rounds up to 2 MB
   EXPECT_EQ(eval_hash_size_command(4), 262144u);
-  EXPECT_EQ(eval_hash_mask + 1, 262144u);
+  EXPECT_EQ(hash_tables.eval_hash_mask + 1, 262144u);
   EXPECT_EQ(pawn_hash_size_command(1), 65536u);
-  EXPECT_EQ(pawn_hash_mask + 1, 65536u);
+  EXPECT_EQ(hash_tables.pawn_hash_mask + 1, 65536u);
   // Zero or negative sizes still leave one slot.
   EXPECT_EQ(tt_size_command(0), 2u);
-  EXPECT_EQ(tt_mask, 0u);
+  EXPECT_EQ(hash_tables.tt_mask, 0u);
   EXPECT_EQ(eval_hash_size_command(-5), 1u);
-  EXPECT_EQ(eval_hash_mask, 0u);
+  EXPECT_EQ(hash_tables.eval_hash_mask, 0u);
   EXPECT_EQ(pawn_hash_size_command(0), 1u);
   // A one-bucket table still stores and probes.
   tt_store(WHITE, 2, 0, 0x123456789ull, BOUND_EXACT, 33, 0x77, 0);
@@ -221,7 +221,7 @@ void resize_beyond_the_address_limit() {
   pawn_hash_resize(64);
   rlimit limit{512u << 20, 512u << 20};
   setrlimit(RLIMIT_AS, &limit);
-  bool ok = tt_size_command(100000) == 128 && tt_mask == 63 &&
+  bool ok = tt_size_command(100000) == 128 && hash_tables.tt_mask == 63 &&
             eval_hash_size_command(2048) == 64 && pawn_hash_size_command(4096) == 64 &&
             !tt_resize(1u << 31);
   tt_store(BLACK, 1, 0, 77, BOUND_EXACT, 5, 9, 0);

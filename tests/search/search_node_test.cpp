@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "driver/commands.h"
+#include "driver/command_loop.h"
+#include "driver/protocol.h"
+#include "driver/xboard_protocol.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
@@ -47,7 +49,7 @@ class SearchNode : public ::testing::Test {
   // Sets up the game, plays the moves, copies it into the search Searcher.
   Searcher& position(const char* fen, const char* moves = "") {
     EXPECT_TRUE(set_game_position(fen)) << fen;
-    game_result = 0;  // as setboard does: moves are played again
+    game_state.game_result = 0;  // as setboard does: moves are played again
     std::string list = moves;
     for (char* word = std::strtok(list.data(), " "); word; word = std::strtok(nullptr, " "))
       EXPECT_TRUE(play_typed_move(word)) << word;
@@ -130,9 +132,9 @@ TEST_F(SearchNode, StoppedSearchLeavesTheSearcherAtTheRoot) {
   close(fds[0]);
   close(fds[1]);
   reset_input_buffer();
-  EXPECT_TRUE(pending_input);
-  pending_input = false;
-  pending_text.clear();
+  EXPECT_TRUE(held_input.pending_input);
+  held_input.pending_input = false;
+  held_input.pending_text.clear();
 
   EXPECT_NE(m, 0u);
   EXPECT_EQ(abort_search.load(), 1);
@@ -150,9 +152,12 @@ TEST_F(SearchNode, StatisticsCountPastFourBillionNodes) {
   search_stats.qnodes = 4000000000ull;
   search_stats.lazy_evals = 3000000000ull;
   search_stats.full_evals = 1000000000ull;
+  SearchListener* saved = search_listener;
+  search_listener = &xboard_protocol();
   testing::internal::CaptureStdout();
-  print_statistics(2000);
+  report_statistics(2000);
   std::string out = testing::internal::GetCapturedStdout();
+  search_listener = saved;
   EXPECT_EQ(out.substr(0, out.find('\n')),
             "nodes = 5000000000 <80 qnodes> time = 2.00 nps = 2500000000");
   EXPECT_NE(out.find("lazy_eval = 75 "), std::string::npos) << out;

@@ -28,9 +28,7 @@ TEST(TimeAllocation, BudgetsFromTheClock) {
   for (const AllocationCase& c : cases) {
     TimeControl tc;
     tc_level(tc, c.mps, c.base, c.inc);
-    double_time = c.doubled;
-    allocate_time(tc, c.plies);
-    double_time = false;
+    allocate_time(tc, c.plies, c.doubled);
     EXPECT_EQ(tc.alloc_time, c.alloc) << c.name;
     EXPECT_EQ(tc.max_time, c.max) << c.name;
   }
@@ -51,17 +49,17 @@ TEST(TimeAllocation, FixedTimeAndDepthExcludeEachOther) {
   TimeControl tc;
   tc_st(tc, 5);
   tc.engine_time = 1000;  // the clock does not matter under st
-  allocate_time(tc, 10);
+  allocate_time(tc, 10, false);
   EXPECT_EQ(tc.alloc_time, 5000);
   EXPECT_EQ(tc.max_time, 5000);
 
   tc_time(tc, 6000);  // a clock update cancels st
   EXPECT_EQ(tc.move_time, TIME_NONE);
-  allocate_time(tc, 0);
+  allocate_time(tc, 0, false);
   EXPECT_EQ(tc.alloc_time, 60000 / 30 * 95 / 100);
 
   tc_sd(tc, 6);  // a depth limit: no time limit at all
-  allocate_time(tc, 0);
+  allocate_time(tc, 0, false);
   EXPECT_EQ(tc.alloc_time, TIME_NONE);
   EXPECT_EQ(tc.max_time, TIME_NONE);
   tc_otim(tc, 100);
@@ -84,17 +82,17 @@ TEST(TimeAllocation, HugeClocksSaturate) {
   tc_level(tc, 40, "99999999999", BIG);
   EXPECT_EQ(tc.engine_time, BIG);
   EXPECT_EQ(tc.increment, BIG);
-  allocate_time(tc, 0);
+  allocate_time(tc, 0, false);
   EXPECT_EQ(tc.alloc_time, 2040109464);  // (clock + 39 increments) / 40, less 5 %
   EXPECT_EQ(tc.max_time, (BIG - 1000) / 2);
   tc_level(tc, 0, "35791395:99999", 0);  // minutes alone just fit
   EXPECT_EQ(tc.engine_time, BIG);
   tc_level(tc, 1, "-99999999999", -BIG);
   EXPECT_EQ(tc.engine_time, -BIG - 1);
-  allocate_time(tc, 0);
+  allocate_time(tc, 0, false);
   EXPECT_EQ(tc.alloc_time, -2040109465);
   EXPECT_EQ(tc.max_time, -BIG - 1);  // the clock less one second
-  EXPECT_TRUE(poll_time_exceeded(tc, 0, 0, 100, 0));  // twelve times a hopeless budget
+  EXPECT_TRUE(poll_time_exceeded(tc, 0, 0, 100, 0, false));  // twelve times a hopeless budget
 
   tc_time(tc, BIG);
   tc_otim(tc, -BIG);
@@ -104,9 +102,9 @@ TEST(TimeAllocation, HugeClocksSaturate) {
   // A huge st stays a fixed time and does not turn into "no fixed time".
   tc_st(tc, BIG);
   EXPECT_EQ(tc.move_time, BIG - 1);
-  allocate_time(tc, 0);
+  allocate_time(tc, 0, false);
   EXPECT_EQ(tc.alloc_time, BIG - 1);
-  EXPECT_FALSE(poll_time_exceeded(tc, 1000000, 0, 0, 0));
+  EXPECT_FALSE(poll_time_exceeded(tc, 1000000, 0, 0, 0, false));
 }
 
 TEST(TimeAllocation, PollStopsByScoreChange) {
@@ -129,7 +127,7 @@ TEST(TimeAllocation, PollStopsByScoreChange) {
     TimeControl tc;
     tc.alloc_time = 1000;
     tc.max_time = 10000;
-    EXPECT_EQ(poll_time_exceeded(tc, c.elapsed, c.root, c.prev, c.engine_side), c.stop) << c.name;
+    EXPECT_EQ(poll_time_exceeded(tc, c.elapsed, c.root, c.prev, c.engine_side, false), c.stop) << c.name;
   }
 }
 
@@ -138,20 +136,19 @@ TEST(TimeAllocation, PollExceptions) {
   tc.alloc_time = 1000;
   tc.max_time = 10000;
   tc.infinite = true;
-  EXPECT_FALSE(poll_time_exceeded(tc, 50000, 0, 0, 0));
+  EXPECT_FALSE(poll_time_exceeded(tc, 50000, 0, 0, 0, false));
   tc.infinite = false;
-  score_in_doubt = true;  // only the hard limit applies
-  EXPECT_FALSE(poll_time_exceeded(tc, 9999, 0, 0, 0));
-  EXPECT_TRUE(poll_time_exceeded(tc, 10000, 0, 0, 0));
-  score_in_doubt = false;
+  // A score in doubt: only the hard limit applies.
+  EXPECT_FALSE(poll_time_exceeded(tc, 9999, 0, 0, 0, true));
+  EXPECT_TRUE(poll_time_exceeded(tc, 10000, 0, 0, 0, true));
 
   // No clock (sd): the budget is the largest int and no factor may overflow.
   tc.alloc_time = tc.max_time = TIME_NONE;
-  EXPECT_FALSE(poll_time_exceeded(tc, 2000000000, -100, 0, 0));
-  EXPECT_FALSE(poll_time_exceeded(tc, 2000000000, 0, 0, 0));
+  EXPECT_FALSE(poll_time_exceeded(tc, 2000000000, -100, 0, 0, false));
+  EXPECT_FALSE(poll_time_exceeded(tc, 2000000000, 0, 0, 0, false));
   // A negative hard limit (clock under a second) stops at the first poll.
   tc.max_time = -500;
-  EXPECT_TRUE(poll_time_exceeded(tc, 0, 0, 0, 0));
+  EXPECT_TRUE(poll_time_exceeded(tc, 0, 0, 0, 0, false));
 }
 
 TEST(TimeAllocation, SoftStopAfterThreeQuarters) {

@@ -4,7 +4,6 @@
 
 #include "bench.h"
 #include "board/searcher.h"
-#include "eval/pcsq.h"
 
 std::vector<BenchEntry>& bench_registry() {
   static std::vector<BenchEntry> entries;
@@ -12,8 +11,6 @@ std::vector<BenchEntry>& bench_registry() {
 }
 
 int main(int argc, char** argv) {
-  init_attack_table();
-  init_pcsq();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     for (auto& e : bench_registry()) e.run({});

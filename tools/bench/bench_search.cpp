@@ -13,7 +13,8 @@
 #include <string>
 
 #include "bench.h"
-#include "driver/commands.h"
+#include "driver/command_loop.h"
+#include "driver/xboard_protocol.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/output.h"

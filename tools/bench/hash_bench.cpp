@@ -47,7 +47,7 @@ void hash_speed(const std::vector<std::string>& args) {
   int mb = args.empty() ? 64 : std::atoi(args[0].c_str());
   tt_size_command(mb);
   char label[64];
-  std::snprintf(label, sizeof label, "ht %d (%u buckets per side)", mb, tt_mask + 1);
+  std::snprintf(label, sizeof label, "ht %d (%u buckets per side)", mb, hash_tables.tt_mask + 1);
   measure(label);
   tt_resize(DEFAULT_TT_BUCKETS);
   measure("ht start-up size (256 buckets per side)");

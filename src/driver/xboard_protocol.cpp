@@ -1,24 +1,22 @@
-#include "driver/commands.h"
+#include "driver/xboard_protocol.h"
 
 #include <algorithm>
-#include <climits>
-#include <csignal>
+#include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
+#include "driver/protocol.h"
 #include "driver/output.h"
 #include "driver/test_commands.h"
 #include "driver/time_control.h"
 #include "driver/tokenize.h"
-#include "eval/pcsq.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
+#include "search/search_params.h"
 
 namespace {
 
@@ -78,26 +76,18 @@ struct CommandRow {
 
 size_t taken_extra = 0;  // words taken beyond arg_count by the current command
 
-void run_search_on_game(bool infinite) {
-  copy_game_to_search();
-  time_control.infinite = infinite;
-  find_best_move(*search_searcher);
-  time_control.infinite = false;
-}
-
 Outcome cmd_protover(const Args&) {
   print("feature sigint=0 sigterm=0 setboard=1 draw=0 done=1 colors=0 name=1 myname=\"Talvern %s\"\n",
         VERSION_TEXT);
   return Outcome::CONTINUE;
 }
-Outcome cmd_xboard(const Args&) { xboard_mode = true; return Outcome::CONTINUE; }
 Outcome cmd_ignore(const Args&) { return Outcome::CONTINUE; }
 
 Outcome cmd_new(const Args&) {
   tt_clear();
-  game.set_start_position();
-  engine_side = BLACK;
-  game_result = 0;
+  set_game_start_position();
+  game_state.engine_side = BLACK;
+  game_state.game_result = 0;
   return Outcome::CONTINUE;
 }
 
@@ -118,23 +108,23 @@ Outcome cmd_setboard(const Args& a) {
     if (all_digits(a.arg(5))) ++taken_extra;
   }
   if (set_game_position(fen)) {
-    game_result = 0;
+    game_state.game_result = 0;
   } else {
     print("Error (bad position): %s\n", fen.c_str());
-    engine_side = NEUTRAL;
+    game_state.engine_side = NEUTRAL;
   }
   return Outcome::CONTINUE;
 }
 
 Outcome cmd_analyze(const Args&) {
   tt_clear();
-  run_search_on_game(true);
+  search_game(true);
   return Outcome::CONTINUE;
 }
 
 Outcome cmd_undo(const Args&) {
   take_back_game_move();
-  engine_side = NEUTRAL;
+  game_state.engine_side = NEUTRAL;
   return Outcome::CONTINUE;
 }
 
@@ -146,19 +136,19 @@ Outcome cmd_level(const Args& a) {
 }
 Outcome cmd_time(const Args& a) { tc_time(time_control, read_int(a.arg(0))); return Outcome::CONTINUE; }
 Outcome cmd_otim(const Args& a) { tc_otim(time_control, read_int(a.arg(0))); return Outcome::CONTINUE; }
-Outcome cmd_hard(const Args&) { ponder = true; return Outcome::CONTINUE; }
-Outcome cmd_easy(const Args&) { ponder = false; return Outcome::CONTINUE; }
-Outcome cmd_go(const Args&) { engine_side = game.player; return Outcome::CONTINUE; }
-Outcome cmd_force(const Args&) { engine_side = NEUTRAL; return Outcome::CONTINUE; }
-Outcome cmd_exit(const Args&) { abort_search.store(1, std::memory_order_relaxed); return Outcome::CONTINUE; }
+Outcome cmd_hard(const Args&) { game_state.ponder = true; return Outcome::CONTINUE; }
+Outcome cmd_easy(const Args&) { game_state.ponder = false; return Outcome::CONTINUE; }
+Outcome cmd_go(const Args&) { game_state.engine_side = game.player; return Outcome::CONTINUE; }
+Outcome cmd_force(const Args&) { game_state.engine_side = NEUTRAL; return Outcome::CONTINUE; }
+Outcome cmd_exit(const Args&) { stop_search(); return Outcome::CONTINUE; }
 Outcome cmd_quit(const Args&) { print("Bye Bye\n"); return Outcome::END; }
 
 Outcome cmd_result(const Args& a) {
   const char* r = a.arg(0);
-  game_result = 0;
-  if (r && std::strcmp(r, "1-0") == 0) game_result = 1;
-  else if (r && std::strcmp(r, "0-1") == 0) game_result = 2;
-  else if (r && std::strcmp(r, "1/2-1/2") == 0) game_result = 3;
+  game_state.game_result = 0;
+  if (r && std::strcmp(r, "1-0") == 0) game_state.game_result = 1;
+  else if (r && std::strcmp(r, "0-1") == 0) game_state.game_result = 2;
+  else if (r && std::strcmp(r, "1/2-1/2") == 0) game_state.game_result = 3;
   taken_extra = a.available;  // the comment words go with it
   return Outcome::CONTINUE;
 }
@@ -166,14 +156,14 @@ Outcome cmd_result(const Args& a) {
 Outcome cmd_ht(const Args& a) { print("ht %u\n", tt_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
 Outcome cmd_pht(const Args& a) { print("pht %u\n", pawn_hash_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
 Outcome cmd_eht(const Args& a) { print("eht %u\n", eval_hash_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
-Outcome cmd_resign(const Args& a) { resign_value = read_int(a.arg(0)); return Outcome::CONTINUE; }
+Outcome cmd_resign(const Args& a) { game_state.resign_value = read_int(a.arg(0)); return Outcome::CONTINUE; }
 
 Outcome cmd_mt(const Args& a) {
   int n = read_int(a.arg(0));
   thread_count = n < 1 ? 1 : n > 4 ? 4 : n;
   // The parallel search starts its helper threads here once it exists; until
   // then the count is only stored and the main thread searches alone.
-  print("processors [%d]\n", thread_count);
+  print("processors [%d]\n", thread_count.load());
   return Outcome::CONTINUE;
 }
 
@@ -191,11 +181,11 @@ Outcome cmd_multi_personality(const Args& a) {
 }
 
 Outcome cmd_egbb_path(const Args& a) {
-  egbb_path.assign(a.arg(0), std::min<size_t>(std::strlen(a.arg(0)), 255));
+  startup_options.egbb_path.assign(a.arg(0), std::min<size_t>(std::strlen(a.arg(0)), 255));
   return Outcome::CONTINUE;
 }
-Outcome cmd_egbb_cache_size(const Args& a) { egbb_cache_size = read_int(a.arg(0)); return Outcome::CONTINUE; }
-Outcome cmd_egbb_load_type(const Args& a) { egbb_load_type = read_int(a.arg(0)); return Outcome::CONTINUE; }
+Outcome cmd_egbb_cache_size(const Args& a) { startup_options.egbb_cache_size = read_int(a.arg(0)); return Outcome::CONTINUE; }
+Outcome cmd_egbb_load_type(const Args& a) { startup_options.egbb_load_type = read_int(a.arg(0)); return Outcome::CONTINUE; }
 
 Outcome cmd_book(const Args& a) {
   const char* w = a.arg(0);
@@ -204,8 +194,8 @@ Outcome cmd_book(const Args& a) {
     return Outcome::CONTINUE;
   }
   taken_extra = 1;
-  if (std::strcmp(w, "on") == 0) book_on = true;
-  else if (std::strcmp(w, "off") == 0) book_on = false;
+  if (std::strcmp(w, "on") == 0) startup_options.book_on = true;
+  else if (std::strcmp(w, "off") == 0) startup_options.book_on = false;
   return Outcome::CONTINUE;
 }
 
@@ -226,7 +216,7 @@ Outcome cmd_help(const Args&) {
 }
 
 Outcome cmd_d(const Args&) { game.print_board(); return Outcome::CONTINUE; }
-Outcome cmd_mirror(const Args&) { game.mirror(); return Outcome::CONTINUE; }
+Outcome cmd_mirror(const Args&) { mirror_game(); return Outcome::CONTINUE; }
 Outcome cmd_history(const Args&) { command_history(); return Outcome::CONTINUE; }
 Outcome cmd_moves(const Args&) { command_moves(); return Outcome::CONTINUE; }
 Outcome cmd_perft(const Args& a) { command_perft(read_int(a.arg(0))); return Outcome::CONTINUE; }
@@ -236,7 +226,7 @@ Outcome cmd_runsearch(const Args& a) { command_runsearch(a.arg(0)); return Outco
 
 constexpr CommandRow COMMANDS[] = {
     {"protover", 1, cmd_protover},
-    {"xboard", 0, cmd_xboard},
+    {"xboard", 0, cmd_ignore},  // input is polled the same way from a pipe or a terminal
     {"accepted", 1, cmd_ignore},
     {"new", 0, cmd_new},
     {"setboard", 4, cmd_setboard},
@@ -285,27 +275,26 @@ bool needs_its_arguments(const CommandRow& row) {
 // The engine's turn: when it plays the side to move of a game in progress it
 // searches, plays the move, and may resign or ponder.
 void engine_turn() {
-  if (engine_side != game.player || game_result != 0) return;
+  if (game_state.engine_side != game.player || game_state.game_result != 0) return;
   if (game.hply >= GAME_HISTORY_LIMIT) {
     print("Error (game record is full): cannot search\n");
     return;
   }
-  copy_game_to_search();
-  Move move = find_best_move(*search_searcher);
+  Move move = search_game(false);
   if (!move) return;
   char text[16];
   move_to_text(move, text);
   print("move %s\n", text);
   play_game_move(move);
 
-  if ((engine_side == WHITE && root_score < -resign_value) ||
-      (engine_side == BLACK && root_score > resign_value)) {
+  if ((game_state.engine_side == WHITE && search_memory.root_score < -game_state.resign_value) ||
+      (game_state.engine_side == BLACK && search_memory.root_score > game_state.resign_value)) {
     print("resign\n");
     return;
   }
   // Input that stopped the search is still waiting: a ponder search would
   // never see it again, so it runs first.
-  if (!ponder || game_result != 0 || pending_input) return;
+  if (!game_state.ponder || game_state.game_result != 0 || input_waiting()) return;
 
   Move ponder_move = tt_lookup_move(game.player, game.hash_key);
   copy_game_to_search();
@@ -320,7 +309,60 @@ void engine_turn() {
   time_control.infinite = false;
 }
 
+// The xboard side of the search: thinking lines "depth score centiseconds
+// nodes  pv...", the statistics after the search, and the stop rule: a line
+// starting with "." asks for the status line, anything else stops the search.
+class XboardProtocol : public Protocol {
+ public:
+  bool run_input(std::string& text) override { return run_command_text(text); }
+
+  void on_thinking_line(const ThinkingLine& t) override {
+    // One print, so that no other output can cut into the line. Fixed
+    // buffer: the head plus PV_PRINT_MAX moves of at most 9 characters.
+    char line[96 + PV_PRINT_MAX * 10];
+    int len = std::snprintf(line, sizeof line, "%d %d %d %" PRIu64 " ", t.depth, t.score,
+                            t.elapsed_ms / 10, t.nodes);
+    for (int i = 0; i < t.pv_length && i < PV_PRINT_MAX; i++) {
+      char text[16];
+      move_to_text(t.pv[i], text);
+      len += std::snprintf(line + len, sizeof line - len, " %s", text);
+    }
+    print("%s\n", line);
+  }
+
+  // Counts stay 64-bit: a long analysis passes 2^32 nodes, and 32-bit counts
+  // would wrap the node figure and the quiescence percentage.
+  void on_statistics(const SearchStatistics& st) override {
+    const int e = st.elapsed_ms;
+    const int q_percent = st.nodes ? int(float(st.qnodes * 100) / float(st.nodes)) : 0;
+    // With no measurable time yet, count the search as one millisecond long
+    // rather than divide by zero.
+    const long long nps = (long long)(float(st.nodes) * 1000.0f / float(e > 0 ? e : 1));
+    print("nodes = %" PRIu64 " <%d qnodes> time = %.2f nps = %lld\n", st.nodes, q_percent,
+          double(float(e) / 1000.0f), nps);
+    const uint64_t lazy = st.lazy_evals, full = st.full_evals;
+    const int lazy_percent = lazy + full ? int(float(lazy * 100) / float(lazy + full)) : 0;
+    print("lazy_eval = %d splits = %u badsplits = %u\n", lazy_percent, st.splits, st.bad_splits);
+    auto rate = [](uint64_t hits, uint64_t probes) { return int(hits * 100 / (probes + 1)); };
+    print("hit rate for tables: mht = %d pht = %d eht = %d\n", rate(st.tt_hits, st.tt_probes),
+          rate(st.pawn_hash_hits, st.pawn_hash_probes), rate(st.eval_hash_hits, st.eval_hash_probes));
+  }
+
+  InputAction on_search_input(const std::string& line, const SearchStatus& st) override {
+    if (line[0] != '.') return InputAction::STOP;
+    char text[16] = "";
+    if (st.current_move) move_to_text(st.current_move, text);
+    print("stat01: %d %" PRIu64 " %d %d %d %s\n", st.elapsed_ms / 10, st.nodes, st.depth,
+          st.moves_left, st.move_count, text);
+    return InputAction::ANSWERED;
+  }
+};
+
+XboardProtocol xboard;
+
 }  // namespace
+
+Protocol& xboard_protocol() { return xboard; }
 
 bool parse_commands(CommandList& words) {
   size_t count = 0;
@@ -361,80 +403,3 @@ bool run_command_text(std::string& text) {
   return parse_commands(words);
 }
 
-void init_engine() {
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
-  std::signal(SIGINT, SIG_IGN);
-  std::srand(unsigned(std::time(nullptr)));
-  std::rand();
-  print("\n");
-  // Thread set-up for one thread: the main thread searches alone.
-  thread_count = 1;
-  search_searcher = &searcher_pool[0];
-  egbb_loaded = false;
-  spin_unlock(global_lock);
-  init_attack_table();
-  tt_resize(256);
-  eval_hash_resize(256);
-  pawn_hash_resize(256);
-  // The opening book is used when book.dat can be opened.
-  if (std::FILE* book = std::fopen("book.dat", "rb")) {
-    book_on = true;
-    std::fclose(book);
-  } else {
-    book_on = false;
-  }
-  init_pcsq();
-  game.set_start_position();
-  engine_side = BLACK;
-  pending_input = false;
-  pending_text.clear();
-  resign_value = 600;
-}
-
-bool read_ini() {
-  std::FILE* file = std::fopen("talvern.ini", "r");
-  if (!file) {
-    print("Talvern.ini not found!\n");
-    return false;
-  }
-  std::string text = " ", line;
-  while (read_file_line(file, line))
-    if (line[0] != '#' && line[0] != '/') text += line;
-  std::fclose(file);
-  return run_command_text(text);
-}
-
-int engine_main(int argc, char** argv) {
-  open_log_file();
-  init_engine();
-  if (!read_ini()) return 0;
-
-  std::string line;
-  for (int k = 1; k < argc; ++k) line += std::string(" ") + argv[k];
-  if (!run_command_text(line)) return 0;
-
-  // The bitbase library would be loaded here, once; none is linked in yet.
-  long long cache_bytes = (long long)egbb_cache_size << 20;
-  egbb_cache_size = int(cache_bytes < 0 ? 0 : cache_bytes > INT_MAX ? INT_MAX : cache_bytes);
-  egbb_loaded = false;
-
-  for (;;) {
-    if (pending_input) {
-      pending_input = false;
-      line.swap(pending_text);
-      pending_text.clear();
-    } else if (!read_input_line(line)) {
-      return 0;
-    }
-    // Input that waited during a search may hold several lines: each is
-    // logged behind its own mark.
-    for (size_t at = 0; at < line.size();) {
-      size_t end = line.find('\n', at);
-      end = end == std::string::npos ? line.size() : end + 1;
-      print_log(">%.*s", int(end - at), line.c_str() + at);
-      at = end;
-    }
-    if (!run_command_text(line)) return 0;
-  }
-}

@@ -1,0 +1,23 @@
+#include "driver/protocol.h"
+
+#include "driver/engine.h"
+#include "driver/game_board.h"
+#include "driver/time_control.h"
+#include "search/search_driver.h"
+
+Protocol* active_protocol = nullptr;
+
+void set_active_protocol(Protocol& protocol) {
+  active_protocol = &protocol;
+  search_listener = &protocol;
+}
+
+Move search_game(bool infinite) {
+  copy_game_to_search();
+  time_control.infinite = infinite;
+  Move move = find_best_move(*search_searcher);
+  time_control.infinite = false;
+  return move;
+}
+
+void stop_search() { abort_search.store(1, std::memory_order_relaxed); }

@@ -1,0 +1,53 @@
+// A protocol is one way of talking to an interface: a command table over the
+// same engine. The command loop (command_loop.h) hands every input line to
+// the active protocol, and every search reports to it (it is the search's
+// listener, search/search_listener.h). xboard_protocol.cpp is the one in use
+// at start-up; the start-up file and the command line are xboard command
+// lists whichever protocol reads standard input later.
+//
+// The engine a protocol drives, and where each part lives:
+//   the game      game (engine.h), the board of the game in progress;
+//                 game_state.engine_side and game_state.game_result say when
+//                 the xboard side thinks
+//   set position  set_game_position(fen), set_game_start_position(),
+//                 mirror_game() (game_board.h); set_game_position refuses
+//                 unsound set-ups and then leaves everything as it was. Each
+//                 set-up that takes tells the search driver itself
+//                 (note_new_position); never call the board's set_fen on game
+//   play a move   play_typed_move(word) for coordinate text (e2e4, e7e8q),
+//                 play_game_move(move) for a move of the engine; both run the
+//                 game-end check, which prints the result claim
+//   limits        time_control with tc_level, tc_st, tc_sd, tc_time, tc_otim
+//                 (time_control.h); time_control.infinite while pondering or
+//                 analysing
+//   search        search_game(infinite) below: copies the game into the search
+//                 board, searches, returns the move (0 without a legal move);
+//                 thinking lines and statistics come back through the
+//                 protocol's on_thinking_line / on_statistics while it runs
+//   stop          input waiting during a search goes to on_search_input, whose
+//                 answer stops the search or not; stop_search() stops it from
+//                 a command run outside the search (xboard's exit)
+//   best move     what search_game returns; the protocol prints it its own way
+#pragma once
+#include <string>
+
+#include "board/types.h"
+#include "search/search_listener.h"
+
+class Protocol : public SearchListener {
+ public:
+  // Runs text (one or more input lines, each with its newline) as this
+  // protocol's commands; false when the engine must end.
+  virtual bool run_input(std::string& text) = 0;
+};
+
+// The protocol that reads standard input and hears the searches.
+extern Protocol* active_protocol;
+void set_active_protocol(Protocol& protocol);
+
+// Searches the game position (time_control.infinite set for the search when
+// infinite) and returns the move found, 0 when there is none.
+Move search_game(bool infinite);
+
+// Asks a running search to stop as soon as it can.
+void stop_search();

@@ -1,0 +1,78 @@
+// How a search talks to whoever started it.
+//
+// The search never prints a protocol line and never decides what input
+// means. It hands three things to the listener installed in search_listener:
+//
+//   on_thinking_line(line)    a new best move at the root, or the end of an
+//                             iteration: depth in plies, score (centipawns,
+//                             side to move at the root), elapsed ms, nodes,
+//                             and the principal variation (root move first,
+//                             already continued from the hash table, at most
+//                             PV_PRINT_MAX moves).
+//   on_statistics(stats)      once after every search that iterated: the raw
+//                             counters; the listener does the percentages.
+//   on_search_input(line, st) a complete input line (newline kept) that waits
+//                             while the search runs. The answer is the stop
+//                             rule: STOP keeps the line for the command loop
+//                             and ends the search, KEEP keeps it and lets the
+//                             search go on, ANSWERED means the listener dealt
+//                             with it (a status request) and it is dropped.
+//                             st describes the search at that moment.
+//
+// The input poll (check_input, driver/input.h) reads the input and asks the
+// listener; the search only calls the poll. The listener runs on whichever
+// search thread prints or polls, always one at a time, and may print only
+// through print (driver/output.h).
+//
+// The move a search returns is not reported here: find_best_move returns it
+// and the protocol that asked prints it in its own words ("move ...",
+// "bestmove ...").
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "board/types.h"
+
+struct ThinkingLine {
+  int depth;       // iteration, plies
+  int score;       // root side to move's view
+  int elapsed_ms;  // since the search started
+  uint64_t nodes;
+  const Move* pv;
+  int pv_length;
+};
+
+// What a status request reports.
+struct SearchStatus {
+  int elapsed_ms;
+  uint64_t nodes;
+  int depth;         // current iteration
+  int moves_left;    // root moves still to search after the current one
+  int move_count;    // legal root moves
+  Move current_move; // root move being searched, 0 before the first
+};
+
+// The counters of a finished search.
+struct SearchStatistics {
+  int elapsed_ms;
+  uint64_t nodes, qnodes;
+  uint64_t lazy_evals, full_evals;
+  uint32_t splits, bad_splits;
+  uint64_t tt_hits, tt_probes;
+  uint64_t pawn_hash_hits, pawn_hash_probes;
+  uint64_t eval_hash_hits, eval_hash_probes;
+};
+
+enum class InputAction { STOP, KEEP, ANSWERED };
+
+class SearchListener {
+ public:
+  virtual ~SearchListener() = default;
+  virtual void on_thinking_line(const ThinkingLine& line) = 0;
+  virtual void on_statistics(const SearchStatistics& stats) = 0;
+  virtual InputAction on_search_input(const std::string& line, const SearchStatus& status) = 0;
+};
+
+// The listener of every search. Until a protocol installs its own, searches
+// report nothing and any waiting line stops them.
+extern SearchListener* search_listener;

@@ -1,0 +1,39 @@
+// The search threads: their slots, the pool of Searchers they work on, the
+// thread count, the stop flag every thread reads, and the split-point lock.
+#pragma once
+#include <atomic>
+
+#include "board/searcher.h"
+#include "board/spin_lock.h"
+
+inline constexpr int MAX_THREADS = 4;  // the main thread and up to three helpers
+inline constexpr int POOL_SIZE = 64;   // Searchers shared by all nested split points
+
+// A slot's life: EXIT (no thread) -> CREATED -> SLEEPING -> IDLE during a
+// search -> WORKING at a split point -> IDLE ... -> SLEEPING after the search
+// -> EXIT when `mt` lowers the count.
+enum SlotState : int {
+  SLOT_CREATED = 0,
+  SLOT_SLEEPING = 1,
+  SLOT_IDLE = 2,
+  SLOT_WORKING = 3,
+  SLOT_EXIT = 4,
+};
+
+struct ThreadSlot {
+  std::atomic<int> state{SLOT_EXIT};
+  std::atomic<Searcher*> searcher{nullptr};  // the record the thread works on while working
+};
+
+extern ThreadSlot thread_slots[MAX_THREADS];
+extern Searcher searcher_pool[POOL_SIZE];  // record 0 is the driver's, slot 0's
+extern Searcher* search_searcher;          // where the game board is copied before a search
+
+// Threads in use, 1 to MAX_THREADS (slots 0 .. thread_count - 1).
+extern std::atomic<int> thread_count;
+// Set by the input poll, the clock or `exit`; every search thread ends its
+// work at its next return to a parent.
+extern std::atomic<int> abort_search;
+// Guards attaching idle threads to split points and stopping workers; always
+// taken before any Searcher's split_lock.
+extern std::atomic<int> smp_lock;
