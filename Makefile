@@ -41,11 +41,12 @@ bitbases: configure
 	./$(BUILD_DIR)/talvern_egbbgen -j $(JOBS) $(EGBB_DIR)
 
 # The whole published perft suite, to depth 6 unless PERFT_DEPTH says
-# otherwise: slow, not part of `make test`. PERFT_SUITE names another EPD file
-# with perftN fields.
-PERFT_SUITE ?= tools/bench/perftsuite.epd
+# otherwise: slow, not part of `make test`. PERFT_SUITE names the EPD file
+# with perftN fields; the default is the suite beside a checkout in ../shared.
+PERFT_SUITE ?= ../shared/data/perftsuite.epd
 PERFT_DEPTH ?= 6
 perft-full: configure
+	@test -r $(PERFT_SUITE) || { echo "perft-full: cannot read $(PERFT_SUITE); name the suite with PERFT_SUITE=file.epd"; exit 1; }
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
 	./$(BUILD_DIR)/talvern_bench perft-suite $(PERFT_SUITE) $(PERFT_DEPTH)
 

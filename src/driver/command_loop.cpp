@@ -13,6 +13,8 @@
 #include "driver/output.h"
 #include "driver/protocol.h"
 #include "driver/tokenize.h"
+#include "driver/uci_parse.h"
+#include "driver/uci_protocol.h"
 #include "driver/xboard_protocol.h"
 #include "eval/bitbase.h"
 #include "search/hash_table.h"
@@ -76,6 +78,7 @@ int engine_main(int argc, char** argv) {
   startup_options.egbb_loaded =
       load_egbb(startup_options.egbb_path, int(cache_bytes), startup_options.egbb_load_type);
 
+  bool protocol_chosen = false;
   for (;;) {
     if (held_input.pending_input) {
       held_input.pending_input = false;
@@ -91,6 +94,13 @@ int engine_main(int argc, char** argv) {
       end = end == std::string::npos ? line.size() : end + 1;
       print_log(">%.*s", int(end - at), line.c_str() + at);
       at = end;
+    }
+    // The first command of a session chooses its protocol: a GUI that
+    // speaks UCI starts with `uci`, everything else is xboard.
+    if (!protocol_chosen && line.find_first_not_of(" \t\r\n") != std::string::npos) {
+      protocol_chosen = true;
+      std::vector<std::string> words = uci_words(line);
+      if (words[0] == "uci") set_active_protocol(uci_protocol());
     }
     if (!active_protocol->run_input(line)) return 0;
   }

@@ -4,6 +4,7 @@
 #include "driver/game_board.h"
 #include "driver/time_control.h"
 #include "search/search_driver.h"
+#include "search/threads.h"
 
 Protocol* active_protocol = nullptr;
 
@@ -18,6 +19,13 @@ Move search_game(bool infinite) {
   Move move = find_best_move(*search_searcher);
   time_control.infinite = false;
   return move;
+}
+
+int set_search_threads(int n) {
+  // The parallel search starts its helper threads here once it exists; until
+  // then the count is only stored and the main thread searches alone.
+  thread_count = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
+  return thread_count.load();
 }
 
 void stop_search() { abort_search.store(1, std::memory_order_relaxed); }

@@ -161,16 +161,13 @@ Outcome cmd_eht(const Args& a) { print("eht %u\n", eval_hash_size_command(read_i
 Outcome cmd_resign(const Args& a) { game_state.resign_value = read_int(a.arg(0)); return Outcome::CONTINUE; }
 
 Outcome cmd_mt(const Args& a) {
-  int n = read_int(a.arg(0));
-  thread_count = n < 1 ? 1 : n > 4 ? 4 : n;
-  // The parallel search starts its helper threads here once it exists; until
-  // then the count is only stored and the main thread searches alone.
-  print("processors [%d]\n", thread_count.load());
+  print("processors [%d]\n", set_search_threads(read_int(a.arg(0))));
   return Outcome::CONTINUE;
 }
 
 Outcome cmd_personality(const Args& a) {
   if (!load_personality(a.arg(0), personality_params[PHASE_OPENING])) return Outcome::END;
+  personality_name = a.arg(0);
   personality_params[PHASE_MIDDLEGAME] = personality_params[PHASE_OPENING];
   personality_params[PHASE_ENDGAME] = personality_params[PHASE_OPENING];
   return Outcome::CONTINUE;
@@ -179,6 +176,7 @@ Outcome cmd_personality(const Args& a) {
 Outcome cmd_multi_personality(const Args& a) {
   for (size_t k = 0; k < 3; ++k)
     if (!load_personality(a.arg(k), personality_params[k])) return Outcome::END;
+  personality_name = a.arg(0);
   return Outcome::CONTINUE;
 }
 

@@ -13,6 +13,7 @@
 #include "driver/tokenize.h"
 
 PersonalityParams personality_params[3] = {};
+std::string personality_name;
 
 const PersonalityParams* phase_params(const Searcher& s) {
   if (s.piece_material[WHITE] + s.piece_material[BLACK] <= 28)

@@ -2,6 +2,7 @@
 // per game phase, loaded from personality/<name>.per.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class Searcher;
 
@@ -31,5 +32,9 @@ extern PersonalityParams personality_params[3];
 // sides' piece material is at most 28, else opening while any castling right
 // remains, else middlegame.
 const PersonalityParams* phase_params(const Searcher& s);
+
+// The file the opening record was last loaded from (the `personality`
+// command, or the first of `multi_personality`); empty before any.
+extern std::string personality_name;
 
 bool load_personality(const char* name, PersonalityParams& params);

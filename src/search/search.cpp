@@ -24,6 +24,7 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/output.h"
+#include "driver/time_control.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
@@ -93,7 +94,11 @@ bool Searcher::poll_due() {
     spin_unlock(global_lock);
     return false;
   }
-  search_stats.poll_at.fetch_add(POLL_INTERVAL, std::memory_order_relaxed);
+  // A node budget pulls the next poll point in to the budget itself, so that
+  // the poll that ends the search comes right after the budget is spent.
+  uint64_t next = search_stats.poll_at.load(std::memory_order_relaxed) + POLL_INTERVAL;
+  if (time_control.max_nodes != 0 && next > time_control.max_nodes) next = time_control.max_nodes;
+  search_stats.poll_at.store(next, std::memory_order_relaxed);
   spin_unlock(global_lock);
   if (!abort_search.load(std::memory_order_relaxed)) check_input(*this);
   return abort_search.load(std::memory_order_relaxed) != 0;

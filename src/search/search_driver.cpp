@@ -18,10 +18,31 @@ SearchStats search_stats;
 SearchMemory search_memory;
 std::atomic<int> iteration_depth{0};
 int search_start_time = 0;
+Move root_filter[MAX_MOVES];
+int root_filter_count = 0;
 
 namespace {
 
 int elapsed_ms() { return now_ms() - search_start_time; }
+
+bool in_root_list(const PlyRecord& root, Move m) {
+  for (int i = 0; i < root.count; i++)
+    if (root.moves[i] == m) return true;
+  return false;
+}
+
+// Keeps the root moves the filter names, in their order; all of them when it
+// names none of them.
+int keep_filtered_moves(PlyRecord& root, int legal) {
+  int kept = 0;
+  for (int i = 0; i < legal; i++)
+    for (int k = 0; k < root_filter_count; k++)
+      if (root.moves[i] == root_filter[k]) {
+        root.moves[kept++] = root.moves[i];
+        break;
+      }
+  return kept > 0 ? kept : legal;
+}
 
 // Highest score first, the earlier of equal scores first.
 void sort_root(PlyRecord& root) {
@@ -128,6 +149,8 @@ void Searcher::search_root() {
   r->hash_result = tt_probe(player, root_draft, 0, hash_key, r->alpha, r->beta, hash_score,
                             r->hash_move, hash_draft, r->mate_threat);
   if (r->hash_move && !is_pseudo_legal(r->hash_move)) r->hash_move = 0;
+  // Under a root filter the table's move may be one the search must not play.
+  if (r->hash_move && root_filter_count > 0 && !in_root_list(*r, r->hash_move)) r->hash_move = 0;
   if (r->hash_move && r->hash_result >= BOUND_EXACT) {
     r->best_score = hash_score;
     r->best_move = r->hash_move;
@@ -233,6 +256,7 @@ Move find_best_move(Searcher& s) {
   abort_search = 0;
   iteration_depth = 1;
   search_start_time = now_ms();
+  clock_start.store(search_start_time, std::memory_order_relaxed);
   hash_tables.search_age = s.hply & 31;
   reset_hash_counters();
   for (PlyRecord& rec : s.stack) {
@@ -245,7 +269,8 @@ Move find_best_move(Searcher& s) {
   // Root list: the legal moves, captures first.
   PlyRecord& root = s.stack[0];
   root.count = 0;
-  const int legal = s.gen_legal_moves();
+  int legal = s.gen_legal_moves();
+  if (root_filter_count > 0) root.count = legal = keep_filtered_moves(root, legal);
   for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
   if (legal == 0) return 0;
@@ -305,7 +330,7 @@ Move find_best_move(Searcher& s) {
     sort_root(root);
 
     const bool aborted = abort_search.load() != 0;
-    if (!search_memory.score_in_doubt && soft_time_exceeded(time_control, elapsed_ms())) abort_search = 1;
+    if (!search_memory.score_in_doubt && soft_time_exceeded(time_control, clock_elapsed())) abort_search = 1;
 
     if (w <= alpha) {  // fail low: repeat the iteration with a lower alpha
       iteration_depth.fetch_sub(1);

@@ -40,3 +40,9 @@ void note_new_position(const Searcher& board);
 // Driver values read by the input poll and the stop rules.
 extern std::atomic<int> iteration_depth;  // current iteration in plies
 extern int search_start_time;             // now_ms() at the start of the search
+
+// Root moves a search may choose from (UCI searchmoves), as the move
+// generator writes them; with none set, or none of them legal, every legal
+// move. Set by a protocol between searches.
+extern Move root_filter[MAX_MOVES];
+extern int root_filter_count;
