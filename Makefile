@@ -12,10 +12,13 @@ else
   CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: all configure run test bench bitbases perft-full clean
+.PHONY: all configure run test bench book bitbases perft-full clean
+
+# The Polyglot book of Debian's gnuchess-book package, turned into book.dat.
+POLYGLOT_BOOK ?= /usr/share/games/gnuchess/book.bin
 
 all: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern talvern-book
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_ARGS) >/dev/null
@@ -26,6 +29,11 @@ run: all
 test: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+book: all
+	@if [ ! -f "$(POLYGLOT_BOOK)" ]; then \
+	  echo "no Polyglot book at $(POLYGLOT_BOOK): install gnuchess-book (apt-get install gnuchess-book)"; exit 1; fi
+	./$(BUILD_DIR)/talvern-book import book.dat $(POLYGLOT_BOOK)
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench

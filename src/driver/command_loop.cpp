@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "book/opening_book.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
@@ -19,12 +20,26 @@
 #include "eval/bitbase.h"
 #include "search/hash_table.h"
 
+namespace {
+
+// The opening book is used when book.dat opens and passes its checks; a
+// damaged one is reported once and the engine plays without a book.
+void open_engine_book() {
+  std::string problem;
+  BookOpenResult opened = open_book(engine_book.file, "book.dat", problem);
+  if (opened == BOOK_DAMAGED) print("book.dat is damaged: %s\n", problem.c_str());
+  startup_options.book_on = opened == BOOK_OPENED;
+}
+
+}  // namespace
+
 void init_engine() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::signal(SIGINT, SIG_IGN);
-  std::srand(unsigned(std::time(nullptr)));
-  std::rand();
+  // The book's choices vary from game to game.
+  engine_book.random.seed(uint32_t(std::time(nullptr)));
+  engine_book.random.next();
   print("\n");
   // Thread set-up for one thread: the main thread searches alone.
   thread_count = 1;
@@ -34,13 +49,7 @@ void init_engine() {
   tt_resize(256);
   eval_hash_resize(256);
   pawn_hash_resize(256);
-  // The opening book is used when book.dat can be opened.
-  if (std::FILE* book = std::fopen("book.dat", "rb")) {
-    startup_options.book_on = true;
-    std::fclose(book);
-  } else {
-    startup_options.book_on = false;
-  }
+  open_engine_book();
   set_game_start_position();
   game_state.engine_side = BLACK;
   held_input.pending_input = false;

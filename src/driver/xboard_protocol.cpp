@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "book/opening_book.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
@@ -199,6 +200,7 @@ Outcome cmd_book(const Args& a) {
   const char* w = a.arg(0);
   if (!w) {
     // The book table of the game position: nothing to show without a book.
+    show_book(game, engine_book.file, engine_book.random, [](const char* text) { print("%s", text); });
     return Outcome::CONTINUE;
   }
   taken_extra = 1;
@@ -337,6 +339,8 @@ class XboardProtocol : public Protocol {
     }
     print("%s\n", line);
   }
+
+  void on_book_line(const char* text) override { print("%s", text); }
 
   // Counts stay 64-bit: a long analysis passes 2^32 nodes, and 32-bit counts
   // would wrap the node figure and the quiescence percentage.
