@@ -240,6 +240,9 @@ class Searcher {
   void unwind_to(int root_hply);  // takes back every move and null move above root_hply
   bool poll_due();                // the node-count input poll; true when the search must stop
   bool qsearch_enter();
+  // The bitbase probe of a node, where its ply and last move allow one; true
+  // and the score counted from the root when the library answered.
+  bool bitbase_hit(int& score);
   // Move-loop steps of the main search, shared with the split-point worker;
   // child_depth .. futile run with the move made and pstack on the child.
   bool enter_move(Move m, bool node_in_check);  // make m; false (taken back) when illegal

@@ -88,6 +88,3 @@ inline constexpr int PV_PRINT_MAX = 65;
 // Split points: only at nodes with more than three plies left, where the
 // work shared outweighs copying the position.
 inline constexpr int SPLIT_MIN_DEPTH = 3 * DEPTH_UNIT;
-
-// Hooks kept off in this build: endgame bitbase probes.
-inline constexpr bool BITBASE_PROBES = false;
