@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "board/tokenize.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/output.h"
-#include "driver/tokenize.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/tokenize.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
@@ -12,7 +13,6 @@
 #include "driver/output.h"
 #include "driver/test_commands.h"
 #include "driver/time_control.h"
-#include "driver/tokenize.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/searcher.h"
-#include "driver/tokenize.h"
+#include "board/tokenize.h"
 
 PersonalityParams personality_params[3] = {};
 std::string personality_name;
