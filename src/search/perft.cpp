@@ -40,7 +40,7 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
         // leaves, and none of them needs to be made.
         pstack->count = 0;
         leaves += count_legal_moves();
-        if (ply == 1) print(".");
+        if (ply == 1 && on_root_move) on_root_move(move);
       } else if (ply < MAX_PLY - 1) {
         checked[ply] = in_check();
         if (ply == 1 && on_root_move) on_root_move(move);
