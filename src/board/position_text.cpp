@@ -238,10 +238,11 @@ int Searcher::match_move(Move& move) {
     wanted = (wanted & ~Move(0x0F000000)) | (Move(code & 15) << 24);
   }
   pstack->count = 0;
-  const int legal = gen_legal_moves();
-  for (int i = 0; i < legal; i++) {
+  gen_all();
+  for (int i = 0; i < pstack->count; i++) {
     const Move m = pstack->moves[i];
     if ((m & MOVE_MATCH_MASK) != (wanted & MOVE_MATCH_MASK)) continue;
+    if (!leaves_king_safe(m)) return 0;
     move = m;
     return 1;
   }

@@ -8,6 +8,7 @@
 #include "driver/game_board.h"
 #include "driver/output.h"
 #include "driver/tokenize.h"
+#include "eval/bitbase.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
@@ -64,7 +65,12 @@ void command_runeval(const char* file_name) { run_epd_file(file_name, EpdRun::EV
 void command_runsearch(const char* file_name) { run_epd_file(file_name, EpdRun::SEARCH); }
 
 void command_score() {
-  // With a bitbase loaded, positions of five men or fewer would be probed.
+  if (startup_options.egbb_loaded && game.all_man_count <= EGBB_MAX_MEN) {
+    int score;
+    probe_bitbase(game, score);  // printed whatever it is, 99999 included
+    print("bitbase_score = %d\n", score);
+    return;
+  }
   print("score = %d\n", evaluate(game, EVAL_FULL));
 }
 

@@ -4,7 +4,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "book/opening_book.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
@@ -13,6 +15,7 @@
 #include "driver/test_commands.h"
 #include "driver/time_control.h"
 #include "driver/tokenize.h"
+#include "eval/bitbase.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
@@ -179,7 +182,15 @@ Outcome cmd_multi_personality(const Args& a) {
 }
 
 Outcome cmd_egbb_path(const Args& a) {
-  startup_options.egbb_path.assign(a.arg(0), std::min<size_t>(std::strlen(a.arg(0)), 255));
+  // The library is looked for as the folder name followed by its file name,
+  // so the folder keeps its trailing separator.
+  std::string path = a.arg(0);
+  if (!path.empty() && path.back() != '/') path += '/';
+  if (path.size() > EGBB_PATH_MAX) {
+    print("Error (egbb_path longer than %d characters): %s\n", int(EGBB_PATH_MAX), a.arg(0));
+    return Outcome::CONTINUE;
+  }
+  startup_options.egbb_path = path;
   return Outcome::CONTINUE;
 }
 Outcome cmd_egbb_cache_size(const Args& a) { startup_options.egbb_cache_size = read_int(a.arg(0)); return Outcome::CONTINUE; }
@@ -189,6 +200,7 @@ Outcome cmd_book(const Args& a) {
   const char* w = a.arg(0);
   if (!w) {
     // The book table of the game position: nothing to show without a book.
+    show_book(game, engine_book.file, engine_book.random, [](const char* text) { print("%s", text); });
     return Outcome::CONTINUE;
   }
   taken_extra = 1;
@@ -327,6 +339,8 @@ class XboardProtocol : public Protocol {
     }
     print("%s\n", line);
   }
+
+  void on_book_line(const char* text) override { print("%s", text); }
 
   // Counts stay 64-bit: a long analysis passes 2^32 nodes, and 32-bit counts
   // would wrap the node figure and the quiescence percentage.

@@ -8,6 +8,8 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/time_control.h"
+#include "book/book_params.h"
+#include "book/opening_book.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/search_listener.h"
@@ -24,6 +26,19 @@ int root_filter_count = 0;
 namespace {
 
 int elapsed_ms() { return now_ms() - search_start_time; }
+
+void report_book_line(const char* text) { search_listener->on_book_line(text); }
+
+// Early in the game, with a book open and switched on and no infinite search
+// (pondering, analysis), a book move is played at once without a search.
+Move book_move(Searcher& s) {
+  if (!startup_options.book_on || !engine_book.file.is_open() || time_control.infinite ||
+      s.hply > search_memory.last_book_ply + BOOK_PLY_WINDOW)
+    return 0;
+  Move move = choose_book_move(s, engine_book.file, engine_book.random, report_book_line);
+  if (move) search_memory.last_book_ply = s.hply;
+  return move;
+}
 
 bool in_root_list(const PlyRecord& root, Move m) {
   for (int i = 0; i < root.count; i++)
@@ -59,6 +74,7 @@ void note_new_position(const Searcher& b) {
   search_memory.root_score = search_memory.prev_score =
       100 * ((b.piece_material[WHITE] + b.pawn_count[WHITE]) - (b.piece_material[BLACK] + b.pawn_count[BLACK]));
   search_memory.double_time = true;
+  search_memory.last_book_ply = b.hply;
 }
 
 SearchStatistics collect_statistics(int e) {
@@ -161,6 +177,15 @@ void Searcher::search_root() {
     set_root_score(hash_score);
     print_pv(hash_score);
     return;
+  }
+  // A bitbase answer leaves no move: the root still searches its moves.
+  int bitbase_score;
+  if (bitbase_hit(bitbase_score)) {
+    r->bound = bitbase_score >= r->beta   ? BOUND_LOWER
+               : bitbase_score > r->alpha ? BOUND_EXACT
+                                          : BOUND_UPPER;
+    r->best_score = bitbase_score;
+    tt_store(player, root_draft, 0, hash_key, r->bound, bitbase_score, 0, 0);
   }
 
   for (int i = 0; i < r->count; i++) {
@@ -268,7 +293,7 @@ Move find_best_move(Searcher& s) {
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
   if (legal == 1) return root.moves[0];
-  // Book moves: no book in this build (BOOK_MOVES).
+  if (Move move = book_move(s)) return move;
 
   allocate_time(time_control, s.hply, search_memory.double_time);
   search_memory.double_time = false;

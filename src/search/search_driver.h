@@ -30,11 +30,13 @@ struct SearchMemory {
   int prev_score = 0;           // root_score at the end of the previous search
   bool score_in_doubt = false;  // raised by the root search while its score is unsure
   bool double_time = false;     // a position was just set up: the next budget is doubled
+  int last_book_ply = 0;        // hply of the last book move played, or of the last set-up
 };
 extern SearchMemory search_memory;
 
 // A new position is on the game board: both scores become its material
-// balance (100 per pawn unit, White's view) and the next budget is doubled.
+// balance (100 per pawn unit, White's view), the next budget is doubled, and
+// the book is asked again from its ply on.
 void note_new_position(const Searcher& board);
 
 // Driver values read by the input poll and the stop rules.

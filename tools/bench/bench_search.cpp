@@ -52,7 +52,8 @@ void bench_search(const std::vector<std::string>& args) {
   if (pipe(quiet) == 0) dup2(quiet[0], 0);
   log_on = false;
   init_engine();
-  std::string setup = "personality default ht 16 eht 4 pht 2";
+  // A book.dat in the folder (make book) must not answer the start position.
+  std::string setup = "personality default ht 16 eht 4 pht 2 book off";
   if (!run_command_text(setup)) {
     dup2(saved, 1);
     std::printf("bench search: cannot load personality/default.per (run from the repository)\n");
