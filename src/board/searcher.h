@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "board/attack_table.h"
 #include "board/types.h"
@@ -154,7 +155,7 @@ class Searcher {
   bool set_fen(const char* text);
   void set_start_position();
   void mirror();
-  void print_board() const;
+  std::string board_text() const;  // the diagram that `d` prints, rank 8 first
   int match_move(Move& move);
 
   // ---- attacks, generators, make/unmake, SEE (board/) ----
@@ -230,7 +231,10 @@ class Searcher {
   void note_cutoff(Move move);  // killer and history update after a quiet beta cutoff
   void node_killers(Move out[4]) const;  // killer[0], killer[0] two up, killer[1], killer[1] two up
   void score_evasions(bool use_hash_and_killers);
-  uint64_t perft(int depth);  // leaves of the legal move tree; board unchanged afterwards
+  // Leaves of the legal move tree; board unchanged afterwards. on_root_move,
+  // when given, is called as each root move's subtree is entered (never at
+  // depth 1), for a progress display.
+  uint64_t perft(int depth, void (*on_root_move)(Move) = nullptr);
   void search();       // the node at pstack, one loop over the explicit stack
   void qsearch();      // quiescence search of the node at pstack
   void search_root();  // one iteration at the root (stack[0])
@@ -262,6 +266,6 @@ class Searcher {
 Move parse_move_text(char* text);
 void move_to_text(Move move, char* buffer);    // at least 9 bytes
 void square_to_text(Square s, char* buffer);   // at least 3 bytes
-void print_move_fields(Move move);
+std::string move_fields_text(Move move);  // the fields of the move word, for listings
 
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "board/pcsq.h"
 #include "book/book_builder.h"
 #include "book/book_params.h"
 #include "book/book_writer.h"
 #include "book/opening_book.h"
 #include "book/pgn_reader.h"
 #include "book/polyglot.h"
-#include "eval/pcsq.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <ctime>
 #include <string>
 
+#include "board/tokenize.h"
 #include "book/opening_book.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
 #include "driver/output.h"
 #include "driver/protocol.h"
-#include "driver/tokenize.h"
 #include "driver/uci_parse.h"
 #include "driver/uci_protocol.h"
 #include "driver/xboard_protocol.h"
