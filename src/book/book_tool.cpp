@@ -199,8 +199,11 @@ int book_tool_main(int argc, char** argv) {
   std::string verb = argv[1];
   Options o;
   std::string problem;
-  if (verb != "build" && verb != "import" && verb != "show")
-    return usage(verb == "--help" || verb == "help" ? nullptr : ("unknown verb " + verb).c_str());
+  if (verb == "--help" || verb == "help") {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (verb != "build" && verb != "import" && verb != "show") return usage(("unknown verb " + verb).c_str());
   if (!read_options(argc, argv, o, verb, problem)) return usage(problem.c_str());
   if (verb == "build") return run_build(o);
   if (verb == "import") return run_import(o);

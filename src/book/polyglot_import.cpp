@@ -18,9 +18,9 @@ struct PolyglotWalk {
   ImportReport& report;
 
   void walk() {
-    if (!walked.insert(polyglot_key(s)).second) return;
-    report.positions_walked++;
     const uint64_t key = polyglot_key(s);
+    if (!walked.insert(key).second) return;  // its moves are recorded already
+    report.positions_walked++;
     auto first = std::lower_bound(entries.begin(), entries.end(), key,
                                   [](const PolyglotEntry& e, uint64_t k) { return e.key < k; });
     for (auto it = first; it != entries.end() && it->key == key; ++it) {
