@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/pcsq.h"
 #include "book/book_builder.h"
 #include "book/book_params.h"
 #include "book/book_writer.h"
@@ -15,7 +16,6 @@
 #include "book/pgn_reader.h"
 #include "book/polyglot.h"
 #include "book/polyglot_import.h"
-#include "eval/pcsq.h"
 
 namespace {
 
