@@ -126,13 +126,13 @@ int Searcher::see(Move move) const {
   // The first man beyond `from` on line d joins when it slides along that
   // line. The board is never changed: captured men stay where they were,
   // and the mover's square stops a walk without joining.
-  auto join_behind = [&](Square from, int d) {
-    const Square s = first_on_line(occupied, from, d);
+  auto join = [&](Square s, int d) {
     if (s == NO_MAN || s == f) return;
     const int c = board[s];
     if (piece_color[c] <= BLACK && (piece_mask[c] & (d < 4 ? STRAIGHT : DIAGONAL)))
       lists[piece_color[c]].add(s, c);
   };
+  auto join_behind = [&](Square from, int d) { join(first_on_line(occupied, from, d), d); };
 
   // The men bearing on t directly, in joining order: pawns, knights, the
   // first man on each line, the kings.
@@ -146,7 +146,24 @@ int Searcher::see(Move move) const {
     const int c = board[t + j];
     if (piece_kind[c] == KNIGHT && t + j != f) lists[piece_color[c]].add(t + j, c);
   }
-  for (int d = 0; d < 8; d++) join_behind(t, d);
+  {
+    // All eight lines from t at once, unrolled: the scan direction of each
+    // is then fixed.
+    const uint64_t* rays = line_rays.ray[sq64(t)];
+    auto nearest = [&](int d) -> Square {
+      const uint64_t bits = rays[d] & occupied;
+      if (!bits) return NO_MAN;
+      return sq88(LINE_DIRS[d] > 0 ? __builtin_ctzll(bits) : 63 - __builtin_clzll(bits));
+    };
+    join(nearest(0), 0);
+    join(nearest(1), 1);
+    join(nearest(2), 2);
+    join(nearest(3), 3);
+    join(nearest(4), 4);
+    join(nearest(5), 5);
+    join(nearest(6), 6);
+    join(nearest(7), 7);
+  }
   for (int side = 0; side < 2; side++) {
     const Square k = plist[WKING + 6 * side]->square;
     if (k != f && (attack_table[t - k].flags & 0x01)) lists[side].add(k, WKING + 6 * side);
