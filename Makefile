@@ -12,7 +12,7 @@ else
   CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: all configure run test bench book perft-full clean
+.PHONY: all configure run test bench book bitbases perft-full clean
 
 # The Polyglot book of Debian's gnuchess-book package, turned into book.dat.
 POLYGLOT_BOOK ?= /usr/share/games/gnuchess/book.bin
@@ -38,6 +38,15 @@ book: all
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
 	./$(BUILD_DIR)/talvern_bench
+
+# Every 3- and 4-man bitbase and the library that reads them, into egbb/ or
+# the folder given as EGBB_DIR=path.
+EGBB_DIR ?= egbb
+bitbases: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_egbbgen egbbso
+	mkdir -p $(EGBB_DIR)
+	cp $(BUILD_DIR)/egbbso.so $(EGBB_DIR)/egbbso.so
+	./$(BUILD_DIR)/talvern_egbbgen -j $(JOBS) $(EGBB_DIR)
 
 # The whole published perft suite, to depth 6 unless PERFT_DEPTH says
 # otherwise: slow, not part of `make test`. PERFT_SUITE names the EPD file

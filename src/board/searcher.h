@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "board/attack_table.h"
 #include "board/types.h"
@@ -151,7 +152,7 @@ class Searcher {
   bool set_fen(const char* text);
   void set_start_position();
   void mirror();
-  void print_board() const;
+  std::string board_text() const;  // the diagram that `d` prints, rank 8 first
   int match_move(Move& move);
 
   // ---- attacks, generators, make/unmake, SEE (board/) ----
@@ -227,7 +228,10 @@ class Searcher {
   void note_cutoff(Move move);  // killer and history update after a quiet beta cutoff
   void node_killers(Move out[4]) const;  // killer[0], killer[0] two up, killer[1], killer[1] two up
   void score_evasions(bool use_hash_and_killers);
-  uint64_t perft(int depth);  // leaves of the legal move tree; board unchanged afterwards
+  // Leaves of the legal move tree; board unchanged afterwards. on_root_move,
+  // when given, is called as each root move's subtree is entered (never at
+  // depth 1), for a progress display.
+  uint64_t perft(int depth, void (*on_root_move)(Move) = nullptr);
   void search();       // the node at pstack, one loop over the explicit stack
   void qsearch();      // quiescence search of the node at pstack
   void search_root();  // one iteration at the root (stack[0])
@@ -237,6 +241,9 @@ class Searcher {
   void unwind_to(int root_hply);  // takes back every move and null move above root_hply
   bool poll_due();                // the node-count input poll; true when the search must stop
   bool qsearch_enter();
+  // The bitbase probe of a node, where its ply and last move allow one; true
+  // and the score counted from the root when the library answered.
+  bool bitbase_hit(int& score);
   // Move-loop steps of the main search, shared with the split-point worker;
   // child_depth .. futile run with the move made and pstack on the child.
   bool enter_move(Move m, bool node_in_check);  // make m; false (taken back) when illegal
@@ -250,6 +257,6 @@ class Searcher {
 Move parse_move_text(char* text);
 void move_to_text(Move move, char* buffer);    // at least 9 bytes
 void square_to_text(Square s, char* buffer);   // at least 3 bytes
-void print_move_fields(Move move);
+std::string move_fields_text(Move move);  // the fields of the move word, for listings
 
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

@@ -1,21 +1,23 @@
 #include "driver/command_loop.h"
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "board/tokenize.h"
 #include "book/opening_book.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
 #include "driver/output.h"
 #include "driver/protocol.h"
-#include "driver/tokenize.h"
 #include "driver/uci_parse.h"
 #include "driver/uci_protocol.h"
 #include "driver/xboard_protocol.h"
+#include "eval/bitbase.h"
 #include "search/hash_table.h"
 
 namespace {
@@ -78,9 +80,12 @@ int engine_main(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) line += std::string(" ") + argv[k];
   if (!run_command_text(line)) return 0;
 
-  // The bitbase library would be loaded here, once, its cache given in bytes
-  // (egbb_cache_size stays in megabytes); none is linked in yet.
-  startup_options.egbb_loaded = false;
+  // The bitbase library is loaded here only, once the start-up file and the
+  // command line have set its folder; later changes have no effect.
+  long long cache_bytes = (long long)startup_options.egbb_cache_size << 20;
+  cache_bytes = cache_bytes < 0 ? 0 : cache_bytes > INT_MAX ? INT_MAX : cache_bytes;
+  startup_options.egbb_loaded =
+      load_egbb(startup_options.egbb_path, int(cache_bytes), startup_options.egbb_load_type);
 
   bool protocol_chosen = false;
   for (;;) {

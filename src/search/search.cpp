@@ -277,7 +277,15 @@ void Searcher::search() {
             break;
           }
         }
-        // Endgame bitbase probe: off in this build (BITBASE_PROBES).
+        int bitbase_score;
+        if (bitbase_hit(bitbase_score)) {
+          n->bound = bitbase_score >= n->beta   ? BOUND_LOWER
+                     : bitbase_score > n->alpha ? BOUND_EXACT
+                                                : BOUND_UPPER;
+          n->best_score = bitbase_score;
+          tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, bitbase_score, 0, 0);
+          break;
+        }
 
         action = n->search_state == STATE_NULL  ? NULL_STAGE
                  : n->search_state == STATE_IID ? IID_STAGE

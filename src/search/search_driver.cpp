@@ -178,6 +178,15 @@ void Searcher::search_root() {
     print_pv(hash_score);
     return;
   }
+  // A bitbase answer leaves no move: the root still searches its moves.
+  int bitbase_score;
+  if (bitbase_hit(bitbase_score)) {
+    r->bound = bitbase_score >= r->beta   ? BOUND_LOWER
+               : bitbase_score > r->alpha ? BOUND_EXACT
+                                          : BOUND_UPPER;
+    r->best_score = bitbase_score;
+    tt_store(player, root_draft, 0, hash_key, r->bound, bitbase_score, 0, 0);
+  }
 
   for (int i = 0; i < r->count; i++) {
     const Move m = r->moves[i];

@@ -84,7 +84,5 @@ inline constexpr int32_t ROOT_BEST_SCORE = 2147483647;  // sort key of the best 
 // A thinking line shows at most this many moves.
 inline constexpr int PV_PRINT_MAX = 65;
 
-// Hooks kept off in this build: endgame bitbase probes and parallel split
-// points.
-inline constexpr bool BITBASE_PROBES = false;
+// Hooks kept off in this build: parallel split points.
 inline constexpr bool SPLIT_POINTS = false;

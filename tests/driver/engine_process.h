@@ -211,7 +211,13 @@ inline std::string run_script(const std::string& folder, const std::string& scri
   engine.close_input();
   int code = engine.wait_exit();
   if (exit_code) *exit_code = code;
-  return engine.output();
+  // Test folders hold no bitbase library, so every start-up says so once;
+  // the tests of that line read the raw output of an EngineProcess.
+  std::string out = engine.output();
+  const std::string no_library = "EgbbProbe not Loaded!\n";
+  size_t at = out.find(no_library);
+  if (at != std::string::npos) out.erase(at, no_library.size());
+  return out;
 }
 
 }  // namespace talvern_test
