@@ -109,7 +109,8 @@ struct Bearers {
   }
 };
 
-constexpr int STRAIGHT = 0x02 | 0x04, DIAGONAL = 0x02 | 0x08;  // sliders along each kind of line
+// Which lines a man slides along: bit 0 straight ones, bit 1 diagonals.
+constexpr uint8_t slides[16] = {0, 0, 3, 1, 2, 0, 0, 0, 3, 1, 2, 0, 0, 0, 0, 0};
 constexpr Square NO_MAN = -1;
 
 constexpr int jumps[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
@@ -129,8 +130,7 @@ int Searcher::see(Move move) const {
   auto join = [&](Square s, int d) {
     if (s == NO_MAN || s == f) return;
     const int c = board[s];
-    if (piece_color[c] <= BLACK && (piece_mask[c] & (d < 4 ? STRAIGHT : DIAGONAL)))
-      lists[piece_color[c]].add(s, c);
+    if (slides[c] & (d < 4 ? 1 : 2)) lists[piece_color[c]].add(s, c);
   };
   auto join_behind = [&](Square from, int d) { join(first_on_line(occupied, from, d), d); };
 
@@ -142,10 +142,11 @@ int Searcher::see(Move move) const {
   if (t + 17 != f && board[t + 17] == BPAWN) lists[BLACK].add(t + 17, BPAWN);
   // Knights take no line with them, so their order among themselves cannot
   // matter: they are read off the board.
-  for (int j : jumps) {
-    const int c = board[t + j];
-    if (piece_kind[c] == KNIGHT && t + j != f) lists[piece_color[c]].add(t + j, c);
-  }
+  if (man_count[WKNIGHT] + man_count[BKNIGHT])
+    for (int j : jumps) {
+      const int c = board[t + j];
+      if ((c == WKNIGHT || c == BKNIGHT) && t + j != f) lists[piece_color[c]].add(t + j, c);
+    }
   {
     // All eight lines from t at once, unrolled: the scan direction of each
     // is then fixed.
