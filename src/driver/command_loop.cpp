@@ -42,7 +42,7 @@ void init_engine() {
   engine_book.random.next();
   print("\n");
   // Thread set-up for one thread: the main thread searches alone.
-  thread_count = 1;
+  set_threads(1);
   search_searcher = &searcher_pool[0];
   startup_options.egbb_loaded = false;
   spin_unlock(global_lock);
