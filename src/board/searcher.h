@@ -114,13 +114,16 @@ class Searcher {
   PlyRecord stack[MAX_PLY];
   PieceNode nodes[128];  // one node per square index, exchanged as men move
 
-  // ---- parallel search ----
+  // ---- parallel search (search/split_point.cpp) ----
+  // A pool record working at a split point: the Searcher owning the node.
   Searcher* split_parent = nullptr;
-  Searcher* workers[4] = {nullptr, nullptr, nullptr, nullptr};
-  std::atomic<int> n_workers{0};
-  std::atomic<int> split_lock{0};
-  uint8_t in_use = 0;
-  int slot_index = 0;
+  // A Searcher owning a split node: the record working there for each
+  // thread slot. Changed under smp_lock or this record's split_lock.
+  std::atomic<Searcher*> workers[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::atomic<int> n_workers{0};   // non-null entries of workers
+  std::atomic<int> split_lock{0};  // guards the split node's record and picker, workers, n_workers
+  std::atomic<uint8_t> in_use{0};  // the pool record is taken
+  int slot_index = 0;              // the slot whose thread uses this record
 
   // ---- evaluation scratch (eval/), rebuilt by every full evaluation ----
   const PersonalityParams* eval_params = nullptr;
@@ -251,6 +254,12 @@ class Searcher {
   void child_depth(Move m, bool node_in_check); // depth, parameter set, extensions
   void reduce_child();                          // late-move reductions
   bool futile(Move m, bool node_in_check);      // true: pruned, best score updated
+  // Parallel search at the node at pstack (search/split_point.cpp).
+  bool split_node();                 // offer it to idle threads; true when they joined and it is done
+  void attach(int slot, Searcher& record);  // record becomes a copy working here for the slot
+  void work_at_split();              // a pool record's share of its split_parent's moves
+  void copy_result();                // this worker's result into the split node
+  void stop_workers();               // stop every record working for this one, nested ones too
 };
 
 // Text helpers for moves and squares (board/position_text.cpp).

@@ -162,7 +162,14 @@ Outcome cmd_eht(const Args& a) { print("eht %u\n", eval_hash_size_command(read_i
 Outcome cmd_resign(const Args& a) { game_state.resign_value = read_int(a.arg(0)); return Outcome::CONTINUE; }
 
 Outcome cmd_mt(const Args& a) {
-  print("processors [%d]\n", set_search_threads(read_int(a.arg(0))));
+  // Out of range (or no number) is clamped to 1..4; the line tells the count
+  // in use.
+  const int n = read_int(a.arg(0));
+  const int wanted = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
+  const int count = set_search_threads(wanted);
+  if (count < wanted)
+    print("Error (cannot start search thread): searching with %d of %d threads\n", count, wanted);
+  print("processors [%d]\n", count);
   return Outcome::CONTINUE;
 }
 

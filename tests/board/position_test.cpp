@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "board/pcsq.h"
 #include "board/searcher.h"
 #include "board_fixture.h"
-#include "eval/pcsq.h"
 
 TEST(AttackTable, Rows) {
   struct Row {
