@@ -12,7 +12,7 @@ else
   CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: all configure run test bench book bitbases perft-full clean
+.PHONY: all configure run test test-threads bench book bitbases perft-full clean
 
 # The Polyglot book of Debian's gnuchess-book package, turned into book.dat.
 POLYGLOT_BOOK ?= /usr/share/games/gnuchess/book.bin
@@ -29,6 +29,12 @@ run: all
 test: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Only the engine and the search tests, and of those the ones that run several
+# search threads: cheap enough to repeat under SANITIZE=thread.
+test-threads: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern search_tests
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -R '^Parallel'
 
 book: all
 	@if [ ! -f "$(POLYGLOT_BOOK)" ]; then \

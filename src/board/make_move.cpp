@@ -5,8 +5,8 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "board/pcsq.h"
 #include "board/searcher.h"
-#include "eval/pcsq.h"
 
 namespace {
 

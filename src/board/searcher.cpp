@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "eval/pcsq.h"
+#include "board/pcsq.h"
 
 Searcher::Searcher() {
   for (int& c : board_store) c = EDGE;

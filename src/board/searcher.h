@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "board/attack_table.h"
 #include "board/types.h"
@@ -113,13 +114,16 @@ class Searcher {
   PlyRecord stack[MAX_PLY];
   PieceNode nodes[128];  // one node per square index, exchanged as men move
 
-  // ---- parallel search ----
+  // ---- parallel search (search/split_point.cpp) ----
+  // A pool record working at a split point: the Searcher owning the node.
   Searcher* split_parent = nullptr;
-  Searcher* workers[4] = {nullptr, nullptr, nullptr, nullptr};
-  std::atomic<int> n_workers{0};
-  std::atomic<int> split_lock{0};
-  uint8_t in_use = 0;
-  int slot_index = 0;
+  // A Searcher owning a split node: the record working there for each
+  // thread slot. Changed under smp_lock or this record's split_lock.
+  std::atomic<Searcher*> workers[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::atomic<int> n_workers{0};   // non-null entries of workers
+  std::atomic<int> split_lock{0};  // guards the split node's record and picker, workers, n_workers
+  std::atomic<uint8_t> in_use{0};  // the pool record is taken
+  int slot_index = 0;              // the slot whose thread uses this record
 
   // ---- evaluation scratch (eval/), rebuilt by every full evaluation ----
   const PersonalityParams* eval_params = nullptr;
@@ -151,7 +155,7 @@ class Searcher {
   bool set_fen(const char* text);
   void set_start_position();
   void mirror();
-  void print_board() const;
+  std::string board_text() const;  // the diagram that `d` prints, rank 8 first
   int match_move(Move& move);
 
   // ---- attacks, generators, make/unmake, SEE (board/) ----
@@ -227,7 +231,10 @@ class Searcher {
   void note_cutoff(Move move);  // killer and history update after a quiet beta cutoff
   void node_killers(Move out[4]) const;  // killer[0], killer[0] two up, killer[1], killer[1] two up
   void score_evasions(bool use_hash_and_killers);
-  uint64_t perft(int depth);  // leaves of the legal move tree; board unchanged afterwards
+  // Leaves of the legal move tree; board unchanged afterwards. on_root_move,
+  // when given, is called as each root move's subtree is entered (never at
+  // depth 1), for a progress display.
+  uint64_t perft(int depth, void (*on_root_move)(Move) = nullptr);
   void search();       // the node at pstack, one loop over the explicit stack
   void qsearch();      // quiescence search of the node at pstack
   void search_root();  // one iteration at the root (stack[0])
@@ -247,12 +254,18 @@ class Searcher {
   void child_depth(Move m, bool node_in_check); // depth, parameter set, extensions
   void reduce_child();                          // late-move reductions
   bool futile(Move m, bool node_in_check);      // true: pruned, best score updated
+  // Parallel search at the node at pstack (search/split_point.cpp).
+  bool split_node();                 // offer it to idle threads; true when they joined and it is done
+  void attach(int slot, Searcher& record);  // record becomes a copy working here for the slot
+  void work_at_split();              // a pool record's share of its split_parent's moves
+  void copy_result();                // this worker's result into the split node
+  void stop_workers();               // stop every record working for this one, nested ones too
 };
 
 // Text helpers for moves and squares (board/position_text.cpp).
 Move parse_move_text(char* text);
 void move_to_text(Move move, char* buffer);    // at least 9 bytes
 void square_to_text(Square s, char* buffer);   // at least 3 bytes
-void print_move_fields(Move move);
+std::string move_fields_text(Move move);  // the fields of the move word, for listings
 
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

@@ -1,7 +1,7 @@
 // Full consistency check of a Searcher's board state, for tests and for the
 // debug-build assertions around make/unmake.
+#include "board/pcsq.h"
 #include "board/searcher.h"
-#include "eval/pcsq.h"
 
 bool Searcher::validate() const {
   if (player != 0 && player != 1) return false;

@@ -58,16 +58,3 @@ class BookBuilder {
   };
   std::vector<Reached> reached_;  // positions of the game being added
 };
-
-// Turns a Polyglot book into records: walks it from the start position, and
-// in every position reached takes each listed legal move, recording the
-// position after it. The Polyglot weight becomes the played count (all
-// wins); a position reached by several book moves keeps the largest weight.
-struct PolyglotEntry;
-struct ImportReport {
-  int64_t positions_walked = 0;
-  int64_t moves_taken = 0;
-  int64_t moves_refused = 0;  // listed moves that are not legal in their position
-};
-void import_polyglot(Searcher& s, const std::vector<PolyglotEntry>& entries, int max_ply,
-                     std::vector<BookEntry> sections[2], ImportReport& report);

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "board/pcsq.h"
 #include "book/book_builder.h"
 #include "book/book_params.h"
 #include "book/book_writer.h"
 #include "book/opening_book.h"
 #include "book/pgn_reader.h"
 #include "book/polyglot.h"
-#include "eval/pcsq.h"
+#include "book/polyglot_import.h"
 
 namespace {
 
@@ -51,11 +52,11 @@ bool read_count(const char* text, int& out) {
 }
 
 // Words after the verb: file names, and the options wherever they stand.
-bool read_options(int argc, char** argv, Options& o, bool min_games_allowed, std::string& problem) {
+bool read_options(int argc, char** argv, Options& o, const std::string& verb, std::string& problem) {
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
-    int* target = a == "--max-ply" ? &o.max_ply
-                  : (a == "--min-games" && min_games_allowed) ? &o.min_games : nullptr;
+    int* target = (a == "--max-ply" && verb != "show") ? &o.max_ply
+                  : (a == "--min-games" && verb == "build") ? &o.min_games : nullptr;
     if (target) {
       if (!read_count(i + 1 < argc ? argv[i + 1] : nullptr, *target)) {
         problem = a + " needs a number from 1 to 1000000";
@@ -198,9 +199,12 @@ int book_tool_main(int argc, char** argv) {
   std::string verb = argv[1];
   Options o;
   std::string problem;
-  if (verb != "build" && verb != "import" && verb != "show")
-    return usage(verb == "--help" || verb == "help" ? nullptr : ("unknown verb " + verb).c_str());
-  if (!read_options(argc, argv, o, verb == "build", problem)) return usage(problem.c_str());
+  if (verb == "--help" || verb == "help") {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (verb != "build" && verb != "import" && verb != "show") return usage(("unknown verb " + verb).c_str());
+  if (!read_options(argc, argv, o, verb, problem)) return usage(problem.c_str());
   if (verb == "build") return run_build(o);
   if (verb == "import") return run_import(o);
   return run_show(o);

@@ -7,13 +7,13 @@
 #include <ctime>
 #include <string>
 
+#include "board/tokenize.h"
 #include "book/opening_book.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
 #include "driver/output.h"
 #include "driver/protocol.h"
-#include "driver/tokenize.h"
 #include "driver/uci_parse.h"
 #include "driver/uci_protocol.h"
 #include "driver/xboard_protocol.h"
@@ -42,7 +42,7 @@ void init_engine() {
   engine_book.random.next();
   print("\n");
   // Thread set-up for one thread: the main thread searches alone.
-  thread_count = 1;
+  set_threads(1);
   search_searcher = &searcher_pool[0];
   startup_options.egbb_loaded = false;
   spin_unlock(global_lock);
@@ -86,6 +86,7 @@ int engine_main(int argc, char** argv) {
   cache_bytes = cache_bytes < 0 ? 0 : cache_bytes > INT_MAX ? INT_MAX : cache_bytes;
   startup_options.egbb_loaded =
       load_egbb(startup_options.egbb_path, int(cache_bytes), startup_options.egbb_load_type);
+  if (!startup_options.egbb_loaded) print("EgbbProbe not Loaded!\n");
 
   bool protocol_chosen = false;
   for (;;) {

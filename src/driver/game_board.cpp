@@ -88,7 +88,6 @@ void print_legal_moves() {
   game.pstack->count = 0;
   const int count = game.gen_legal_moves();
   for (int i = 0; i < count; ++i) {
-    print_move_fields(game.pstack->moves[i]);
-    print("\n");
+    print("%s\n", move_fields_text(game.pstack->moves[i]).c_str());
   }
 }

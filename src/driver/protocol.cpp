@@ -21,11 +21,6 @@ Move search_game(bool infinite) {
   return move;
 }
 
-int set_search_threads(int n) {
-  // The parallel search starts its helper threads here once it exists; until
-  // then the count is only stored and the main thread searches alone.
-  thread_count = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
-  return thread_count.load();
-}
+int set_search_threads(int n) { return set_threads(n); }
 
 void stop_search() { abort_search.store(1, std::memory_order_relaxed); }

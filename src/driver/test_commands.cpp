@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "board/tokenize.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/output.h"
-#include "driver/tokenize.h"
 #include "eval/bitbase.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
@@ -75,7 +75,8 @@ void command_score() {
 }
 
 void command_perft(int depth) {
-  unsigned long long leaves = game.perft(depth);
+  // A dot per root move shows progress on deep counts.
+  unsigned long long leaves = game.perft(depth, [](Move) { print("."); });
   print("\nnodes %llu\n", leaves);
 }
 
@@ -87,7 +88,7 @@ void command_history() {
     char ep[3];
     square_to_text(h.epsquare, ep);
     print("%d. ", i);
-    print_move_fields(h.move);
+    print("%s", move_fields_text(h.move).c_str());
     print(" CST %d %s FIF %d hkey 0x%llx\n", h.castle, ep, h.fifty,
           (unsigned long long)h.hash_key());
   }

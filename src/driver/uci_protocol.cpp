@@ -154,7 +154,7 @@ class UciProtocol : public Protocol {
     if (c == "stop" || c == "ponderhit") return release_held_move(), true;
     if (c == "quit") return false;
     if (c == "debug" || c == "register") return true;
-    if (c == "d") return game.print_board(), true;  // console debugging
+    if (c == "d") return print("%s", game.board_text().c_str()), true;  // console debugging
     print("info string unknown command: %s\n", c.c_str());
     return true;
   }
@@ -232,7 +232,10 @@ class UciProtocol : public Protocol {
     }
     // Loaded aside first: a file that fails leaves the parameters as they were.
     PersonalityParams loaded = personality_params[PHASE_OPENING];
-    if (!load_personality(name.c_str(), loaded)) {
+    std::string messages;
+    bool ok = load_personality(name.c_str(), loaded, messages);
+    print("%s", messages.c_str());
+    if (!ok) {
       print("info string personality \"%s\" could not be read\n", name.c_str());
       return;
     }

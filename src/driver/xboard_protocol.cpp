@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/tokenize.h"
 #include "book/opening_book.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
@@ -14,7 +15,6 @@
 #include "driver/output.h"
 #include "driver/test_commands.h"
 #include "driver/time_control.h"
-#include "driver/tokenize.h"
 #include "eval/bitbase.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
@@ -162,12 +162,27 @@ Outcome cmd_eht(const Args& a) { print("eht %u\n", eval_hash_size_command(read_i
 Outcome cmd_resign(const Args& a) { game_state.resign_value = read_int(a.arg(0)); return Outcome::CONTINUE; }
 
 Outcome cmd_mt(const Args& a) {
-  print("processors [%d]\n", set_search_threads(read_int(a.arg(0))));
+  // Out of range (or no number) is clamped to 1..4; the line tells the count
+  // in use.
+  const int n = read_int(a.arg(0));
+  const int wanted = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
+  const int count = set_search_threads(wanted);
+  if (count < wanted)
+    print("Error (cannot start search thread): searching with %d of %d threads\n", count, wanted);
+  print("processors [%d]\n", count);
   return Outcome::CONTINUE;
 }
 
+// Loads one record and shows what the loader had to say.
+bool load_personality_reporting(const char* name, PersonalityParams& params) {
+  std::string messages;
+  bool ok = load_personality(name, params, messages);
+  print("%s", messages.c_str());
+  return ok;
+}
+
 Outcome cmd_personality(const Args& a) {
-  if (!load_personality(a.arg(0), personality_params[PHASE_OPENING])) return Outcome::END;
+  if (!load_personality_reporting(a.arg(0), personality_params[PHASE_OPENING])) return Outcome::END;
   personality_name = a.arg(0);
   personality_params[PHASE_MIDDLEGAME] = personality_params[PHASE_OPENING];
   personality_params[PHASE_ENDGAME] = personality_params[PHASE_OPENING];
@@ -176,7 +191,7 @@ Outcome cmd_personality(const Args& a) {
 
 Outcome cmd_multi_personality(const Args& a) {
   for (size_t k = 0; k < 3; ++k)
-    if (!load_personality(a.arg(k), personality_params[k])) return Outcome::END;
+    if (!load_personality_reporting(a.arg(k), personality_params[k])) return Outcome::END;
   personality_name = a.arg(0);
   return Outcome::CONTINUE;
 }
@@ -225,7 +240,10 @@ Outcome cmd_help(const Args&) {
   return Outcome::CONTINUE;
 }
 
-Outcome cmd_d(const Args&) { game.print_board(); return Outcome::CONTINUE; }
+Outcome cmd_d(const Args&) {
+  print("%s", game.board_text().c_str());
+  return Outcome::CONTINUE;
+}
 Outcome cmd_mirror(const Args&) { mirror_game(); return Outcome::CONTINUE; }
 Outcome cmd_history(const Args&) { command_history(); return Outcome::CONTINUE; }
 Outcome cmd_moves(const Args&) { command_moves(); return Outcome::CONTINUE; }

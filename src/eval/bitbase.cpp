@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include "board/searcher.h"
-#include "driver/output.h"
 
 namespace {
 
@@ -32,7 +31,6 @@ bool load_egbb(const std::string& path, int cache_size, int load_type) {
   if (!load || !probe) {
     // A library without both entry points is no bitbase library: let it go.
     if (library) dlclose(library);
-    print("EgbbProbe not Loaded!\n");
     return false;
   }
   probe_egbb = probe;

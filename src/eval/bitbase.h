@@ -21,9 +21,9 @@ inline constexpr int EGBB_MAX_MEN = 5;           // the library knows no larger 
 inline constexpr size_t EGBB_PATH_MAX = 255;     // longest bitbase folder name
 
 // Loads the library from `path` (a folder with its trailing separator) and
-// hands it the folder, the cache size in bytes and the load type. False,
-// after "EgbbProbe not Loaded!", when the library cannot be loaded or lacks
-// an entry point; it is then unloaded again.
+// hands it the folder, the cache size in bytes and the load type. False when
+// the library cannot be loaded or lacks an entry point; it is then unloaded
+// again, and the caller says so.
 bool load_egbb(const std::string& path, int cache_size, int load_type);
 
 // Probes the position: true and its score, or false with 99999 in `score`.

@@ -37,4 +37,8 @@ const PersonalityParams* phase_params(const Searcher& s);
 // command, or the first of `multi_personality`); empty before any.
 extern std::string personality_name;
 
-bool load_personality(const char* name, PersonalityParams& params);
+// Loads personality/<name>.per into params; false, params untouched, when the
+// file cannot be opened. What the loader has to say (a missing file, unknown
+// words, a name without a value) is appended to messages, whole lines, for
+// the caller to show.
+bool load_personality(const char* name, PersonalityParams& params, std::string& messages);

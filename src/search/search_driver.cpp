@@ -15,6 +15,7 @@
 #include "search/search_listener.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
+#include "search/threads.h"
 
 SearchStats search_stats;
 SearchMemory search_memory;
@@ -98,13 +99,15 @@ SearchStatistics collect_statistics(int e) {
 void report_statistics(int e) { search_listener->on_statistics(collect_statistics(e)); }
 
 SearchStatus search_status(const Searcher& s) {
-  const PlyRecord& root = s.stack[0];
+  PlyRecord& root = const_cast<PlyRecord&>(s.stack[0]);
   int count = root.count;
   if (count < 0 || count > MAX_MOVES) count = 0;
-  int left = count - root.current - 1;
+  const int current = std::atomic_ref<int32_t>(root.current).load(std::memory_order_relaxed);
+  const Move current_move = std::atomic_ref<Move>(root.current_move).load(std::memory_order_relaxed);
+  int left = count - current - 1;
   if (left < 0) left = 0;
   return {elapsed_ms(), search_stats.nodes.load(std::memory_order_relaxed),
-          iteration_depth.load(std::memory_order_relaxed), left, count, root.current_move};
+          iteration_depth.load(std::memory_order_relaxed), left, count, current_move};
 }
 
 // One thinking line: depth, score, time, nodes and the principal variation,
@@ -190,8 +193,9 @@ void Searcher::search_root() {
 
   for (int i = 0; i < r->count; i++) {
     const Move m = r->moves[i];
-    r->current = i;
-    r->current_move = m;
+    // Read by the status report, which any search thread may make.
+    std::atomic_ref<int32_t>(r->current).store(i, std::memory_order_relaxed);
+    std::atomic_ref<Move>(r->current_move).store(m, std::memory_order_relaxed);
     r->legal_moves++;
     do_move(m);
     ply = 1;
@@ -333,6 +337,7 @@ Move find_best_move(Searcher& s) {
   int alpha = root.scores[0] - ASPIRATION_FIRST;
   int beta = root.scores[0] + ASPIRATION_FIRST;
 
+  wake_helpers();
   for (;;) {
     iteration_depth.fetch_add(1);
     root.depth = DEPTH_UNIT * iteration_depth;
@@ -374,6 +379,8 @@ Move find_best_move(Searcher& s) {
         iteration_depth >= MAX_PLY)  // deeper iterations than the stack has records make no sense
       break;
   }
+  // Every split point has ended with the root search: no helper works now.
+  park_helpers();
 
   search_memory.prev_score = search_memory.root_score;
   report_statistics(elapsed_ms());

@@ -84,6 +84,7 @@ TEST(BookTool, FailuresWriteNoBook) {
       {"build out.dat", 2, "usage"},
       {"build out.dat games.pgn --max-ply 0", 2, "--max-ply needs a number"},
       {"import out.dat odd.bin --min-games 3", 2, "unknown option --min-games"},
+      {"show bad.dat --max-ply 3", 2, "unknown option --max-ply"},
       {"frobnicate", 2, "unknown verb frobnicate"},
       {"", 2, "usage"},
   };

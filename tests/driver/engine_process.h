@@ -168,6 +168,7 @@ class EngineProcess {
     from_engine_ = -1;
   }
 
+  pid_t pid() const { return pid_; }
   const std::string& output() const { return output_; }
   // Output after the last wait_for mark.
   std::string unread() const { return output_.substr(mark_); }

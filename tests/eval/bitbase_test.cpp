@@ -63,7 +63,7 @@ TEST(Bitbase, MissingLibraryOrEntryPointIsNotLoaded) {
   for (const char* folder : {"/nonexistent/", FAKE_EGBB_PARTIAL_DIR}) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(load_egbb(folder, 0, 1)) << folder;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "EgbbProbe not Loaded!\n") << folder;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << folder;  // the start-up reports it
   }
   // The library without its probe is let go again.
   std::string partial = std::string(FAKE_EGBB_PARTIAL_DIR) + "egbbso.so";
