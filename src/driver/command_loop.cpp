@@ -68,7 +68,7 @@ int engine_main(int argc, char** argv) {
   if (!run_command_text(line)) return 0;
 
   // The bitbase library would be loaded here, once, its cache given in bytes
-  // (egbb_cache_size stays in megabytes); none is linked in yet.
+  // (egbb_cache_bytes; egbb_cache_size stays in megabytes); none is linked in yet.
   startup_options.egbb_loaded = false;
 
   for (;;) {
