@@ -12,10 +12,13 @@ else
   CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: all configure run test bench perft-full clean
+.PHONY: all configure run test test-threads bench book bitbases perft-full clean
+
+# The Polyglot book of Debian's gnuchess-book package, turned into book.dat.
+POLYGLOT_BOOK ?= /usr/share/games/gnuchess/book.bin
 
 all: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern talvern-book
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_ARGS) >/dev/null
@@ -27,9 +30,29 @@ test: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Only the engine and the search tests, and of those the ones that run several
+# search threads: cheap enough to repeat under SANITIZE=thread.
+test-threads: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern search_tests
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -R '^Parallel'
+
+book: all
+	@if [ ! -f "$(POLYGLOT_BOOK)" ]; then \
+	  echo "no Polyglot book at $(POLYGLOT_BOOK): install gnuchess-book (apt-get install gnuchess-book)"; exit 1; fi
+	./$(BUILD_DIR)/talvern-book import book.dat $(POLYGLOT_BOOK)
+
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
 	./$(BUILD_DIR)/talvern_bench
+
+# Every 3- and 4-man bitbase and the library that reads them, into egbb/ or
+# the folder given as EGBB_DIR=path.
+EGBB_DIR ?= egbb
+bitbases: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_egbbgen egbbso
+	mkdir -p $(EGBB_DIR)
+	cp $(BUILD_DIR)/egbbso.so $(EGBB_DIR)/egbbso.so
+	./$(BUILD_DIR)/talvern_egbbgen -j $(JOBS) $(EGBB_DIR)
 
 # The whole published perft suite, to depth 6 unless PERFT_DEPTH says
 # otherwise: slow, not part of `make test`. PERFT_SUITE names the EPD file

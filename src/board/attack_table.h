@@ -38,3 +38,41 @@ constexpr AttackTable init_attack_table() {
 inline constexpr AttackTable attack_table_store = init_attack_table();
 // Indexed by the raw square difference.
 inline constexpr const AttackEntry* attack_table = attack_table_store.entry + 128;
+
+// The eight line directions, straight ones first; the exchange evaluator
+// takes the first men on the lines from a square in this order.
+inline constexpr int LINE_DIRS[8] = {16, -16, 1, -1, 17, 15, -15, -17};
+constexpr bool line_is_straight(int step) { return step == 16 || step == -16 || step == 1 || step == -1; }
+
+// For every square and direction, the squares beyond it up to the edge, one
+// bit per square (square_bit). Masked with the occupancy, the nearest bit is
+// the first man on that line: the lowest one for the four directions that
+// count upwards, the highest for the others.
+struct LineRays {
+  uint64_t ray[64][8];
+  int8_t dir_index[35];  // index into LINE_DIRS by 17 + step
+};
+
+constexpr LineRays init_line_rays() {
+  LineRays r{};
+  for (int d = 0; d < 8; d++) {
+    r.dir_index[17 + LINE_DIRS[d]] = int8_t(d);
+    for (Square s = 0; s < 128; s++) {
+      if (!on_board(s)) continue;
+      uint64_t bits = 0;
+      for (Square q = s + LINE_DIRS[d]; on_board(q); q += LINE_DIRS[d]) bits |= square_bit(q);
+      r.ray[sq64(s)][d] = bits;
+    }
+  }
+  return r;
+}
+
+inline constexpr LineRays line_rays = init_line_rays();
+
+// The first non-empty square beyond `from` in direction d (an index into
+// LINE_DIRS), or -1 when the line runs to the edge empty.
+constexpr Square first_on_line(uint64_t occupied, Square from, int d) {
+  const uint64_t bits = line_rays.ray[sq64(from)][d] & occupied;
+  if (!bits) return -1;
+  return sq88(LINE_DIRS[d] > 0 ? __builtin_ctzll(bits) : 63 - __builtin_clzll(bits));
+}

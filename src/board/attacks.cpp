@@ -4,14 +4,6 @@
 
 namespace {
 
-// True when a slider on `from` reaches `to` over empty squares, given that
-// the table already says the line exists.
-inline bool ray_open(const int* board, Square from, Square to, int step) {
-  Square s = from + step;
-  while (s != to && board[s] == EMPTY) s += step;
-  return s == to;
-}
-
 template <int SIDE>
 int attacked_by(const Searcher& b, Square s) {
   constexpr int base = SIDE * 6;
@@ -26,7 +18,7 @@ int attacked_by(const Searcher& b, Square s) {
   for (const auto& kind : sliders)
     for (const PieceNode* n = b.plist[kind[0]]; n; n = n->next) {
       const AttackEntry& e = attack_table[s - n->square];
-      if ((e.flags & kind[1]) && ray_open(b.board, n->square, s, e.step)) return 1;
+      if ((e.flags & kind[1]) && b.path_clear(n->square, s, e.step)) return 1;
     }
   return (attack_table[s - b.plist[WKING + base]->square].flags & 0x01) ? 1 : 0;
 }
@@ -50,8 +42,8 @@ int Searcher::mover_king_attacked(bool was_in_check) const {
   const Square k = king_square(opponent);
   const int d = attack_table[move_from(m) - k].step;
   if (d == 0) return 0;
-  Square s = k + d;
-  while (board[s] == EMPTY) s += d;
+  const Square s = first_along(k, d);
+  if (s < 0) return 0;
   const int c = board[s];
   return piece_color[c] == player && (piece_mask[c] & attack_table[s - k].flags & 0x0E) ? 1 : 0;
 }
@@ -59,16 +51,16 @@ int Searcher::mover_king_attacked(bool was_in_check) const {
 int Searcher::line_blocked(Square a, Square b) const {
   int step = attack_table[b - a].step;
   if (step == 0) return 1;
-  return ray_open(board, a, b, step) ? 0 : 1;
+  return path_clear(a, b, step) ? 0 : 1;
 }
 
 int Searcher::pinned_direction(Square s, int side) const {
   Square k = king_square(side);
   int d = attack_table[s - k].step;
   if (d == 0) return 0;
-  if (!ray_open(board, s, k, -d)) return 0;  // another man shields the king
-  Square p = s + d;
-  while (board[p] == EMPTY) p += d;
+  if (!path_clear(s, k, -d)) return 0;  // another man shields the king
+  const Square p = first_along(s, d);
+  if (p < 0) return 0;
   int c = board[p];
   if (piece_color[c] == 1 - side && (piece_mask[c] & attack_table[p - k].flags)) return d;
   return 0;

@@ -5,8 +5,8 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "board/pcsq.h"
 #include "board/searcher.h"
-#include "eval/pcsq.h"
 
 namespace {
 
@@ -64,9 +64,7 @@ int Searcher::check_status(Move move, int& square) const {
         line = attack_table[f - k].step;
         goal = f;
       }
-      Square s = k + line;
-      while (s != goal && board[s] == EMPTY) s += line;
-      if (s == goal) result = 1;
+      if (path_clear(k, goal, line)) result = 1;
     }
   }
 
@@ -74,9 +72,9 @@ int Searcher::check_status(Move move, int& square) const {
   // leaves the line.
   // -1 when none: a1 is square 0.
   auto slider_behind = [&](Square from, int d) {
-    Square s = from + d;
-    while (board[s] == EMPTY) s += d;
-    int c = board[s];
+    const Square s = first_along(from, d);
+    if (s < 0) return -1;
+    const int c = board[s];
     return piece_color[c] == player && (piece_mask[c] & attack_table[s - k].flags) ? s : -1;
   };
   auto add_other = [&](Square s) {
@@ -86,9 +84,7 @@ int Searcher::check_status(Move move, int& square) const {
   };
   int d = attack_table[f - k].step;
   if (d && std::abs(d) != std::abs(attack_table[t - f].step)) {
-    Square s = k + d;
-    while (board[s] == EMPTY) s += d;
-    if (s == f)
+    if (first_along(k, d) == f)
       if (Square x = slider_behind(f, d); x >= 0) add_other(x);
   }
 
@@ -141,6 +137,7 @@ int Searcher::check_status(Move move, int& square) const {
     pcsq_score[opponent] -= pcsq[x][c];
     unlink_node(x, square_node[c]);
     board[c] = EMPTY;
+    occupied ^= square_bit(c);
     if (piece_kind[x] == PAWN) {
       pawn_hash_key ^= key;
       pawn_count[opponent]--;
@@ -151,6 +148,7 @@ int Searcher::check_status(Move move, int& square) const {
     all_man_count--;
   }
 
+  occupied ^= square_bit(f) | square_bit(t);
   if (p) {
     const int q = WPAWN + 6 * player;
     board[t] = p;
@@ -180,6 +178,7 @@ int Searcher::check_status(Move move, int& square) const {
     Square from = t > f ? t + 1 : t - 2, to = t > f ? t - 1 : t + 1;
     board[to] = r;
     board[from] = EMPTY;
+    occupied ^= square_bit(from) | square_bit(to);
     SHIFT_NODE(from, to);
     hash_key ^= piece_key[r][sq64(from)] ^ piece_key[r][sq64(to)];
     pcsq_score[player] += pcsq[r][to] - pcsq[r][from];
@@ -231,10 +230,12 @@ void Searcher::undo_move() {
     Square home = t > f ? t + 1 : t - 2, now = t > f ? t - 1 : t + 1;
     board[home] = r;
     board[now] = EMPTY;
+    occupied ^= square_bit(home) | square_bit(now);
     SHIFT_NODE(now, home);
     pcsq_score[player] += pcsq[r][home] - pcsq[r][now];
   }
 
+  occupied ^= square_bit(f) | square_bit(t);
   if (p) {
     const int q = WPAWN + 6 * player;
     board[f] = q;
@@ -257,6 +258,7 @@ void Searcher::undo_move() {
     Square c = (move & MOVE_EP) ? t - pawn_dir[player] : t;
     pcsq_score[opponent] += pcsq[x][c];
     board[c] = x;
+    occupied ^= square_bit(c);
     link_node(x, square_node[c]);
     if (piece_kind[x] == PAWN) pawn_count[opponent]++;
     else piece_material[opponent] += piece_value[x];
@@ -291,6 +293,7 @@ void Searcher::copy_from(const Searcher& src) {
   ply = src.ply;
   hash_key = src.hash_key;
   pawn_hash_key = src.pawn_hash_key;
+  occupied = src.occupied;
   for (int side = 0; side < 2; side++) {
     pcsq_score[side] = src.pcsq_score[side];
     pawn_count[side] = src.pawn_count[side];

@@ -2,10 +2,11 @@
 // the board diagram and the move-field listing.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/searcher.h"
-#include "driver/output.h"
 
 namespace {
 
@@ -162,13 +163,14 @@ void Searcher::mirror() {
   init_position();
 }
 
-void Searcher::print_board() const {
-  print("\n");
+std::string Searcher::board_text() const {
+  std::string text = "\n";
   for (int rank = 7; rank >= 0; rank--) {
-    print("\t");
-    for (int file = 0; file < 8; file++) print("%c", PIECE_LETTERS[board[make_square(rank, file)]]);
-    print("\n");
+    text += '\t';
+    for (int file = 0; file < 8; file++) text += PIECE_LETTERS[board[make_square(rank, file)]];
+    text += '\n';
   }
+  return text;
 }
 
 Move parse_move_text(char* text) {
@@ -220,14 +222,16 @@ void move_to_text(Move move, char* buffer) {
   *out = '\0';
 }
 
-void print_move_fields(Move move) {
+std::string move_fields_text(Move move) {
   char from[3], to[3];
   square_to_text(move_from(move), from);
   square_to_text(move_to(move), to);
   auto letter = [](int code) { return code < 14 ? PIECE_LETTERS[code] : '?'; };
-  print("%s %s %c %c %c ep = %d cst=%d", from, to, letter(move_piece(move)),
-        letter(move_captured(move)), letter(move_promotion(move)), int(move & MOVE_EP),
-        int(move & MOVE_CASTLE));
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %s %c %c %c ep = %d cst=%d", from, to,
+                letter(move_piece(move)), letter(move_captured(move)),
+                letter(move_promotion(move)), int(move & MOVE_EP), int(move & MOVE_CASTLE));
+  return text;
 }
 
 int Searcher::match_move(Move& move) {
@@ -238,10 +242,11 @@ int Searcher::match_move(Move& move) {
     wanted = (wanted & ~Move(0x0F000000)) | (Move(code & 15) << 24);
   }
   pstack->count = 0;
-  const int legal = gen_legal_moves();
-  for (int i = 0; i < legal; i++) {
+  gen_all();
+  for (int i = 0; i < pstack->count; i++) {
     const Move m = pstack->moves[i];
     if ((m & MOVE_MATCH_MASK) != (wanted & MOVE_MATCH_MASK)) continue;
+    if (!leaves_king_safe(m)) return 0;
     move = m;
     return 1;
   }

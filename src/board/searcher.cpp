@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "eval/pcsq.h"
+#include "board/pcsq.h"
 
 Searcher::Searcher() {
   for (int& c : board_store) c = EDGE;
@@ -32,6 +32,7 @@ void Searcher::init_position() {
   for (auto& head : plist) head = nullptr;
   all_man_count = 0;
   hash_key = pawn_hash_key = 0;
+  occupied = 0;
 
   for (Square s = 0; s < 128; s++) {
     if (!on_board(s)) continue;
@@ -39,6 +40,7 @@ void Searcher::init_position() {
     square_node[s] = node;
     *node = {s, nullptr, nullptr};
     int c = board[s];
+    if (c != EMPTY) occupied |= square_bit(s);
     // An EDGE mark placed by a position text only blocks: it belongs to no
     // list, no count and no key.
     if (c == EMPTY || c == EDGE) continue;

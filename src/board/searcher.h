@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "board/attack_table.h"
 #include "board/types.h"
@@ -105,18 +106,24 @@ class Searcher {
   std::atomic<int> stop{0};  // set by the parallel search to end this record's work
   uint64_t hash_key = 0;
   uint64_t pawn_hash_key = 0;
+  // One bit per non-empty on-board square (square_bit), kept by make/unmake:
+  // the first man along a line is then a mask and a bit scan away.
+  uint64_t occupied = 0;
   PlyRecord* pstack;
   HistoryEntry hstack[MAX_HISTORY];
   PlyRecord stack[MAX_PLY];
   PieceNode nodes[128];  // one node per square index, exchanged as men move
 
-  // ---- parallel search ----
+  // ---- parallel search (search/split_point.cpp) ----
+  // A pool record working at a split point: the Searcher owning the node.
   Searcher* split_parent = nullptr;
-  Searcher* workers[4] = {nullptr, nullptr, nullptr, nullptr};
-  std::atomic<int> n_workers{0};
-  std::atomic<int> split_lock{0};
-  uint8_t in_use = 0;
-  int slot_index = 0;
+  // A Searcher owning a split node: the record working there for each
+  // thread slot. Changed under smp_lock or this record's split_lock.
+  std::atomic<Searcher*> workers[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::atomic<int> n_workers{0};   // non-null entries of workers
+  std::atomic<int> split_lock{0};  // guards the split node's record and picker, workers, n_workers
+  std::atomic<uint8_t> in_use{0};  // the pool record is taken
+  int slot_index = 0;              // the slot whose thread uses this record
 
   // ---- evaluation scratch (eval/), rebuilt by every full evaluation ----
   const PersonalityParams* eval_params = nullptr;
@@ -129,6 +136,16 @@ class Searcher {
   uint8_t passed_files[2] = {0, 0};
 
   Square king_square(int side) const { return plist[WKING + 6 * side]->square; }
+  // The first non-empty square beyond `from` along a line step, -1 when the
+  // line runs empty to the edge; and whether every square strictly between
+  // `from` and `to` (on that line) is empty.
+  Square first_along(Square from, int step) const {
+    return first_on_line(occupied, from, line_rays.dir_index[17 + step]);
+  }
+  bool path_clear(Square from, Square to, int step) const {
+    const Square s = first_along(from, step);
+    return s < 0 || (step > 0 ? s >= to : s <= to);
+  }
   bool in_check() const { return hply > 0 && hstack[hply - 1].checks != 0; }
 
   // ---- board routines (board/) ----
@@ -138,7 +155,7 @@ class Searcher {
   bool set_fen(const char* text);
   void set_start_position();
   void mirror();
-  void print_board() const;
+  std::string board_text() const;  // the diagram that `d` prints, rank 8 first
   int match_move(Move& move);
 
   // ---- attacks, generators, make/unmake, SEE (board/) ----
@@ -180,10 +197,16 @@ class Searcher {
   void gen_all();
   void gen_checks();
   void gen_evasions();
+  // Whether a move of the side to move keeps its king out of check: the
+  // move is made, tested and taken back.
+  bool leaves_king_safe(Move m);
   // Appends the legal moves (captures first) to pstack's list and returns how
   // many there are. Without history room to try a move, the pseudo-legal
   // ones are kept as generated.
   int gen_legal_moves();
+  // How many legal moves the side to move has, mostly without making any;
+  // pstack's list is left as it was.
+  int count_legal_moves();
 
   void do_move(const Move& move);
   void undo_move();
@@ -208,7 +231,10 @@ class Searcher {
   void note_cutoff(Move move);  // killer and history update after a quiet beta cutoff
   void node_killers(Move out[4]) const;  // killer[0], killer[0] two up, killer[1], killer[1] two up
   void score_evasions(bool use_hash_and_killers);
-  uint64_t perft(int depth);  // leaves of the legal move tree; board unchanged afterwards
+  // Leaves of the legal move tree; board unchanged afterwards. on_root_move,
+  // when given, is called as each root move's subtree is entered (never at
+  // depth 1), for a progress display.
+  uint64_t perft(int depth, void (*on_root_move)(Move) = nullptr);
   void search();       // the node at pstack, one loop over the explicit stack
   void qsearch();      // quiescence search of the node at pstack
   void search_root();  // one iteration at the root (stack[0])
@@ -218,6 +244,9 @@ class Searcher {
   void unwind_to(int root_hply);  // takes back every move and null move above root_hply
   bool poll_due();                // the node-count input poll; true when the search must stop
   bool qsearch_enter();
+  // The bitbase probe of a node, where its ply and last move allow one; true
+  // and the score counted from the root when the library answered.
+  bool bitbase_hit(int& score);
   // Move-loop steps of the main search, shared with the split-point worker;
   // child_depth .. futile run with the move made and pstack on the child.
   bool enter_move(Move m, bool node_in_check);  // make m; false (taken back) when illegal
@@ -225,12 +254,18 @@ class Searcher {
   void child_depth(Move m, bool node_in_check); // depth, parameter set, extensions
   void reduce_child();                          // late-move reductions
   bool futile(Move m, bool node_in_check);      // true: pruned, best score updated
+  // Parallel search at the node at pstack (search/split_point.cpp).
+  bool split_node();                 // offer it to idle threads; true when they joined and it is done
+  void attach(int slot, Searcher& record);  // record becomes a copy working here for the slot
+  void work_at_split();              // a pool record's share of its split_parent's moves
+  void copy_result();                // this worker's result into the split node
+  void stop_workers();               // stop every record working for this one, nested ones too
 };
 
 // Text helpers for moves and squares (board/position_text.cpp).
 Move parse_move_text(char* text);
 void move_to_text(Move move, char* buffer);    // at least 9 bytes
 void square_to_text(Square s, char* buffer);   // at least 3 bytes
-void print_move_fields(Move move);
+std::string move_fields_text(Move move);  // the fields of the move word, for listings
 
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

@@ -4,20 +4,6 @@
 
 namespace {
 
-constexpr int see_value[16] = {0, 99, 9, 5, 3, 3, 1, 99, 9, 5, 3, 3, 1, 0, 0, 0};
-
-// The lines from the target, in the order their first men join, and the bit
-// of each direction, indexed by 17 + step.
-constexpr int SEE_DIRS[8] = {16, -16, 1, -1, 17, 15, -15, -17};
-struct SeeDirBits {
-  int bit[35];
-  constexpr SeeDirBits() : bit() {
-    for (int i = 0; i < 8; i++) bit[17 + SEE_DIRS[i]] = 1 << i;
-  }
-  constexpr int operator[](int index) const { return bit[index]; }
-};
-constexpr SeeDirBits SEE_DIR_BIT;
-
 inline bool path_empty(const int* board, Square from, Square to) {
   int step = attack_table[to - from].step;
   Square s = from + step;
@@ -93,14 +79,40 @@ int Searcher::is_pseudo_legal(Move move) const {
 
 namespace {
 
-// Squares of one side's men that bear on the target, in the order found.
-struct AttackerList {
-  Square sq[32];
-  int n = 0;
-  void add(Square s) {
-    if (n < 32) sq[n++] = s;
+constexpr int see_value[16] = {0, 99, 9, 5, 3, 3, 1, 99, 9, 5, 3, 3, 1, 0, 0, 0};
+
+// The exchange takes the cheapest man first, and among equals the one that
+// joined first. Men of one value are therefore kept in one queue per value
+// class, in joining order: the cheapest is the head of the lowest non-empty
+// queue, with no search and no shifting.
+enum SeeClass { SEE_PAWN, SEE_MINOR, SEE_ROOK, SEE_QUEEN, SEE_KING, SEE_CLASSES };
+constexpr uint8_t see_class[16] = {0,        SEE_KING, SEE_QUEEN, SEE_ROOK,  SEE_MINOR, SEE_MINOR,
+                                   SEE_PAWN, SEE_KING, SEE_QUEEN, SEE_ROOK,  SEE_MINOR, SEE_MINOR,
+                                   SEE_PAWN, 0,        0,         0};
+
+// A side has at most 16 men, and each joins at most once.
+struct Bearers {
+  uint8_t square[SEE_CLASSES][16];
+  uint8_t head[SEE_CLASSES] = {}, tail[SEE_CLASSES] = {};
+  unsigned present = 0;  // bit per class with men still to come
+
+  void add(Square s, int code) {
+    const int c = see_class[code];
+    if (tail[c] < 16) square[c][tail[c]++] = uint8_t(s);
+    present |= 1u << c;
+  }
+  Square take() {
+    const int c = __builtin_ctz(present);
+    const Square s = square[c][head[c]++];
+    if (head[c] == tail[c]) present &= ~(1u << c);
+    return s;
   }
 };
+
+constexpr int STRAIGHT = 0x02 | 0x04, DIAGONAL = 0x02 | 0x08;  // sliders along each kind of line
+constexpr Square NO_MAN = -1;
+
+constexpr int jumps[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
 
 }  // namespace
 
@@ -108,78 +120,67 @@ int Searcher::see(Move move) const {
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move);
   if (piece_color[m] > BLACK) return 0;
-  AttackerList lists[2];
+  const int us = piece_color[m], them = 1 - us;
+  Bearers lists[2];
 
-  // The first man on a line from the target joins when it slides that way.
-  auto line_man = [&](Square from, int step, int kind_bit) {
-    Square s = from + step;
-    while (board[s] == EMPTY) s += step;
-    if (s == f) return;
-    int c = board[s];
-    if (piece_color[c] < 2 && (piece_mask[c] & kind_bit)) lists[piece_color[c]].add(s);
+  // The first man beyond `from` on line d joins when it slides along that
+  // line. The board is never changed: captured men stay where they were,
+  // and the mover's square stops a walk without joining.
+  auto join_behind = [&](Square from, int d) {
+    const Square s = first_on_line(occupied, from, d);
+    if (s == NO_MAN || s == f) return;
+    const int c = board[s];
+    if (piece_color[c] <= BLACK && (piece_mask[c] & (d < 4 ? STRAIGHT : DIAGONAL)))
+      lists[piece_color[c]].add(s, c);
   };
-  constexpr int STRAIGHT = 0x02 | 0x04, DIAGONAL = 0x02 | 0x08;
 
-  if (t - 17 != f && board[t - 17] == WPAWN) lists[WHITE].add(t - 17);
-  if (t - 15 != f && board[t - 15] == WPAWN) lists[WHITE].add(t - 15);
-  if (t + 15 != f && board[t + 15] == BPAWN) lists[BLACK].add(t + 15);
-  if (t + 17 != f && board[t + 17] == BPAWN) lists[BLACK].add(t + 17);
-  for (int side = 0; side < 2; side++)
-    for (const PieceNode* n = plist[WKNIGHT + 6 * side]; n; n = n->next)
-      if (n->square != f && (attack_table[t - n->square].flags & 0x10)) lists[side].add(n->square);
-  // Directions from the target in which a slider of each side stands on a
-  // line it moves along: only those can end in a man that joins. A side
-  // with no man at all on the target leaves the capture at the captured
-  // man's value, with no exchange to play out.
-  int dirs[2] = {0, 0};
-  for (int side = 0; side < 2; side++)
-    for (int code = WQUEEN + 6 * side; code <= WBISHOP + 6 * side; code++)
-      for (const PieceNode* n = plist[code]; n; n = n->next) {
-        const AttackEntry& e = attack_table[t - n->square];
-        if (e.flags & piece_mask[code]) dirs[side] |= SEE_DIR_BIT[17 - e.step];
-      }
-  {
-    const int them = 1 - piece_color[m];
-    const Square k = plist[WKING + 6 * them]->square;
-    if (lists[them].n == 0 && dirs[them] == 0 && !(k != f && (attack_table[t - k].flags & 0x01)))
-      return see_value[x] * 100;
+  // The men bearing on t directly, in joining order: pawns, knights, the
+  // first man on each line, the kings.
+  if (t - 17 != f && board[t - 17] == WPAWN) lists[WHITE].add(t - 17, WPAWN);
+  if (t - 15 != f && board[t - 15] == WPAWN) lists[WHITE].add(t - 15, WPAWN);
+  if (t + 15 != f && board[t + 15] == BPAWN) lists[BLACK].add(t + 15, BPAWN);
+  if (t + 17 != f && board[t + 17] == BPAWN) lists[BLACK].add(t + 17, BPAWN);
+  // Knights take no line with them, so their order among themselves cannot
+  // matter: they are read off the board.
+  for (int j : jumps) {
+    const int c = board[t + j];
+    if (piece_kind[c] == KNIGHT && t + j != f) lists[piece_color[c]].add(t + j, c);
   }
-  const int lines = dirs[0] | dirs[1];
-  for (int i = 0; i < 8; i++)
-    if (lines & (1 << i)) line_man(t, SEE_DIRS[i], i < 4 ? STRAIGHT : DIAGONAL);
+  for (int d = 0; d < 8; d++) join_behind(t, d);
   for (int side = 0; side < 2; side++) {
-    Square k = plist[WKING + 6 * side]->square;
-    if (k != f && (attack_table[t - k].flags & 0x01)) lists[side].add(k);
+    const Square k = plist[WKING + 6 * side]->square;
+    if (k != f && (attack_table[t - k].flags & 0x01)) lists[side].add(k, WKING + 6 * side);
   }
+  // The man behind the mover joins once the mover has gone, if it moves.
+  if (us == player && attack_table[f - t].step) join_behind(f, line_rays.dir_index[17 + attack_table[f - t].step]);
+  // A target no enemy man bears on keeps the captured man's value.
+  if (!lists[them].present) return see_value[x] * 100;
 
-  // The man behind the mover joins once the mover has gone.
-  if (piece_color[m] == player) {
-    int step = attack_table[f - t].step;
-    if (step) line_man(f, step, (step == 16 || step == -16 || step == 1 || step == -1) ? STRAIGHT : DIAGONAL);
-  }
-
-  int gain[40];
-  int n = 0;
-  gain[0] = see_value[x];
+  // The gain list folded from the end is a chain of alternating choices:
+  // the mover's side keeps the lowest balance the other side can force, the
+  // other side the highest. Folding it from the front keeps the bounds
+  // [low, high] of the result; once a balance falls outside them the rest
+  // of the exchange cannot change it, and the evaluator stops there.
+  int balance = see_value[x];  // for the mover's side, if the exchange stops now
+  int high = balance, low = -SCORE_INFINITY;
   int on_target = see_value[m];
-  int side = 1 - piece_color[m];
-  while (side < 2 && lists[side].n > 0 && n < 39) {
-    n++;
-    gain[n] = on_target - gain[n - 1];
-    AttackerList& list = lists[side];
-    int best = 0;
-    for (int i = 1; i < list.n; i++)
-      if (see_value[board[list.sq[i]]] < see_value[board[list.sq[best]]]) best = i;
-    Square a = list.sq[best];
+  int side = them;
+  while (lists[side].present) {
+    if (side == them) {
+      balance -= on_target;
+      if (balance >= high) return high * 100;
+      if (balance > low) low = balance;
+    } else {
+      balance += on_target;
+      if (balance <= low) return low * 100;
+      if (balance < high) high = balance;
+    }
+    const Square a = lists[side].take();
     on_target = see_value[board[a]];
-    for (int i = best + 1; i < list.n; i++) list.sq[i - 1] = list.sq[i];
-    list.n--;
     // X-ray: a slider behind the capturer now bears on the target.
-    int step = attack_table[a - t].step;
-    if (step) line_man(a, step, (step == 16 || step == -16 || step == 1 || step == -1) ? STRAIGHT : DIAGONAL);
+    if (const int step = attack_table[a - t].step) join_behind(a, line_rays.dir_index[17 + step]);
     side = 1 - side;
   }
-  for (; n > 0; n--)
-    if (-gain[n] < gain[n - 1]) gain[n - 1] = -gain[n];
-  return gain[0] * 100;
+  // The last capture stands: its side's bound is the result.
+  return (side == us ? low : high) * 100;
 }

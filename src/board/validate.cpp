@@ -1,7 +1,7 @@
 // Full consistency check of a Searcher's board state, for tests and for the
 // debug-build assertions around make/unmake.
+#include "board/pcsq.h"
 #include "board/searcher.h"
-#include "eval/pcsq.h"
 
 bool Searcher::validate() const {
   if (player != 0 && player != 1) return false;
@@ -12,7 +12,7 @@ bool Searcher::validate() const {
 
   int counts[15] = {};
   int pawns[2] = {0, 0}, material[2] = {0, 0}, psq[2] = {0, 0}, all = 0;
-  uint64_t key = 0, pawn_key = 0;
+  uint64_t key = 0, pawn_key = 0, occupancy = 0;
   for (Square s = 0; s < 128; s++) {
     int c = board[s];
     if (!on_board(s)) {
@@ -21,6 +21,7 @@ bool Searcher::validate() const {
     }
     if (square_node[s]->square != s) return false;
     if (c < EMPTY || c > EDGE) return false;
+    if (c != EMPTY) occupancy |= square_bit(s);
     if (c == EMPTY || c == EDGE) continue;
     counts[c]++;
     all++;
@@ -34,6 +35,7 @@ bool Searcher::validate() const {
     }
     psq[side] += pcsq[c][s];
   }
+  if (occupancy != occupied) return false;
   if (epsquare) key ^= ep_key[file_of(epsquare)];
   if (castle < 0 || castle > 15) return false;
   key ^= castle_key[castle];

@@ -1,42 +1,55 @@
 #include "driver/command_loop.h"
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "board/tokenize.h"
+#include "book/opening_book.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
 #include "driver/output.h"
 #include "driver/protocol.h"
-#include "driver/tokenize.h"
+#include "driver/uci_parse.h"
+#include "driver/uci_protocol.h"
 #include "driver/xboard_protocol.h"
+#include "eval/bitbase.h"
 #include "search/hash_table.h"
+
+namespace {
+
+// The opening book is used when book.dat opens and passes its checks; a
+// damaged one is reported once and the engine plays without a book.
+void open_engine_book() {
+  std::string problem;
+  BookOpenResult opened = open_book(engine_book.file, "book.dat", problem);
+  if (opened == BOOK_DAMAGED) print("book.dat is damaged: %s\n", problem.c_str());
+  startup_options.book_on = opened == BOOK_OPENED;
+}
+
+}  // namespace
 
 void init_engine() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::signal(SIGINT, SIG_IGN);
-  std::srand(unsigned(std::time(nullptr)));
-  std::rand();
+  // The book's choices vary from game to game.
+  engine_book.random.seed(uint32_t(std::time(nullptr)));
+  engine_book.random.next();
   print("\n");
   // Thread set-up for one thread: the main thread searches alone.
-  thread_count = 1;
+  set_threads(1);
   search_searcher = &searcher_pool[0];
   startup_options.egbb_loaded = false;
   spin_unlock(global_lock);
   tt_resize(256);
   eval_hash_resize(256);
   pawn_hash_resize(256);
-  // The opening book is used when book.dat can be opened.
-  if (std::FILE* book = std::fopen("book.dat", "rb")) {
-    startup_options.book_on = true;
-    std::fclose(book);
-  } else {
-    startup_options.book_on = false;
-  }
+  open_engine_book();
   set_game_start_position();
   game_state.engine_side = BLACK;
   held_input.pending_input = false;
@@ -67,10 +80,13 @@ int engine_main(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) line += std::string(" ") + argv[k];
   if (!run_command_text(line)) return 0;
 
-  // The bitbase library would be loaded here, once, its cache given in bytes
-  // (egbb_cache_bytes; egbb_cache_size stays in megabytes); none is linked in yet.
-  startup_options.egbb_loaded = false;
+  // The bitbase library is loaded here only, once the start-up file and the
+  // command line have set its folder; later changes have no effect.
+  startup_options.egbb_loaded = load_egbb(startup_options.egbb_path, egbb_cache_bytes(startup_options),
+                                          startup_options.egbb_load_type);
+  if (!startup_options.egbb_loaded) print("EgbbProbe not Loaded!\n");
 
+  bool protocol_chosen = false;
   for (;;) {
     if (held_input.pending_input) {
       held_input.pending_input = false;
@@ -86,6 +102,13 @@ int engine_main(int argc, char** argv) {
       end = end == std::string::npos ? line.size() : end + 1;
       print_log(">%.*s", int(end - at), line.c_str() + at);
       at = end;
+    }
+    // The first command of a session chooses its protocol: a GUI that
+    // speaks UCI starts with `uci`, everything else is xboard.
+    if (!protocol_chosen && line.find_first_not_of(" \t\r\n") != std::string::npos) {
+      protocol_chosen = true;
+      std::vector<std::string> words = uci_words(line);
+      if (words[0] == "uci") set_active_protocol(uci_protocol());
     }
     if (!active_protocol->run_input(line)) return 0;
   }

@@ -55,6 +55,14 @@ bool play_typed_move(const char* word) {
   return true;
 }
 
+bool play_move_unjudged(const char* word) {
+  std::string text = word;
+  Move move = parse_move_text(text.data());
+  if (!move || !game.match_move(move)) return false;
+  game.do_move(move);
+  return true;
+}
+
 void play_game_move(Move move) {
   game.do_move(move);
   game_state.game_result = check_game_end(game);
@@ -80,7 +88,6 @@ void print_legal_moves() {
   game.pstack->count = 0;
   const int count = game.gen_legal_moves();
   for (int i = 0; i < count; ++i) {
-    print_move_fields(game.pstack->moves[i]);
-    print("\n");
+    print("%s\n", move_fields_text(game.pstack->moves[i]).c_str());
   }
 }

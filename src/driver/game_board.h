@@ -27,6 +27,11 @@ void mirror_game();  // colours and side to move exchanged
 // (game_result updated); false when it is not a legal move.
 bool play_typed_move(const char* word);
 
+// A word typed as a move, played without the game-end check and its result
+// claim (UCI keeps no game result: the GUI judges the game). False when it is
+// not a legal move; the caller keeps the game record from overflowing.
+bool play_move_unjudged(const char* word);
+
 // Plays a move of the engine on the game board and runs the game-end check.
 void play_game_move(Move move);
 

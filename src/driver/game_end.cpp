@@ -3,9 +3,26 @@
 #include "board/searcher.h"
 #include "driver/output.h"
 
+namespace {
+
+// Stops at the first legal move: only mate and stalemate need the full
+// answer.
+bool has_legal_move(Searcher& s) {
+  PlyRecord* rec = s.pstack;
+  rec->count = 0;
+  s.gen_all();
+  // Without room to make a move the test cannot be run; a full history only
+  // arises from a game far too long to be over by mate.
+  if (s.hply >= MAX_HISTORY) return rec->count > 0;
+  for (int i = 0; i < rec->count; i++)
+    if (s.leaves_king_safe(rec->moves[i])) return true;
+  return false;
+}
+
+}  // namespace
+
 int check_game_end(Searcher& s) {
-  s.pstack->count = 0;
-  if (s.gen_legal_moves() == 0) {
+  if (!has_legal_move(s)) {
     bool in_check = s.hply > 0 ? s.in_check() : s.attacked(s.opponent, s.king_square(s.player)) != 0;
     if (!in_check) {
       print("1/2-1/2 {Stalemate}\n");

@@ -81,7 +81,6 @@ bool batch_interrupted() {
 bool input_waiting() { return held_input.pending_input || buffered_line_waiting(); }
 
 void check_input(Searcher& s) {
-  int elapsed = now_ms() - search_start_time;
   if (input_available()) {
     // Lines already buffered are taken first; the descriptor is read only
     // when none is complete, so the read never blocks.
@@ -106,8 +105,11 @@ void check_input(Searcher& s) {
     if (stop) abort_search.store(1, std::memory_order_relaxed);
     return;
   }
-  if (poll_time_exceeded(time_control, elapsed, search_memory.root_score, search_memory.prev_score,
-                         game_state.engine_side, search_memory.score_in_doubt))
+  // The clock rules count on the engine's own clock, which a ponder search
+  // starts only at ponderhit; the node budget counts the whole search.
+  if (poll_time_exceeded(time_control, clock_elapsed(), search_memory.root_score,
+                         search_memory.prev_score, game_state.engine_side, search_memory.score_in_doubt) ||
+      node_budget_spent(time_control, search_stats.nodes.load(std::memory_order_relaxed)))
     abort_search.store(1, std::memory_order_relaxed);
 }
 

@@ -4,6 +4,7 @@
 #include "driver/game_board.h"
 #include "driver/time_control.h"
 #include "search/search_driver.h"
+#include "search/threads.h"
 
 Protocol* active_protocol = nullptr;
 
@@ -19,5 +20,7 @@ Move search_game(bool infinite) {
   time_control.infinite = false;
   return move;
 }
+
+int set_search_threads(int n) { return set_threads(n); }
 
 void stop_search() { abort_search.store(1, std::memory_order_relaxed); }

@@ -51,3 +51,7 @@ Move search_game(bool infinite);
 
 // Asks a running search to stop as soon as it can.
 void stop_search();
+
+// Search threads: n clamped to 1..MAX_THREADS; returns the count now in use,
+// fewer when the platform refuses a thread.
+int set_search_threads(int n);

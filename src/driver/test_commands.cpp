@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "board/tokenize.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
 #include "driver/output.h"
-#include "driver/tokenize.h"
+#include "eval/bitbase.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
@@ -76,12 +77,18 @@ void command_runeval(const char* file_name) { run_epd_file(file_name, EpdRun::EV
 void command_runsearch(const char* file_name) { run_epd_file(file_name, EpdRun::SEARCH); }
 
 void command_score() {
-  // With a bitbase loaded, positions of five men or fewer would be probed.
+  if (startup_options.egbb_loaded && game.all_man_count <= EGBB_MAX_MEN) {
+    int score;
+    probe_bitbase(game, score);  // printed whatever it is, 99999 included
+    print("bitbase_score = %d\n", score);
+    return;
+  }
   print("score = %d\n", evaluate(game, EVAL_FULL));
 }
 
 void command_perft(int depth) {
-  unsigned long long leaves = game.perft(depth);
+  // A dot per root move shows progress on deep counts.
+  unsigned long long leaves = game.perft(depth, [](Move) { print("."); });
   print("\nnodes %llu\n", leaves);
 }
 
@@ -93,7 +100,7 @@ void command_history() {
     char ep[3];
     square_to_text(h.epsquare, ep);
     print("%d. ", i);
-    print_move_fields(h.move);
+    print("%s", move_fields_text(h.move).c_str());
     print(" CST %d %s FIF %d hkey 0x%llx\n", h.castle, ep, h.fifty,
           (unsigned long long)h.hash_key());
   }

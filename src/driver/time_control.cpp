@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 TimeControl time_control;
+std::atomic<bool> awaiting_ponderhit{false};
+std::atomic<int> clock_start{0};
 
 namespace {
 
@@ -75,7 +77,9 @@ void allocate_time(TimeControl& tc, int plies, bool double_time) {
   }
   // In 64 bits: long clocks with large increments would overflow an int.
   const int mps = tc.moves_per_control;
-  const int64_t to_go = mps == 0 ? 35 : saturate(int64_t(mps) - (plies / 2) % mps);
+  const int64_t to_go = tc.moves_to_go > 0 ? tc.moves_to_go
+                       : mps == 0        ? 35
+                                         : saturate(int64_t(mps) - (plies / 2) % mps);
   int64_t budget = (tc.engine_time + (to_go - 1) * tc.increment) / to_go;
   if (double_time) budget *= 2;
   tc.alloc_time = saturate(budget * 95 / 100);
@@ -109,6 +113,11 @@ bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, 
 bool soft_time_exceeded(const TimeControl& tc, int elapsed) {
   if (tc.infinite) return false;
   return double(elapsed) >= double(tc.alloc_time) * SOFT_STOP_PERCENT / 100;
+}
+
+int clock_elapsed() {
+  if (awaiting_ponderhit.load(std::memory_order_acquire)) return INT_MIN / 2;
+  return now_ms() - clock_start.load(std::memory_order_relaxed);
 }
 
 int now_ms() {

@@ -4,7 +4,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "board/tokenize.h"
+#include "book/opening_book.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
@@ -12,7 +15,7 @@
 #include "driver/output.h"
 #include "driver/test_commands.h"
 #include "driver/time_control.h"
-#include "driver/tokenize.h"
+#include "eval/bitbase.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
@@ -162,16 +165,28 @@ Outcome cmd_resign(const Args& a) {
 }
 
 Outcome cmd_mt(const Args& a) {
-  int n = read_int(a.arg(0));
-  thread_count = n < 1 ? 1 : n > 4 ? 4 : n;
-  // The parallel search starts its helper threads here once it exists; until
-  // then the count is only stored and the main thread searches alone.
-  print("processors [%d]\n", thread_count.load());
+  // Out of range (or no number) is clamped to 1..4; the line tells the count
+  // in use.
+  const int n = read_int(a.arg(0));
+  const int wanted = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
+  const int count = set_search_threads(wanted);
+  if (count < wanted)
+    print("Error (cannot start search thread): searching with %d of %d threads\n", count, wanted);
+  print("processors [%d]\n", count);
   return Outcome::CONTINUE;
 }
 
+// Loads one record and shows what the loader had to say.
+bool load_personality_reporting(const char* name, PersonalityParams& params) {
+  std::string messages;
+  bool ok = load_personality(name, params, messages);
+  print("%s", messages.c_str());
+  return ok;
+}
+
 Outcome cmd_personality(const Args& a) {
-  if (!load_personality(a.arg(0), personality_params[PHASE_OPENING])) return Outcome::END;
+  if (!load_personality_reporting(a.arg(0), personality_params[PHASE_OPENING])) return Outcome::END;
+  personality_name = a.arg(0);
   personality_params[PHASE_MIDDLEGAME] = personality_params[PHASE_OPENING];
   personality_params[PHASE_ENDGAME] = personality_params[PHASE_OPENING];
   return Outcome::CONTINUE;
@@ -179,12 +194,21 @@ Outcome cmd_personality(const Args& a) {
 
 Outcome cmd_multi_personality(const Args& a) {
   for (size_t k = 0; k < 3; ++k)
-    if (!load_personality(a.arg(k), personality_params[k])) return Outcome::END;
+    if (!load_personality_reporting(a.arg(k), personality_params[k])) return Outcome::END;
+  personality_name = a.arg(0);
   return Outcome::CONTINUE;
 }
 
 Outcome cmd_egbb_path(const Args& a) {
-  startup_options.egbb_path.assign(a.arg(0), std::min<size_t>(std::strlen(a.arg(0)), 255));
+  // The library is looked for as the folder name followed by its file name,
+  // so the folder keeps its trailing separator.
+  std::string path = a.arg(0);
+  if (!path.empty() && path.back() != '/') path += '/';
+  if (path.size() > EGBB_PATH_MAX) {
+    print("Error (egbb_path longer than %d characters): %s\n", int(EGBB_PATH_MAX), a.arg(0));
+    return Outcome::CONTINUE;
+  }
+  startup_options.egbb_path = path;
   return Outcome::CONTINUE;
 }
 Outcome cmd_egbb_cache_size(const Args& a) {
@@ -197,6 +221,7 @@ Outcome cmd_book(const Args& a) {
   const char* w = a.arg(0);
   if (!w) {
     // The book table of the game position: nothing to show without a book.
+    show_book(game, engine_book.file, engine_book.random, [](const char* text) { print("%s", text); });
     return Outcome::CONTINUE;
   }
   taken_extra = 1;
@@ -221,7 +246,10 @@ Outcome cmd_help(const Args&) {
   return Outcome::CONTINUE;
 }
 
-Outcome cmd_d(const Args&) { game.print_board(); return Outcome::CONTINUE; }
+Outcome cmd_d(const Args&) {
+  print("%s", game.board_text().c_str());
+  return Outcome::CONTINUE;
+}
 Outcome cmd_mirror(const Args&) { mirror_game(); return Outcome::CONTINUE; }
 Outcome cmd_history(const Args&) { command_history(); return Outcome::CONTINUE; }
 Outcome cmd_moves(const Args&) { command_moves(); return Outcome::CONTINUE; }
@@ -335,6 +363,8 @@ class XboardProtocol : public Protocol {
     }
     print("%s\n", line);
   }
+
+  void on_book_line(const char* text) override { print("%s", text); }
 
   // Counts stay 64-bit: a long analysis passes 2^32 nodes, and 32-bit counts
   // would wrap the node figure and the quiescence percentage.

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "board/searcher.h"
-#include "driver/output.h"
-#include "driver/tokenize.h"
+#include "board/tokenize.h"
 
 PersonalityParams personality_params[3] = {};
+std::string personality_name;
 
 const PersonalityParams* phase_params(const Searcher& s) {
   if (s.piece_material[WHITE] + s.piece_material[BLACK] <= 28)
@@ -63,14 +63,14 @@ bool safe_name(const char* name) {
 
 }  // namespace
 
-bool load_personality(const char* name, PersonalityParams& params) {
+bool load_personality(const char* name, PersonalityParams& params, std::string& messages) {
   std::FILE* file = nullptr;
   if (name && safe_name(name)) {
     std::string path = std::string("personality/") + name + ".per";
     file = std::fopen(path.c_str(), "r");
   }
   if (!file) {
-    print("Personality %s not found!\n", name ? name : "");
+    messages += std::string("Personality ") + (name ? name : "") + " not found!\n";
     return false;
   }
   // Comment lines start with '#' or '/'; everything else is joined, line ends kept.
@@ -86,11 +86,11 @@ bool load_personality(const char* name, PersonalityParams& params) {
     for (const ParamName& p : PARAM_NAMES)
       if (std::strcmp(words[i], p.name) == 0) match = &p;
     if (!match) {
-      print("unknown command: %s\n", words[i]);
+      messages += std::string("unknown command: ") + words[i] + "\n";
       continue;
     }
     if (!words[i + 1]) {
-      print("Personality %s: no value for %s\n", name, words[i]);
+      messages += std::string("Personality ") + name + ": no value for " + words[i] + "\n";
       break;
     }
     params.*(match->field) = read_int_in(words[++i], match->lo, match->hi);

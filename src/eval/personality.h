@@ -2,6 +2,7 @@
 // per game phase, loaded from personality/<name>.per.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class Searcher;
 
@@ -32,4 +33,12 @@ extern PersonalityParams personality_params[3];
 // remains, else middlegame.
 const PersonalityParams* phase_params(const Searcher& s);
 
-bool load_personality(const char* name, PersonalityParams& params);
+// The file the opening record was last loaded from (the `personality`
+// command, or the first of `multi_personality`); empty before any.
+extern std::string personality_name;
+
+// Loads personality/<name>.per into params; false, params untouched, when the
+// file cannot be opened. What the loader has to say (a missing file, unknown
+// words, a name without a value) is appended to messages, whole lines, for
+// the caller to show.
+bool load_personality(const char* name, PersonalityParams& params, std::string& messages);

@@ -46,13 +46,14 @@ int outpost(Searcher& s, Square sq, int v) {
   const int f = file_of(sq);
   const uint8_t* their = s.pawn_ranks[S::OTHER];
   const unsigned front = S::front_mask(sq);
+  const int* const board = s.board;
   int score = v;
   if (((their[f] | their[f + 2]) & front) == 0) {
     score += v;  // no enemy pawn can ever chase it away
     if ((their[f + 1] & front) == 0) {
       const int back = SIDE == WHITE ? -16 : 16;
-      if (s.board[sq + back - 1] == S::PAWN) score += v;
-      if (s.board[sq + back + 1] == S::PAWN) score += v;
+      if (board[sq + back - 1] == S::PAWN) score += v;
+      if (board[sq + back + 1] == S::PAWN) score += v;
     } else if (side_map(s, SIDE)[sq] & BY_PAWN) {
       score += v;
     }
@@ -66,13 +67,16 @@ void knights(Searcher& s, EvalTerms& t) {
   uint8_t* ours = side_map(s, SIDE);
   const uint8_t* theirs = side_map(s, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
+  // A local copy: stores into the byte maps could alias s.board, which the
+  // compiler would otherwise reload after every one of them.
+  const int* const board = s.board;
   for (const PieceNode* n = s.plist[S::KNIGHT]; n; n = n->next) {
     const Square sq = n->square;
     int moves = 0, safe = 0;
     for (int step : knight_steps) {
       const Square to = sq + step;
       ours[to] += MAP_MINOR;  // off-board targets land in the map margin
-      if (s.board[to] == EMPTY) {
+      if (board[to] == EMPTY) {
         moves++;
         if (!(theirs[to] & BY_PAWN)) safe++;
       }
@@ -89,25 +93,28 @@ void bishops(Searcher& s, EvalTerms& t) {
   uint8_t* ours = side_map(s, SIDE);
   const uint8_t* theirs = side_map(s, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
+  // A local copy: stores into the byte maps could alias s.board, which the
+  // compiler would otherwise reload after every one of them.
+  const int* const board = s.board;
   for (const PieceNode* n = s.plist[S::BISHOP]; n; n = n->next) {
     const Square sq = n->square;
     int moves = 0, safe = 0;
     for (int step : diagonal_steps) {
       Square to = sq + step;
-      for (; s.board[to] == EMPTY; to += step) {
+      for (; board[to] == EMPTY; to += step) {
         ours[to] += MAP_MINOR;
         moves++;
         if (!(theirs[to] & BY_PAWN)) safe++;
       }
-      const int hit = s.board[to];
+      const int hit = board[to];
       if (hit == EDGE) continue;
       ours[to] += MAP_MINOR;
       if (hit == S::QUEEN) {
-        for (to += step; s.board[to] == EMPTY; to += step) ours[to] += MAP_MINOR;
+        for (to += step; board[to] == EMPTY; to += step) ours[to] += MAP_MINOR;
       } else if (hit == S::E_KNIGHT || hit == S::E_ROOK || hit == S::E_QUEEN) {
         do to += step;
-        while (s.board[to] == EMPTY);
-        const int behind = s.board[to];
+        while (board[to] == EMPTY);
+        const int behind = board[to];
         if (behind == S::E_KING || behind == S::E_QUEEN || behind == S::E_ROOK)
           t.score[S::OTHER] -= PIN_PENALTY;
       }
@@ -134,6 +141,9 @@ void rooks(Searcher& s, EvalTerms& t) {
   uint8_t* ours = side_map(s, SIDE);
   const uint8_t* theirs = side_map(s, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
+  // A local copy: stores into the byte maps could alias s.board, which the
+  // compiler would otherwise reload after every one of them.
+  const int* const board = s.board;
   const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
   for (const PieceNode* n = s.plist[S::ROOK]; n; n = n->next) {
     const Square sq = n->square;
@@ -141,20 +151,20 @@ void rooks(Searcher& s, EvalTerms& t) {
     int moves = 0, safe = 0;
     for (int step : straight_steps) {
       Square to = sq + step;
-      for (; s.board[to] == EMPTY; to += step) {
+      for (; board[to] == EMPTY; to += step) {
         ours[to] += MAP_ROOK;
         moves++;
         if (!(theirs[to] & BY_MINOR_OR_LESS)) safe++;
       }
-      const int hit = s.board[to];
+      const int hit = board[to];
       if (hit == EDGE) continue;
       ours[to] += MAP_ROOK;
       if (hit == S::QUEEN || hit == S::ROOK) {
-        for (to += step; s.board[to] == EMPTY; to += step) ours[to] += MAP_ROOK;
+        for (to += step; board[to] == EMPTY; to += step) ours[to] += MAP_ROOK;
       } else if (hit == S::E_QUEEN || hit == S::E_BISHOP || hit == S::E_KNIGHT) {
         do to += step;
-        while (s.board[to] == EMPTY);
-        if (s.board[to] == S::E_KING || s.board[to] == S::E_QUEEN) t.score[S::OTHER] -= PIN_PENALTY;
+        while (board[to] == EMPTY);
+        if (board[to] == S::E_KING || board[to] == S::E_QUEEN) t.score[S::OTHER] -= PIN_PENALTY;
       }
     }
     t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
@@ -194,43 +204,46 @@ void queens(Searcher& s, EvalTerms& t) {
   uint8_t* ours = side_map(s, SIDE);
   const uint8_t* theirs = side_map(s, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
+  // A local copy: stores into the byte maps could alias s.board, which the
+  // compiler would otherwise reload after every one of them.
+  const int* const board = s.board;
   for (const PieceNode* n = s.plist[S::QUEEN]; n; n = n->next) {
     const Square sq = n->square;
     int moves = 0, safe = 0;
     for (int step : straight_steps) {
       Square to = sq + step;
-      for (; s.board[to] == EMPTY; to += step) {
+      for (; board[to] == EMPTY; to += step) {
         ours[to] += MAP_QUEEN;
         moves++;
         if (!(theirs[to] & BY_ROOK_OR_LESS)) safe++;
       }
-      const int hit = s.board[to];
+      const int hit = board[to];
       if (hit == EDGE) continue;
       ours[to] += MAP_QUEEN;
       if (hit == S::QUEEN || hit == S::ROOK) {
-        for (to += step; s.board[to] == EMPTY; to += step) ours[to] += MAP_ROOK;
+        for (to += step; board[to] == EMPTY; to += step) ours[to] += MAP_ROOK;
       } else if (hit == S::E_BISHOP || hit == S::E_KNIGHT) {
         do to += step;
-        while (s.board[to] == EMPTY);
-        if (s.board[to] == S::E_KING) t.score[S::OTHER] -= PIN_PENALTY;
+        while (board[to] == EMPTY);
+        if (board[to] == S::E_KING) t.score[S::OTHER] -= PIN_PENALTY;
       }
     }
     for (int step : diagonal_steps) {
       Square to = sq + step;
-      for (; s.board[to] == EMPTY; to += step) {
+      for (; board[to] == EMPTY; to += step) {
         ours[to] += MAP_QUEEN;
         moves++;
         if (!(theirs[to] & BY_PAWN)) safe++;
       }
-      const int hit = s.board[to];
+      const int hit = board[to];
       if (hit == EDGE) continue;
       ours[to] += MAP_QUEEN;
       if (hit == S::QUEEN || hit == S::BISHOP) {
-        for (to += step; s.board[to] == EMPTY; to += step) ours[to] += MAP_ROOK;
+        for (to += step; board[to] == EMPTY; to += step) ours[to] += MAP_ROOK;
       } else if (hit == S::E_ROOK || hit == S::E_KNIGHT) {
         do to += step;
-        while (s.board[to] == EMPTY);
-        if (s.board[to] == S::E_KING) t.score[S::OTHER] -= PIN_PENALTY;
+        while (board[to] == EMPTY);
+        if (board[to] == S::E_KING) t.score[S::OTHER] -= PIN_PENALTY;
       }
     }
     const int r = S::rel_rank(sq);

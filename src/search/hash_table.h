@@ -94,13 +94,13 @@ inline bool key_matches(const std::atomic<uint32_t>& low, const std::atomic<uint
 
 // ---- counters ----
 
-// Statistics only, reset by the search driver at the start of a search. They
-// are bumped with a plain relaxed load and store, so concurrent increments may
-// be lost; that keeps a locked instruction out of every probe.
+// Statistics only, reset by the search driver at the start of a search; one
+// shard per thread (search/search_stats.h), so no probe pays for a shared
+// cache line.
 struct HashStats {
-  std::atomic<uint64_t> tt_probes{0}, tt_hits{0};
-  std::atomic<uint64_t> eval_hash_probes{0}, eval_hash_hits{0};
-  std::atomic<uint64_t> pawn_hash_probes{0}, pawn_hash_hits{0};
+  ShardedCounter<uint64_t> tt_probes, tt_hits;
+  ShardedCounter<uint64_t> eval_hash_probes, eval_hash_hits;
+  ShardedCounter<uint64_t> pawn_hash_probes, pawn_hash_hits;
 };
 extern HashStats hash_stats;
 

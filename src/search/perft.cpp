@@ -1,10 +1,9 @@
 // Perft: counts the leaves of the legal move tree through the main picker,
 // walking the search stack instead of recursing.
-#include "driver/output.h"
 #include "search/move_picker.h"
 #include "search/search_stats.h"
 
-uint64_t Searcher::perft(int depth) {
+uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
   if (depth < 1) return 1;  // the position itself is the only leaf
   const int root_ply = ply;
   // Stale hash moves would be handed out untested; killers only reorder.
@@ -36,9 +35,15 @@ uint64_t Searcher::perft(int depth) {
       pstack->gen_stage = STAGE_START;
       if (pstack->depth <= 0) {
         leaves++;
+      } else if (pstack->depth == 1 && ply < MAX_PLY - 1) {
+        // The last ply is counted, not walked: its legal moves are the
+        // leaves, and none of them needs to be made.
+        pstack->count = 0;
+        leaves += count_legal_moves();
+        if (ply == 1 && on_root_move) on_root_move(move);
       } else if (ply < MAX_PLY - 1) {
         checked[ply] = in_check();
-        if (ply == 1) print(".");
+        if (ply == 1 && on_root_move) on_root_move(move);
         continue;
       }
       // Leaf counted, or the stack is full: back up.

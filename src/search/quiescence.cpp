@@ -4,6 +4,7 @@
 // it never probes the hash table and never stops for abort_search.
 #include "driver/engine.h"
 #include "eval/evaluate.h"
+#include "search/hash_table.h"
 #include "search/search_driver.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
@@ -29,6 +30,16 @@ bool Searcher::qsearch_enter() {
   }
   if (ply >= MAX_PLY - 1) {
     n->best_score = evaluate(*this, EVAL_FULL);
+    return true;
+  }
+  int bitbase_score;
+  if (bitbase_hit(bitbase_score)) {
+    n->bound = bitbase_score >= n->beta   ? BOUND_LOWER
+               : bitbase_score > n->alpha ? BOUND_EXACT
+                                          : BOUND_UPPER;
+    n->best_score = bitbase_score;
+    // A quiescence node has no depth of its own left: draft 0.
+    tt_store(player, 0, ply, hash_key, n->bound, bitbase_score, 0, 0);
     return true;
   }
   if (in_check()) return false;  // no stand pat: every evasion is searched

@@ -24,6 +24,7 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/output.h"
+#include "driver/time_control.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
@@ -31,8 +32,12 @@
 #include "search/search_driver.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
+#include "search/threads.h"
 
 namespace {
+
+// Held while a search thread reads the input.
+std::atomic<int> input_lock{0};
 
 // What the loop does next with the record at pstack.
 enum Action { ENTER, NULL_STAGE, IID_STAGE, MOVE_LOOP, CHILD_DONE, NO_MOVES, FINISH_IID, RETURN };
@@ -84,6 +89,14 @@ void Searcher::unwind_to(int root_hply) {
 // poll point happen under the global lock so that one thread passes each
 // point. True when the search has to stop.
 bool Searcher::poll_due() {
+  // With helpers the total is a sum over every thread's busy counter line:
+  // read it only every POLL_CHECK_STEP nodes of this thread's own.
+  if (thread_count.load(std::memory_order_relaxed) > 1) {
+    thread_local uint64_t next_check = 0;
+    const uint64_t own = search_stats.nodes.own();
+    if (own < next_check && next_check - own <= POLL_CHECK_STEP) return false;
+    next_check = own + POLL_CHECK_STEP;
+  }
   if (search_stats.nodes.load(std::memory_order_relaxed) <=
       search_stats.poll_at.load(std::memory_order_relaxed))
     return false;
@@ -93,9 +106,19 @@ bool Searcher::poll_due() {
     spin_unlock(global_lock);
     return false;
   }
-  search_stats.poll_at.fetch_add(POLL_INTERVAL, std::memory_order_relaxed);
+  // A node budget pulls the next poll point in to the budget itself, so that
+  // the poll that ends the search comes right after the budget is spent.
+  uint64_t next = search_stats.poll_at.load(std::memory_order_relaxed) + POLL_INTERVAL;
+  if (time_control.max_nodes != 0 && next > time_control.max_nodes) next = time_control.max_nodes;
+  search_stats.poll_at.store(next, std::memory_order_relaxed);
   spin_unlock(global_lock);
-  if (!abort_search.load(std::memory_order_relaxed)) check_input(*this);
+  if (!abort_search.load(std::memory_order_relaxed)) {
+    // Any search thread may poll, but the input is read by one at a time,
+    // and the status it reports is that of the root, in the driver's record.
+    spin_lock(input_lock);
+    check_input(*search_searcher);
+    spin_unlock(input_lock);
+  }
   return abort_search.load(std::memory_order_relaxed) != 0;
 }
 
@@ -272,7 +295,15 @@ void Searcher::search() {
             break;
           }
         }
-        // Endgame bitbase probe: off in this build (BITBASE_PROBES).
+        int bitbase_score;
+        if (bitbase_hit(bitbase_score)) {
+          n->bound = bitbase_score >= n->beta   ? BOUND_LOWER
+                     : bitbase_score > n->alpha ? BOUND_EXACT
+                                                : BOUND_UPPER;
+          n->best_score = bitbase_score;
+          tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, bitbase_score, 0, 0);
+          break;
+        }
 
         action = n->search_state == STATE_NULL  ? NULL_STAGE
                  : n->search_state == STATE_IID ? IID_STAGE
@@ -410,7 +441,19 @@ void Searcher::search() {
           for (int j = ply + 1; j < c->pv_length; j++) n->pv[j] = c->pv[j];
           n->pv_length = c->pv_length;
         }
-        // Split-point offer to idle threads: off in this build (SPLIT_POINTS).
+        // With more than three plies left, idle threads may take the rest
+        // of the moves; the node then has its result.
+        if (n->depth > SPLIT_MIN_DEPTH && thread_count.load(std::memory_order_relaxed) > 1 &&
+            split_node()) {
+          if (n->bound == BOUND_LOWER) bump(search_stats.bad_splits);
+          action = RETURN;
+          // A stopped split leaves a partial result: never stored.
+          if (stop.load(std::memory_order_relaxed) || abort_search.load(std::memory_order_relaxed))
+            break;
+          tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
+                   n->mate_threat);
+          if (in_iid_pass(n->search_state)) action = FINISH_IID;
+        }
         break;
       }
 

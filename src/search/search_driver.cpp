@@ -8,20 +8,57 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/time_control.h"
+#include "book/book_params.h"
+#include "book/opening_book.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/search_listener.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
+#include "search/threads.h"
 
 SearchStats search_stats;
 SearchMemory search_memory;
 std::atomic<int> iteration_depth{0};
 int search_start_time = 0;
+Move root_filter[MAX_MOVES];
+int root_filter_count = 0;
 
 namespace {
 
 int elapsed_ms() { return now_ms() - search_start_time; }
+
+void report_book_line(const char* text) { search_listener->on_book_line(text); }
+
+// Early in the game, with a book open and switched on and no infinite search
+// (pondering, analysis), a book move is played at once without a search.
+Move book_move(Searcher& s) {
+  if (!startup_options.book_on || !engine_book.file.is_open() || time_control.infinite ||
+      s.hply > search_memory.last_book_ply + BOOK_PLY_WINDOW)
+    return 0;
+  Move move = choose_book_move(s, engine_book.file, engine_book.random, report_book_line);
+  if (move) search_memory.last_book_ply = s.hply;
+  return move;
+}
+
+bool in_root_list(const PlyRecord& root, Move m) {
+  for (int i = 0; i < root.count; i++)
+    if (root.moves[i] == m) return true;
+  return false;
+}
+
+// Keeps the root moves the filter names, in their order; all of them when it
+// names none of them.
+int keep_filtered_moves(PlyRecord& root, int legal) {
+  int kept = 0;
+  for (int i = 0; i < legal; i++)
+    for (int k = 0; k < root_filter_count; k++)
+      if (root.moves[i] == root_filter[k]) {
+        root.moves[kept++] = root.moves[i];
+        break;
+      }
+  return kept > 0 ? kept : legal;
+}
 
 // Highest score first, the earlier of equal scores first.
 void sort_root(PlyRecord& root) {
@@ -38,6 +75,7 @@ void note_new_position(const Searcher& b) {
   search_memory.root_score = search_memory.prev_score =
       100 * ((b.piece_material[WHITE] + b.pawn_count[WHITE]) - (b.piece_material[BLACK] + b.pawn_count[BLACK]));
   search_memory.double_time = true;
+  search_memory.last_book_ply = b.hply;
 }
 
 SearchStatistics collect_statistics(int e) {
@@ -61,13 +99,15 @@ SearchStatistics collect_statistics(int e) {
 void report_statistics(int e) { search_listener->on_statistics(collect_statistics(e)); }
 
 SearchStatus search_status(const Searcher& s) {
-  const PlyRecord& root = s.stack[0];
+  PlyRecord& root = const_cast<PlyRecord&>(s.stack[0]);
   int count = root.count;
   if (count < 0 || count > MAX_MOVES) count = 0;
-  int left = count - root.current - 1;
+  const int current = std::atomic_ref<int32_t>(root.current).load(std::memory_order_relaxed);
+  const Move current_move = std::atomic_ref<Move>(root.current_move).load(std::memory_order_relaxed);
+  int left = count - current - 1;
   if (left < 0) left = 0;
   return {elapsed_ms(), search_stats.nodes.load(std::memory_order_relaxed),
-          iteration_depth.load(std::memory_order_relaxed), left, count, root.current_move};
+          iteration_depth.load(std::memory_order_relaxed), left, count, current_move};
 }
 
 // One thinking line: depth, score, time, nodes and the principal variation,
@@ -128,6 +168,8 @@ void Searcher::search_root() {
   r->hash_result = tt_probe(player, root_draft, 0, hash_key, r->alpha, r->beta, hash_score,
                             r->hash_move, hash_draft, r->mate_threat);
   if (r->hash_move && !is_pseudo_legal(r->hash_move)) r->hash_move = 0;
+  // Under a root filter the table's move may be one the search must not play.
+  if (r->hash_move && root_filter_count > 0 && !in_root_list(*r, r->hash_move)) r->hash_move = 0;
   if (r->hash_move && r->hash_result >= BOUND_EXACT) {
     r->best_score = hash_score;
     r->best_move = r->hash_move;
@@ -139,11 +181,21 @@ void Searcher::search_root() {
     print_pv(hash_score);
     return;
   }
+  // A bitbase answer leaves no move: the root still searches its moves.
+  int bitbase_score;
+  if (bitbase_hit(bitbase_score)) {
+    r->bound = bitbase_score >= r->beta   ? BOUND_LOWER
+               : bitbase_score > r->alpha ? BOUND_EXACT
+                                          : BOUND_UPPER;
+    r->best_score = bitbase_score;
+    tt_store(player, root_draft, 0, hash_key, r->bound, bitbase_score, 0, 0);
+  }
 
   for (int i = 0; i < r->count; i++) {
     const Move m = r->moves[i];
-    r->current = i;
-    r->current_move = m;
+    // Read by the status report, which any search thread may make.
+    std::atomic_ref<int32_t>(r->current).store(i, std::memory_order_relaxed);
+    std::atomic_ref<Move>(r->current_move).store(m, std::memory_order_relaxed);
     r->legal_moves++;
     do_move(m);
     ply = 1;
@@ -224,6 +276,7 @@ Move find_best_move(Searcher& s) {
   abort_search = 0;
   iteration_depth = 1;
   search_start_time = now_ms();
+  clock_start.store(search_start_time, std::memory_order_relaxed);
   hash_tables.search_age = s.hply & 31;
   reset_hash_counters();
   for (PlyRecord& rec : s.stack) {
@@ -236,14 +289,15 @@ Move find_best_move(Searcher& s) {
   // Root list: the legal moves, captures first.
   PlyRecord& root = s.stack[0];
   root.count = 0;
-  const int legal = s.gen_legal_moves();
+  int legal = s.gen_legal_moves();
+  if (root_filter_count > 0) root.count = legal = keep_filtered_moves(root, legal);
   for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
   if (legal == 0) return 0;
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
   if (legal == 1) return root.moves[0];
-  // Book moves: no book in this build (BOOK_MOVES).
+  if (Move move = book_move(s)) return move;
 
   allocate_time(time_control, s.hply, search_memory.double_time);
   search_memory.double_time = false;
@@ -283,6 +337,7 @@ Move find_best_move(Searcher& s) {
   int alpha = root.scores[0] - ASPIRATION_FIRST;
   int beta = root.scores[0] + ASPIRATION_FIRST;
 
+  wake_helpers();
   for (;;) {
     iteration_depth.fetch_add(1);
     root.depth = DEPTH_UNIT * iteration_depth;
@@ -296,7 +351,7 @@ Move find_best_move(Searcher& s) {
     sort_root(root);
 
     const bool aborted = abort_search.load() != 0;
-    if (!search_memory.score_in_doubt && soft_time_exceeded(time_control, elapsed_ms())) abort_search = 1;
+    if (!search_memory.score_in_doubt && soft_time_exceeded(time_control, clock_elapsed())) abort_search = 1;
 
     if (w <= alpha) {  // fail low: repeat the iteration with a lower alpha
       iteration_depth.fetch_sub(1);
@@ -324,6 +379,8 @@ Move find_best_move(Searcher& s) {
         iteration_depth >= MAX_PLY)  // deeper iterations than the stack has records make no sense
       break;
   }
+  // Every split point has ended with the root search: no helper works now.
+  park_helpers();
 
   search_memory.prev_score = search_memory.root_score;
   report_statistics(elapsed_ms());

@@ -26,17 +26,37 @@ SearchStatus search_status(const Searcher& s);
 // rules read of it. A newly set position resets it: every set-up of the game
 // board ends with note_new_position.
 struct SearchMemory {
-  int root_score = 0;           // the current search's best score, White's view
-  int prev_score = 0;           // root_score at the end of the previous search
-  bool score_in_doubt = false;  // raised by the root search while its score is unsure
+  // The two the root search changes are read by the clock rules of every
+  // search thread's input poll.
+  std::atomic<int> root_score{0};          // the current search's best score, White's view
+  int prev_score = 0;                      // root_score at the end of the previous search
+  std::atomic<bool> score_in_doubt{false};  // raised by the root search while its score is unsure
   bool double_time = false;     // a position was just set up: the next budget is doubled
+  int last_book_ply = 0;        // hply of the last book move played, or of the last set-up
+
+  // A copy, only while no search runs.
+  SearchMemory& operator=(const SearchMemory& o) {
+    root_score.store(o.root_score.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    prev_score = o.prev_score;
+    score_in_doubt.store(o.score_in_doubt.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    double_time = o.double_time;
+    last_book_ply = o.last_book_ply;
+    return *this;
+  }
 };
 extern SearchMemory search_memory;
 
 // A new position is on the game board: both scores become its material
-// balance (100 per pawn unit, White's view) and the next budget is doubled.
+// balance (100 per pawn unit, White's view), the next budget is doubled, and
+// the book is asked again from its ply on.
 void note_new_position(const Searcher& board);
 
 // Driver values read by the input poll and the stop rules.
 extern std::atomic<int> iteration_depth;  // current iteration in plies
 extern int search_start_time;             // now_ms() at the start of the search
+
+// Root moves a search may choose from (UCI searchmoves), as the move
+// generator writes them; with none set, or none of them legal, every legal
+// move. Set by a protocol between searches.
+extern Move root_filter[MAX_MOVES];
+extern int root_filter_count;

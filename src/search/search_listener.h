@@ -11,6 +11,8 @@
 //                             PV_PRINT_MAX moves).
 //   on_statistics(stats)      once after every search that iterated: the raw
 //                             counters; the listener does the percentages.
+//   on_book_line(text)        the book table, one line at a time, when the
+//                             driver asks the opening book before searching.
 //   on_search_input(line, st) a complete input line (newline kept) that waits
 //                             while the search runs. The answer is the stop
 //                             rule: STOP keeps the line for the command loop
@@ -71,6 +73,9 @@ class SearchListener {
   virtual void on_thinking_line(const ThinkingLine& line) = 0;
   virtual void on_statistics(const SearchStatistics& stats) = 0;
   virtual InputAction on_search_input(const std::string& line, const SearchStatus& status) = 0;
+  // A line of the book table that comes before a book move (newline kept);
+  // a protocol without a place for it drops it.
+  virtual void on_book_line(const char* text) { (void)text; }
 };
 
 // The listener of every search. Until a protocol installs its own, searches

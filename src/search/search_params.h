@@ -29,6 +29,7 @@ constexpr int loop_state(int state, int window) {
 
 // Input poll (the soft stop rule is SOFT_STOP_PERCENT in driver/time_control.h).
 inline constexpr uint64_t POLL_INTERVAL = 25000;  // nodes between two input polls
+inline constexpr uint64_t POLL_CHECK_STEP = 256;  // with helpers: own nodes between two looks at the total
 
 // Null move: its child is searched at depth - 32, three plies below a normal
 // child; its cutoffs are stored only from nodes deeper than four plies.
@@ -84,8 +85,6 @@ inline constexpr int32_t ROOT_BEST_SCORE = 2147483647;  // sort key of the best 
 // A thinking line shows at most this many moves.
 inline constexpr int PV_PRINT_MAX = 65;
 
-// Hooks kept off in this build: endgame bitbase probes, parallel split points
-// and book moves.
-inline constexpr bool BITBASE_PROBES = false;
-inline constexpr bool SPLIT_POINTS = false;
-inline constexpr bool BOOK_MOVES = false;
+// Split points: only at nodes with more than three plies left, where the
+// work shared outweighs copying the position.
+inline constexpr int SPLIT_MIN_DEPTH = 3 * DEPTH_UNIT;

@@ -1,4 +1,12 @@
+// Thread slots and their life: start-up, sleeping between searches, spinning
+// while idle during one, working at split points, ending.
 #include "search/threads.h"
+
+#include <pthread.h>
+
+#include <cstdint>
+
+#include "search/search_stats.h"
 
 ThreadSlot thread_slots[MAX_THREADS];
 Searcher searcher_pool[POOL_SIZE];
@@ -6,3 +14,141 @@ Searcher* search_searcher = &searcher_pool[0];
 std::atomic<int> thread_count{1};
 std::atomic<int> abort_search{0};
 std::atomic<int> smp_lock{0};
+
+namespace {
+
+constexpr auto RELAXED = std::memory_order_relaxed;
+constexpr auto ACQUIRE = std::memory_order_acquire;
+constexpr auto RELEASE = std::memory_order_release;
+
+void* helper_main(void* arg) {
+  const int slot = int(reinterpret_cast<intptr_t>(arg));
+  counter_shard = slot;
+  thread_loop(slot, nullptr);
+  thread_slots[slot].alive.store(0, RELEASE);
+  thread_slots[slot].alive.notify_all();
+  return nullptr;
+}
+
+// Sets a slot's state and wakes its thread should it be sleeping on it.
+void set_state(ThreadSlot& slot, int state) {
+  slot.state.store(state, RELEASE);
+  slot.state.notify_all();
+}
+
+}  // namespace
+
+// POSIX threads rather than std::thread: with exceptions off, a std::thread
+// that cannot be created ends the process, and a refused thread must leave
+// the engine running with the threads it has.
+bool start_helper_thread(int j) {
+  ThreadSlot& slot = thread_slots[j];
+  // An ended thread of this slot may still be on its way out.
+  for (int alive; (alive = slot.alive.load(ACQUIRE)) != 0;) slot.alive.wait(alive, ACQUIRE);
+  slot.searcher.store(nullptr, RELAXED);
+  slot.state.store(SLOT_CREATED, RELAXED);
+  slot.alive.store(1, RELAXED);
+  pthread_attr_t attr;
+  pthread_t thread;
+  bool started = pthread_attr_init(&attr) == 0;
+  if (started) {
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    started = pthread_create(&thread, &attr, helper_main, reinterpret_cast<void*>(intptr_t(j))) == 0;
+    pthread_attr_destroy(&attr);
+  }
+  if (!started) {
+    slot.alive.store(0, RELAXED);
+    slot.state.store(SLOT_EXIT, RELAXED);
+    return false;
+  }
+  // The new thread announces itself by leaving CREATED.
+  for (int s; (s = slot.state.load(ACQUIRE)) == SLOT_CREATED;) slot.state.wait(s, ACQUIRE);
+  return true;
+}
+
+int set_threads(int n, ThreadStarter start) {
+  if (n < 1) n = 1;
+  if (n > MAX_THREADS) n = MAX_THREADS;
+  int count = 1;
+  for (int j = 1; j < MAX_THREADS; j++) {
+    ThreadSlot& slot = thread_slots[j];
+    if (j < n && count == j) {
+      if (slot.state.load(ACQUIRE) == SLOT_EXIT && !start(j)) continue;
+      count++;
+    } else if (slot.state.load(RELAXED) != SLOT_EXIT) {
+      set_state(slot, SLOT_EXIT);  // its thread leaves its loop and ends
+    }
+  }
+  thread_count.store(count, RELAXED);
+  Searcher& root = searcher_pool[0];
+  root.in_use.store(1, RELAXED);
+  root.slot_index = 0;
+  thread_slots[0].searcher.store(&root, RELAXED);
+  thread_slots[0].state.store(SLOT_WORKING, RELAXED);
+  return count;
+}
+
+void thread_loop(int slot_index, Searcher* split) {
+  ThreadSlot& slot = thread_slots[slot_index];
+  for (;;) {
+    const int state = slot.state.load(ACQUIRE);
+    switch (state) {
+      case SLOT_CREATED:
+        set_state(slot, SLOT_SLEEPING);  // the starting thread waits for this
+        break;
+      case SLOT_SLEEPING:
+        // Between searches: blocked in the kernel until the state changes.
+        slot.state.wait(SLOT_SLEEPING, ACQUIRE);
+        break;
+      case SLOT_IDLE:
+        if (!split) {
+          // A helper during a search: spin, to join a split point at once.
+          while (slot.state.load(ACQUIRE) == SLOT_IDLE) cpu_relax();
+          break;
+        }
+        // A master: wait for the workers of its split point; another split
+        // point may take this thread meanwhile (the state changes).
+        if (split->n_workers.load(ACQUIRE) != 0) {
+          cpu_relax();
+          break;
+        }
+        spin_lock(smp_lock);
+        if (slot.state.load(RELAXED) == SLOT_IDLE) {
+          slot.searcher.store(split, RELAXED);
+          slot.state.store(SLOT_WORKING, RELAXED);
+          spin_unlock(smp_lock);
+          return;
+        }
+        spin_unlock(smp_lock);
+        break;
+      case SLOT_WORKING:
+        slot.searcher.load(RELAXED)->work_at_split();
+        slot.searcher.store(nullptr, RELAXED);
+        slot.state.store(SLOT_IDLE, RELEASE);
+        break;
+      default:  // SLOT_EXIT
+        return;
+    }
+  }
+}
+
+void wake_helpers() {
+  const int count = thread_count.load(RELAXED);
+  for (int j = 1; j < count; j++)
+    if (thread_slots[j].state.load(RELAXED) == SLOT_SLEEPING) set_state(thread_slots[j], SLOT_IDLE);
+}
+
+void park_helpers() {
+  const int count = thread_count.load(RELAXED);
+  for (int j = 1; j < count; j++) {
+    ThreadSlot& slot = thread_slots[j];
+    // A helper may still be leaving its last split point: its own step back
+    // to IDLE must not overwrite SLEEPING, so wait for it and swap.
+    for (int expected = SLOT_IDLE;
+         !slot.state.compare_exchange_weak(expected, SLOT_SLEEPING, ACQUIRE, RELAXED);
+         expected = SLOT_IDLE) {
+      if (expected != SLOT_IDLE && expected != SLOT_WORKING) break;  // not searching at all
+      cpu_relax();
+    }
+  }
+}

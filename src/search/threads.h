@@ -5,6 +5,7 @@
 
 #include "board/searcher.h"
 #include "board/spin_lock.h"
+#include "search/search_stats.h"
 
 inline constexpr int MAX_THREADS = 4;  // the main thread and up to three helpers
 inline constexpr int POOL_SIZE = 64;   // Searchers shared by all nested split points
@@ -23,6 +24,9 @@ enum SlotState : int {
 struct ThreadSlot {
   std::atomic<int> state{SLOT_EXIT};
   std::atomic<Searcher*> searcher{nullptr};  // the record the thread works on while working
+  // 1 from the start of the slot's helper thread until it has left its loop,
+  // so that a slot is never given a second thread while the first still runs.
+  std::atomic<int> alive{0};
 };
 
 extern ThreadSlot thread_slots[MAX_THREADS];
@@ -37,3 +41,32 @@ extern std::atomic<int> abort_search;
 // Guards attaching idle threads to split points and stopping workers; always
 // taken before any Searcher's split_lock.
 extern std::atomic<int> smp_lock;
+
+// Starts the helper thread of a slot (state EXIT); false when the platform
+// refuses one. Tests substitute their own.
+using ThreadStarter = bool (*)(int slot);
+bool start_helper_thread(int slot);
+
+// Thread set-up for n threads (clamped to 1..MAX_THREADS): helpers are
+// started for slots 1 .. n - 1 that have none, and told to end on the other
+// slots. A helper that cannot be started ends the row there. Returns the
+// number of threads now in use (thread_count).
+int set_threads(int n, ThreadStarter start = start_helper_thread);
+
+// The loop of a thread on a slot: a helper's whole life (split null), or a
+// master waiting at its split point, which it leaves when all workers there
+// are done. Meanwhile the master may work at other split points.
+void thread_loop(int slot, Searcher* split);
+
+// Before the first iteration of a search the sleeping helpers become idle and
+// spin, ready to join split points; after the search they sleep again.
+void wake_helpers();
+void park_helpers();
+
+// A short pause for spin loops.
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+static_assert(COUNTER_SHARDS >= MAX_THREADS, "one counter shard per thread slot");

@@ -2,10 +2,9 @@
 
 #include <cstring>
 
+#include "board/pcsq.h"
 #include "board/searcher.h"
 #include "board_fixture.h"
-#include "driver/output.h"
-#include "eval/pcsq.h"
 
 TEST(AttackTable, Rows) {
   struct Row {
@@ -331,17 +330,11 @@ TEST(MoveText, WriteMoves) {
 
 TEST(PositionText, Printing) {
   auto s = position("4k3/8/8/8/3Z4/8/8/R3K3 w Q - 0 1");
-  testing::internal::CaptureStdout();
-  s->print_board();
-  print_move_fields(make_move(E5, D6, WPAWN, BPAWN, 0, MOVE_EP));
-  print("|");
-  print_move_fields(CASTLE_MOVE_BQ);
-  print("|");
-  print_move_fields(make_move(B2, A1, BPAWN, WROOK, BKNIGHT));
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out,
+  EXPECT_EQ(s->board_text(),
             "\n\t____k___\n\t________\n\t________\n\t________\n\t___Z____\n"
-            "\t________\n\t________\n\tR___K___\n"
-            "e5 d6 P p _ ep = 268435456 cst=0|e8 c8 k _ _ ep = 0 cst=536870912|"
-            "b2 a1 p R n ep = 0 cst=0");
+            "\t________\n\t________\n\tR___K___\n");
+  EXPECT_EQ(move_fields_text(make_move(E5, D6, WPAWN, BPAWN, 0, MOVE_EP)),
+            "e5 d6 P p _ ep = 268435456 cst=0");
+  EXPECT_EQ(move_fields_text(CASTLE_MOVE_BQ), "e8 c8 k _ _ ep = 0 cst=536870912");
+  EXPECT_EQ(move_fields_text(make_move(B2, A1, BPAWN, WROOK, BKNIGHT)), "b2 a1 p R n ep = 0 cst=0");
 }

@@ -168,6 +168,7 @@ class EngineProcess {
     from_engine_ = -1;
   }
 
+  pid_t pid() const { return pid_; }
   const std::string& output() const { return output_; }
   // Output after the last wait_for mark.
   std::string unread() const { return output_.substr(mark_); }
@@ -211,7 +212,13 @@ inline std::string run_script(const std::string& folder, const std::string& scri
   engine.close_input();
   int code = engine.wait_exit();
   if (exit_code) *exit_code = code;
-  return engine.output();
+  // Test folders hold no bitbase library, so every start-up says so once;
+  // the tests of that line read the raw output of an EngineProcess.
+  std::string out = engine.output();
+  const std::string no_library = "EgbbProbe not Loaded!\n";
+  size_t at = out.find(no_library);
+  if (at != std::string::npos) out.erase(at, no_library.size());
+  return out;
 }
 
 }  // namespace talvern_test

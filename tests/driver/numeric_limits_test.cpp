@@ -175,9 +175,9 @@ TEST(NumericRanges, PersonalityValuesAreKeptWithinTheirRanges) {
                "lazy_margin -99999\nexchange_bonus 5000\nking_safety_scale 115\n"
                "mobility_scale -2147483648\nrook_on_7th_scale 1000\n");
   PersonalityParams p{};
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(load_personality("x", p));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  std::string messages;
+  EXPECT_TRUE(load_personality("x", p, messages));
+  EXPECT_EQ(messages, "");
   EXPECT_EQ(chdir(old_dir), 0);
   EXPECT_EQ(p.check_ext, 64);
   EXPECT_EQ(p.horizon_ext, -64);

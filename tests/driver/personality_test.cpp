@@ -28,14 +28,15 @@ class PersonalityLoader : public ::testing::Test {
   }
   void TearDown() override { ASSERT_EQ(chdir(old_dir_), 0); }
 
-  // Loads personality/<name>.per written with text; returns what was printed.
+  // Loads personality/<name>.per written with text; returns the loader's messages.
   std::string load(const std::string& text, bool expect_ok = true, const char* name = "p") {
     folder_.write(std::string("personality/") + name + ".per", text);
+    std::string messages;
     testing::internal::CaptureStdout();
-    bool ok = load_personality(name, params_);
-    std::string printed = testing::internal::GetCapturedStdout();
+    bool ok = load_personality(name, params_, messages);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the loader never prints
     EXPECT_EQ(ok, expect_ok);
-    return printed;
+    return messages;
   }
 
   TempFolder folder_;
@@ -96,10 +97,9 @@ TEST_F(PersonalityLoader, MissingFileOrANameOutsideTheFolderIsNotFound) {
   folder_.write("secret.per", "check_ext 99\n");
   folder_.write("personality/sub/inner.per", "check_ext 99\n");
   for (const char* name : {"absent", "../secret", "sub/inner", "..", "a\\b", ""}) {
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(load_personality(name, params_)) << name;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              std::string("Personality ") + name + " not found!\n");
+    std::string messages;
+    EXPECT_FALSE(load_personality(name, params_, messages)) << name;
+    EXPECT_EQ(messages, std::string("Personality ") + name + " not found!\n");
   }
   EXPECT_EQ(params_.check_ext, 4);
 }
@@ -161,9 +161,9 @@ TEST(ShippedPersonalities, SetEveryParameterWithoutUnknownWords) {
     int32_t* field = reinterpret_cast<int32_t*>(&p);
     const int count = sizeof p / sizeof(int32_t);
     for (int i = 0; i < count; i++) field[i] = INT32_MIN;
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(load_personality(name.c_str(), p)) << name;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << name;
+    std::string messages;
+    EXPECT_TRUE(load_personality(name.c_str(), p, messages)) << name;
+    EXPECT_EQ(messages, "") << name;
     for (int i = 0; i < count; i++) EXPECT_NE(field[i], INT32_MIN) << name << " field " << i;
   }
   EXPECT_GT(files, 0);

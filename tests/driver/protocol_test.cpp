@@ -144,12 +144,13 @@ TEST_F(Protocol, LogHoldsInputBehindMarksAndOutputUntilSwitchedOff) {
   std::string out = run("ht 1\nlog off\nht 2\nlog on\neht 1\nquit\n");
   EXPECT_EQ(out, std::string(BANNER) + "ht 32768\nht 65536\neht 65536\nBye Bye\n");
   // The line that switches logging on is read while it is still off.
-  EXPECT_EQ(folder_.read("log.txt"), std::string(BANNER) +
+  // The log also has the start-up line of the missing bitbase library.
+  EXPECT_EQ(folder_.read("log.txt"), std::string(BANNER) + "EgbbProbe not Loaded!\n"
                                          ">ht 1\nht 32768\n>log off\n>eht 1\neht 65536\n"
                                          ">quit\nBye Bye\n");
   // A new start replaces the old log.
   run("quit\n");
-  EXPECT_EQ(folder_.read("log.txt"), std::string(BANNER) + ">quit\nBye Bye\n");
+  EXPECT_EQ(folder_.read("log.txt"), std::string(BANNER) + "EgbbProbe not Loaded!\n>quit\nBye Bye\n");
 }
 
 TEST_F(Protocol, EndOfInputEndsTheEngine) {

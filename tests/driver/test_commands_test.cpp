@@ -31,7 +31,9 @@ class TestCommands : public ::testing::Test {
     EXPECT_TRUE(engine.wait_for(last));
     engine.send("quit");
     EXPECT_EQ(engine.wait_exit(), 0);
-    const std::string& out = engine.output();
+    std::string out = engine.output();
+    const std::string no_library = "EgbbProbe not Loaded!\n";  // as run_script drops it
+    if (size_t at = out.find(no_library); at != std::string::npos) out.erase(at, no_library.size());
     EXPECT_EQ(out.substr(out.size() - 8), "Bye Bye\n");
     return out.substr(1, out.size() - 9);
   }

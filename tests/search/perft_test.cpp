@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "perft_cases.h"
 #include "search/search_stats.h"
 #include "search_fixture.h"
@@ -40,13 +43,26 @@ TEST(Perft, MateAndStalemateHaveNoLeaves) {
     for (int depth : {1, 3}) EXPECT_EQ(position(fen)->perft(depth), 0u) << fen;
 }
 
-TEST(Perft, OneDotPerLegalRootMove) {
-  struct { int depth; std::string dots; } cases[] = {{1, ""}, {2, std::string(20, '.')}};
+// The progress callback sees each legal root move once, and none at depth 1
+// where the root moves are the leaves; perft itself prints nothing.
+std::vector<Move> root_moves_seen;
+
+TEST(Perft, ProgressOncePerLegalRootMove) {
+  struct { const char* fen; int depth; size_t calls; } cases[] = {
+      {START_FEN, 1, 0}, {START_FEN, 2, 20}, {START_FEN, 3, 20},
+      {"4k3/4r3/8/8/8/8/8/4K3 w - -", 2, 4},  // in check: only the legal replies
+  };
   for (auto c : cases) {
-    auto s = position(START_FEN);
+    auto s = position(c.fen);
+    root_moves_seen.clear();
     ::testing::internal::CaptureStdout();
+    s->perft(c.depth, [](Move m) { root_moves_seen.push_back(m); });
     s->perft(c.depth);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.dots);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(root_moves_seen.size(), c.calls) << c.fen << " depth " << c.depth;
+    std::vector<Move> sorted = root_moves_seen;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << c.fen;
   }
 }
 

@@ -11,8 +11,6 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "bench.h"
 #include "board/searcher.h"
@@ -25,20 +23,9 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// perft prints a dot per root move; those go to /dev/null so the bench output
-// keeps to its own lines.
-uint64_t quiet_perft(Searcher& s, int depth) {
-  std::fflush(stdout);
-  int saved = dup(1);
-  int null = open("/dev/null", O_WRONLY);
-  dup2(null, 1);
-  uint64_t n = s.perft(depth);
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  close(null);
-  return n;
-}
+// Without a progress callback perft prints nothing, so the bench output keeps
+// to its own lines.
+uint64_t quiet_perft(Searcher& s, int depth) { return s.perft(depth); }
 
 void run_one(const char* fen, int depth) {
   auto s = std::make_unique<Searcher>();

@@ -1,4 +1,4 @@
-#include "driver/tokenize.h"
+#include "board/tokenize.h"
 
 #include <algorithm>
 #include <climits>

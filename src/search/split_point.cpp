@@ -1,0 +1,209 @@
+// Split points: a node of the main search whose remaining moves idle threads
+// search together. Each joining thread gets a copy of the position in a pool
+// record and takes the node's moves one at a time from the owner's picker;
+// the first beta cutoff stops all of them. The owner (the master) works there
+// too, then waits for the others and goes on with the node's result.
+//
+// Locks: smp_lock before any split_lock; a parent's split_lock before those
+// of its workers.
+#include "driver/engine.h"
+#include "search/move_picker.h"
+#include "search/search_driver.h"
+#include "search/search_params.h"
+#include "search/search_stats.h"
+#include "search/threads.h"
+
+namespace {
+
+constexpr auto RELAXED = std::memory_order_relaxed;
+constexpr auto ACQUIRE = std::memory_order_acquire;
+constexpr auto RELEASE = std::memory_order_release;
+
+// First free pool record, or null. Called under smp_lock, so no two callers
+// take the same record; the acquire pairs with the release of a worker
+// giving its record back.
+Searcher* free_record() {
+  for (Searcher& r : searcher_pool)
+    if (r.in_use.load(ACQUIRE) == 0) return &r;
+  return nullptr;
+}
+
+bool stopped(const Searcher& s) {
+  return s.stop.load(RELAXED) != 0 || abort_search.load(RELAXED) != 0;
+}
+
+}  // namespace
+
+void Searcher::attach(int slot, Searcher& record) {
+  record.copy_from(*this);
+  record.split_parent = this;
+  record.stop.store(0, RELAXED);
+  record.slot_index = slot;
+  record.in_use.store(1, RELAXED);
+  thread_slots[slot].searcher.store(&record, RELAXED);
+  workers[slot].store(&record, RELAXED);
+  n_workers.fetch_add(1, RELAXED);
+}
+
+// The master's own record is taken before any helper's: with the pool run
+// dry, helpers would otherwise work at a node that its master had left.
+bool Searcher::split_node() {
+  const int count = thread_count.load(RELAXED);
+  // A look without the lock first: most offers find no idle thread.
+  bool idle = false;
+  for (int j = 0; j < count; j++)
+    if (thread_slots[j].state.load(RELAXED) == SLOT_IDLE) idle = true;
+  if (!idle) return false;
+
+  spin_lock(smp_lock);
+  // A stop already sent down (under smp_lock) would miss workers joined now.
+  Searcher* own = stopped(*this) ? nullptr : free_record();
+  if (!own) {
+    spin_unlock(smp_lock);
+    return false;
+  }
+  own->in_use.store(1, RELAXED);  // reserved for the master
+  for (int j = 0; j < count; j++) {
+    if (thread_slots[j].state.load(RELAXED) != SLOT_IDLE) continue;
+    Searcher* record = free_record();
+    if (!record) break;
+    attach(j, *record);
+  }
+  if (n_workers.load(RELAXED) == 0) {
+    own->in_use.store(0, RELAXED);
+    spin_unlock(smp_lock);
+    return false;
+  }
+  attach(slot_index, *own);
+  for (int j = 0; j < count; j++)
+    if (workers[j].load(RELAXED)) thread_slots[j].state.store(SLOT_WORKING, RELEASE);
+  spin_unlock(smp_lock);
+
+  bump(search_stats.splits);
+  thread_loop(slot_index, this);
+  return true;
+}
+
+void Searcher::work_at_split() {
+  Searcher& p = *split_parent;
+  const int sp = ply;  // the split ply: this record is a copy taken there
+  PlyRecord& pn = p.stack[sp];
+  PlyRecord* n = stack + sp;
+  const bool node_in_check = in_check();
+  for (;;) {
+    // The next move from the owner's picker, with the node's window as it
+    // stands now: the rising alpha is shared through the split node.
+    spin_lock(p.split_lock);
+    Move m;
+    for (;;) {
+      m = p.next_move();
+      if (m == 0) break;
+      n->current = pn.current;
+      n->current_move = pn.current_move;
+      n->scores[pn.current - 1] = pn.scores[pn.current - 1];
+      n->gen_stage = pn.gen_stage;
+      n->legal_moves = pn.legal_moves;
+      n->alpha = pn.alpha;
+      n->beta = pn.beta;
+      n->bound = pn.bound;
+      n->best_score = pn.best_score;
+      n->best_move = pn.best_move;
+      if (enter_move(m, node_in_check)) break;
+    }
+    if (m == 0) {
+      spin_unlock(p.split_lock);
+      break;
+    }
+    n->legal_moves = ++pn.legal_moves;
+    spin_unlock(p.split_lock);
+
+    child_depth(m, node_in_check);
+    reduce_child();
+    int a = 0;
+    PlyRecord* c = pstack;
+    if (futile(m, node_in_check)) {
+      leave_move();
+    } else {
+      // Every move here is a later move of the node: a null-window scout
+      // first, the full window when it lands inside.
+      set_child(*c, -n->alpha - 1, -n->alpha, CUT_NODE);
+      search();
+      a = -c->best_score;
+      if (!stopped(*this)) {
+        if (a > n->alpha && a < n->beta) {
+          set_child(*c, -n->beta, -n->alpha, n->next_node_type);
+          search();
+          a = -c->best_score;
+        } else if (a >= n->beta && c->reduction) {
+          c->depth += DEPTH_UNIT * c->reduction;
+          c->reduction = 0;
+          set_child(*c, -n->beta, -n->alpha, n->next_node_type);
+          search();
+          a = -c->best_score;
+        }
+      }
+      // A stopped search leaves its moves on the board; the record is given
+      // back as it is and set up afresh when next taken.
+      if (stopped(*this)) break;
+      leave_move();
+
+      if (a > n->best_score) {
+        n->best_score = a;
+        n->best_move = m;
+      }
+      if (a > n->alpha) {
+        if (a >= n->beta) {
+          n->bound = BOUND_LOWER;
+          note_cutoff(m);  // quiet moves only
+          spin_lock(smp_lock);
+          spin_lock(p.split_lock);
+          p.stop_workers();
+          copy_result();
+          spin_unlock(p.split_lock);
+          spin_unlock(smp_lock);
+          break;
+        }
+        n->alpha = a;
+        n->bound = BOUND_EXACT;
+        n->pv[sp] = m;
+        for (int j = sp + 1; j < c->pv_length; j++) n->pv[j] = c->pv[j];
+        n->pv_length = c->pv_length;
+      }
+    }
+    spin_lock(p.split_lock);
+    if (pn.best_score < n->best_score) copy_result();
+    spin_unlock(p.split_lock);
+  }
+  spin_lock(p.split_lock);
+  p.workers[slot_index].store(nullptr, RELAXED);
+  p.n_workers.fetch_sub(1, RELEASE);  // the master's wait reads it with acquire
+  spin_unlock(p.split_lock);
+  in_use.store(0, RELEASE);
+}
+
+void Searcher::copy_result() {
+  Searcher& p = *split_parent;
+  const int sp = ply;
+  PlyRecord& pn = p.stack[sp];
+  const PlyRecord& n = stack[sp];
+  pn.best_score = n.best_score;
+  pn.best_move = n.best_move;
+  pn.bound = n.bound;
+  pn.alpha = n.alpha;
+  pn.beta = n.beta;
+  if (n.bound == BOUND_EXACT) {
+    for (int j = sp; j < n.pv_length; j++) pn.pv[j] = n.pv[j];
+    pn.pv_length = n.pv_length;
+  }
+}
+
+void Searcher::stop_workers() {
+  for (auto& worker : workers) {
+    Searcher* r = worker.load(RELAXED);
+    if (!r) continue;
+    spin_lock(r->split_lock);
+    r->stop.store(1, RELAXED);
+    r->stop_workers();
+    spin_unlock(r->split_lock);
+  }
+}

@@ -1,0 +1,273 @@
+// The engine driven as a UCI GUI drives it: the real binary in a temporary
+// folder, each exchange waiting for the answer that ends it.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "driver/engine_process.h"
+
+namespace {
+
+using talvern_test::EngineProcess;
+using talvern_test::run_script;
+using talvern_test::TempFolder;
+
+const char* const PERSONALITY =
+    "check_ext 8\nre_capture_ext 6\npawn_push7_ext 6\none_reply_ext 8\nmate_threat_ext 8\n"
+    "horizon_ext 2\nfutl_margin 300\nlazy_margin 200\nexchange_bonus 30\nbishop_pair_scale 100\n"
+    "king_safety_scale 100\nmobility_scale 100\npawn_structure_scale 100\npassed_pawn_scale 100\n"
+    "rook_on_7th_scale 100\n";
+
+int count(const std::string& text, const std::string& needle) {
+  int n = 0;
+  for (size_t at = 0; (at = text.find(needle, at)) != std::string::npos; at += needle.size()) ++n;
+  return n;
+}
+
+// The board lines of `d` after the given moves, rank 8 first.
+std::string board(const char* const ranks[8]) {
+  std::string text = "\n";
+  for (int k = 0; k < 8; ++k) text += std::string("\t") + ranks[k] + "\n";
+  return text;
+}
+
+class Uci : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.write("talvern.ini", "personality test\nht 2\n");
+    folder_.write("personality/test.per", PERSONALITY);
+    folder_.write("personality/other.per", PERSONALITY);
+    ASSERT_TRUE(engine_.start(TALVERN_BINARY, folder_.path()));
+    ASSERT_TRUE(engine_.send("uci"));
+    ASSERT_TRUE(engine_.wait_for("uciok\n"));
+  }
+  // Sends lines and returns the output up to and including `until`.
+  std::string exchange(const std::string& lines, const std::string& until) {
+    size_t from = consumed();
+    EXPECT_TRUE(engine_.write(lines));
+    EXPECT_TRUE(engine_.wait_for(until)) << engine_.output().substr(from);
+    return engine_.output().substr(from, consumed() - from);
+  }
+  // Lines whose only answer is output to standard output, checked by an
+  // isready that must come back behind them.
+  std::string quiet(const std::string& lines) {
+    std::string out = exchange(lines + "isready\n", "readyok\n");
+    return out.substr(0, out.size() - std::string("readyok\n").size());
+  }
+  // Sends a line and returns the output up to the end of the bestmove line.
+  std::string search(const std::string& go) {
+    std::string out = exchange(go + "\n", "bestmove ");
+    size_t before = consumed();
+    EXPECT_TRUE(engine_.wait_for("\n"));
+    return out + engine_.output().substr(before, consumed() - before);
+  }
+  size_t consumed() const { return engine_.output().size() - engine_.unread().size(); }
+  // The last bestmove line printed so far.
+  std::string bestmove() const {
+    const std::string& out = engine_.output();
+    size_t at = out.rfind("bestmove ");
+    return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+  }
+  TempFolder folder_;
+  EngineProcess engine_;
+};
+
+TEST_F(Uci, HandshakeListsEveryOption) {
+  const std::string out = engine_.output();
+  const std::string expected =
+      "id name Talvern 1.9\n"
+      "id author the Talvern developers\n"
+      "option name Hash type spin default 2 min 1 max 2047\n"
+      "option name Threads type spin default 1 min 1 max 4\n"
+      "option name Ponder type check default false\n"
+      "option name OwnBook type check default false\n"
+      "option name Personality type combo default test var other var test\n"
+      "option name Clear Hash type button\n"
+      "uciok\n";
+  ASSERT_GE(out.size(), expected.size());
+  EXPECT_EQ(out.substr(out.size() - expected.size()), expected);
+  // Only the start-up file's own lines come before it, and the start-up line
+  // of the missing bitbase library.
+  EXPECT_EQ(out.substr(0, out.size() - expected.size()), "\nht 65536\nEgbbProbe not Loaded!\n");
+  EXPECT_EQ(quiet(""), "");
+  engine_.send("quit");
+  EXPECT_EQ(engine_.wait_exit(), 0);
+  EXPECT_EQ(engine_.output().find("Bye Bye"), std::string::npos);
+}
+
+TEST_F(Uci, OptionsAreClampedAndUnknownOnesChangeNothing) {
+  EXPECT_EQ(quiet("setoption name Hash value 0\nsetoption name threads value 9\n"
+                  "setoption name Personality value other\nsetoption name Ponder value true\n"
+                  "setoption name Clear Hash\n"),
+            "");
+  EXPECT_EQ(quiet("setoption name Foo value 1\nsetoption name Personality value nosuch\n"
+                  "setoption name Hash value lots\nsetoption name OwnBook value maybe\n"
+                  "setoption Hash\n"),
+            "info string unknown option: Foo\n"
+            "info string no personality called \"nosuch\"\n"
+            "info string Hash needs a number from 1 to 2047, not \"lots\"\n"
+            "info string OwnBook needs true or false, not \"maybe\"\n"
+            "info string setoption needs: setoption name <name> [value <value>]\n");
+  std::string out = exchange("uci\n", "uciok\n");
+  EXPECT_NE(out.find("option name Hash type spin default 1 min 1 max 2047\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("option name Threads type spin default 4 min"), std::string::npos) << out;
+  EXPECT_NE(out.find("option name Ponder type check default true\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Personality type combo default other var"), std::string::npos) << out;
+}
+
+TEST_F(Uci, PositionsWithCastlingEnPassantAndPromotion) {
+  // White takes en passant, Black castles, a promotion takes a rook and is
+  // taken back, White castles.
+  const char* const after[] = {"r_____k_", "________", "___P____", "________",
+                               "________", "________", "________", "__KR___R"};
+  EXPECT_EQ(quiet("position fen r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1 moves e5d6 e8g8 b7a8q "
+                  "f8a8 e1c1\nd\n"),
+            board(after));
+
+  const char* const start[] = {"rnbqkbnr", "pppppppp", "________", "________",
+                               "________", "________", "PPPPPPPP", "RNBQKBNR"};
+  const char* const e4e5[] = {"rnbqkbnr", "pppp_ppp", "________", "____p___",
+                              "____P___", "________", "PPPP_PPP", "RNBQKBNR"};
+  const char* const d4[] = {"rnbqkbnr", "pppppppp", "________", "________",
+                            "___P____", "________", "PPP_PPPP", "RNBQKBNR"};
+  EXPECT_EQ(quiet("position startpos\nd\n"), board(start));
+  // A longer list of the same game, then one that leaves it early.
+  EXPECT_EQ(quiet("position startpos moves e2e4\nposition startpos moves e2e4 e7e5\nd\n"), board(e4e5));
+  EXPECT_EQ(quiet("position startpos moves d2d4\nd\n"), board(d4));
+  EXPECT_EQ(quiet("ucinewgame\nposition startpos moves\nd\n"), board(start));
+}
+
+TEST_F(Uci, BadPositionsKeepThePreviousOneAndIllegalMovesEndTheList) {
+  const char* const e4e6[] = {"rnbqkbnr", "pppp_ppp", "____p___", "________",
+                              "____P___", "________", "PPPP_PPP", "RNBQKBNR"};
+  EXPECT_EQ(quiet("position startpos moves e2e4 e7e6 e4e6 d2d4\nd\n"),
+            "info string illegal move e4e6: the move list stops before it\n" + board(e4e6));
+  EXPECT_EQ(quiet("position fen 8/8/8/8/8/8/8/8 w - - 0 1\nposition fen\nposition\n"
+                  "position startpos e2e4\nd\n"),
+            "info string bad position (8/8/8/8/8/8/8/8 w - -); the position is unchanged\n"
+            "info string bad position (a FEN needs two to six fields: ); the position is unchanged\n"
+            "info string bad position (position needs startpos or fen); the position is unchanged\n"
+            "info string bad position (expected moves, not e2e4); the position is unchanged\n" +
+                board(e4e6));
+  EXPECT_EQ(quiet("nonsense 1 2\n"), "info string unknown command: nonsense\n");
+}
+
+TEST_F(Uci, EachLimitEndsTheSearchWithOneBestMove) {
+  const std::regex info_line("info depth \\d+ score (cp -?\\d+|mate -?\\d+) time \\d+ nodes \\d+ nps \\d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+\n");
+  quiet("position startpos moves e2e4 e7e5\n");
+  std::string out = search("go depth 3");
+  EXPECT_TRUE(std::regex_search(out, info_line)) << out;
+  EXPECT_NE(out.find("info depth 3 "), std::string::npos) << out;
+  EXPECT_EQ(out.find("info depth 4 "), std::string::npos) << out;
+  EXPECT_TRUE(std::regex_match(bestmove(), std::regex("bestmove [a-h][1-8][a-h][1-8] ponder [a-h][1-8][a-h][1-8]")));
+
+  for (const char* go : {"go movetime 200", "go wtime 3000 btime 3000 winc 100 binc 100",
+                         "go wtime 3000 btime 3000 movestogo 5", "go depth x movetime 100"}) {
+    out = search(go);
+    EXPECT_EQ(count(out, "bestmove"), 1) << go;
+    EXPECT_NE(out.find("info depth"), std::string::npos) << go;
+  }
+  EXPECT_NE(out.find("info string go: ignored \"depth x\"\n"), std::string::npos) << out;
+
+  // The node budget: the poll that ends the search comes right after it.
+  out = search("go nodes 20000");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("info time \\d+ nodes (\\d+) nps"))) << out;
+  long long nodes = std::stoll(m[1]);
+  EXPECT_GE(nodes, 20000);
+  EXPECT_LT(nodes, 21000);
+
+  // searchmoves: every line and the answer start with one of the moves named.
+  out = search("go depth 4 searchmoves a2a3 h2h4 e1e3");
+  EXPECT_NE(out.find("info string searchmoves: e1e3 is no legal move here\n"), std::string::npos) << out;
+  EXPECT_EQ(count(out, " pv "), count(out, " pv a2a3") + count(out, " pv h2h4")) << out;
+  std::string best = bestmove();
+  EXPECT_TRUE(best.rfind("bestmove a2a3", 0) == 0 || best.rfind("bestmove h2h4", 0) == 0) << best;
+}
+
+TEST_F(Uci, InfiniteSearchAnswersIsreadyAndWaitsForStop) {
+  quiet("position startpos\n");
+  engine_.send("go infinite");
+  // Answered while the search runs, and no bestmove before stop, also once
+  // a depth limit has ended the search itself.
+  EXPECT_EQ(count(quiet(""), "bestmove"), 0);
+  std::string out = search("stop");
+  EXPECT_EQ(count(out, "bestmove"), 1) << out;
+
+  engine_.send("go infinite depth 2");
+  EXPECT_TRUE(engine_.wait_for("info depth 2 "));
+  EXPECT_EQ(count(quiet(""), "bestmove"), 0);
+  out = search("stop");
+  EXPECT_EQ(count(out, "bestmove"), 1) << out;
+  EXPECT_EQ(count(quiet("stop\n"), "bestmove"), 0);  // nothing left to answer
+}
+
+TEST_F(Uci, PonderhitTurnsPonderingIntoATimedSearch) {
+  quiet("position startpos moves e2e4 e7e5\n");
+  engine_.send("go ponder wtime 2000 btime 2000");
+  EXPECT_EQ(count(quiet(""), "bestmove"), 0);
+  std::string out = search("ponderhit");
+  EXPECT_EQ(count(out, "bestmove"), 1) << out;
+
+  // Stopped while pondering: the bestmove comes at once, and isready behind
+  // the stop waits for it.
+  engine_.send("go ponder wtime 2000 btime 2000");
+  EXPECT_EQ(count(quiet(""), "bestmove"), 0);
+  out = exchange("stop\nisready\n", "readyok\n");
+  EXPECT_LT(out.find("bestmove"), out.find("readyok")) << out;
+
+  // A ponder search that ends by itself still waits for ponderhit.
+  engine_.send("go ponder depth 2");
+  EXPECT_TRUE(engine_.wait_for("info depth 2 "));
+  EXPECT_EQ(count(quiet(""), "bestmove"), 0);
+  EXPECT_EQ(count(search("ponderhit"), "bestmove"), 1);
+}
+
+TEST_F(Uci, SingleMoveAndNoMovePositions) {
+  quiet("position fen 7k/8/8/8/8/8/6q1/7K w - - 0 1\n");
+  std::string out = search("go wtime 10000 btime 10000");
+  EXPECT_EQ(bestmove(), "bestmove h1g2");
+  EXPECT_NE(out.find("info depth 0 pv h1g2\n"), std::string::npos) << out;
+  engine_.send("go infinite");
+  EXPECT_EQ(count(quiet(""), "bestmove"), 0);
+  search("stop");
+  EXPECT_EQ(bestmove(), "bestmove h1g2");
+
+  // Fool's mate: no claim, a mate score and no move.
+  out = quiet("position startpos moves f2f3 e7e5 g2g4 d8h4\n");
+  EXPECT_EQ(out, "");
+  out = search("go depth 5");
+  EXPECT_EQ(bestmove(), "bestmove 0000");
+  EXPECT_NE(out.find("info depth 0 score mate 0\n"), std::string::npos) << out;
+  quiet("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\n");
+  out = search("go depth 5");
+  EXPECT_NE(out.find("info depth 0 score cp 0\n"), std::string::npos) << out;
+  EXPECT_EQ(engine_.output().find(" {"), std::string::npos);
+}
+
+TEST_F(Uci, MateScoresCountMovesFromTheSideToMove) {
+  quiet("position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1\n");
+  std::string out = search("go depth 4");
+  EXPECT_NE(out.find("score mate 1 "), std::string::npos) << out;
+  EXPECT_EQ(bestmove(), "bestmove f1f8");
+  quiet("position fen 3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1\n");
+  out = search("go depth 4");
+  EXPECT_NE(out.find("score mate 1 "), std::string::npos) << out;
+  EXPECT_EQ(bestmove(), "bestmove d8d1");
+  // White to move is mated in one whatever it plays.
+  quiet("position fen 6k1/8/8/P7/8/r7/1r6/7K w - - 0 1\n");
+  out = search("go depth 4");
+  EXPECT_NE(out.find("score mate -1 "), std::string::npos) << out;
+}
+
+TEST(UciSession, OnlyAFirstUciCommandSwitches) {
+  TempFolder folder;
+  folder.write("talvern.ini", "personality test\n");
+  folder.write("personality/test.per", PERSONALITY);
+  EXPECT_EQ(run_script(folder.path(), "\nxboard\nuci\nquit\n"), "\nError (unknown command): uci\nBye Bye\n");
+  std::string out = run_script(folder.path(), "  \nuci\nisready\nquit\n");
+  EXPECT_NE(out.find("uciok\nreadyok\n"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// The parallel search's parts on their own: thread slots and their threads,
+// a split point's shared picker and its cutoff, and stopping nested workers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+#include "driver/command_loop.h"
+#include "driver/engine.h"
+#include "driver/game_board.h"
+#include "driver/output.h"
+#include "eval/personality.h"
+#include "search/hash_table.h"
+#include "search/move_picker.h"
+#include "search/search_driver.h"
+#include "search/search_params.h"
+#include "search/search_stats.h"
+#include "search/threads.h"
+#include "search_fixture.h"
+
+namespace {
+
+int task_count() {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)entry;
+    n++;
+  }
+  return n;
+}
+
+// Threads end on their own after being told to: give them a moment.
+bool task_count_becomes(int wanted) {
+  for (int i = 0; i < 300; i++) {
+    if (task_count() == wanted) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Threads of the process with one thread searching. A first helper started
+// and ended beforehand: a sanitizer's runtime may add a thread of its own
+// when the process first creates one.
+int base_task_count() {
+  set_threads(2);
+  const int with_helper = task_count();
+  set_threads(1);
+  EXPECT_TRUE(task_count_becomes(with_helper - 1));
+  return task_count();
+}
+
+bool refuse_third_slot(int slot) { return slot < 2 && start_helper_thread(slot); }
+
+class ParallelSearch : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    log_on = false;
+    init_engine();
+    PersonalityParams p{};
+    p.check_ext = 8;
+    p.futl_margin = 300;
+    p.lazy_margin = 200;
+    p.bishop_pair_scale = p.king_safety_scale = p.mobility_scale = 100;
+    p.pawn_structure_scale = p.passed_pawn_scale = p.rook_on_7th_scale = 100;
+    for (PersonalityParams& phase : personality_params) phase = p;
+  }
+  void TearDown() override { set_threads(1); }
+};
+
+TEST_F(ParallelSearch, ThreadCountFollowsTheSetUp) {
+  const int base = base_task_count();
+  struct Step {
+    int asked, in_use;
+  } steps[] = {{2, 2}, {4, 4}, {1, 1}, {9, 4}, {0, 1}, {3, 3}, {1, 1}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(set_threads(s.asked), s.in_use) << "mt " << s.asked;
+    EXPECT_EQ(thread_count.load(), s.in_use);
+    EXPECT_TRUE(task_count_becomes(base + s.in_use - 1)) << "mt " << s.asked << ": " << task_count();
+    for (int j = 1; j < MAX_THREADS; j++)
+      EXPECT_EQ(thread_slots[j].state.load(), j < s.in_use ? SLOT_SLEEPING : SLOT_EXIT) << j;
+  }
+  EXPECT_EQ(thread_slots[0].state.load(), SLOT_WORKING);
+  EXPECT_EQ(thread_slots[0].searcher.load(), &searcher_pool[0]);
+}
+
+TEST_F(ParallelSearch, RefusedThreadLeavesTheOnesStarted) {
+  const int base = base_task_count();
+  EXPECT_EQ(set_threads(4, refuse_third_slot), 2);
+  EXPECT_EQ(thread_count.load(), 2);
+  EXPECT_EQ(thread_slots[1].state.load(), SLOT_SLEEPING);
+  EXPECT_EQ(thread_slots[2].state.load(), SLOT_EXIT);
+  EXPECT_EQ(thread_slots[3].state.load(), SLOT_EXIT);
+  EXPECT_TRUE(task_count_becomes(base + 1));
+}
+
+// One worker runs the split point's share on this thread; a second record
+// stands attached beside it, as a thread would be that has not started yet.
+class ParallelSplitPoint : public ParallelSearch {
+ protected:
+  void SetUp() override {
+    tt_clear();
+    search_stats.poll_at = std::numeric_limits<uint64_t>::max();
+    abort_search = 0;
+    iteration_depth = 4;
+  }
+  // The master's node at ply 0: its first move searched, the rest to share.
+  Searcher& split_at(const char* fen, int alpha, int beta) {
+    EXPECT_TRUE(set_game_position(fen)) << fen;
+    copy_game_to_search();
+    Searcher& m = *search_searcher;
+    m.ply = 0;
+    m.pstack = m.stack;
+    PlyRecord& n = m.stack[0];
+    n.gen_stage = STAGE_START;
+    n.count = n.current = 0;
+    n.hash_move = 0;
+    n.killer[0] = n.killer[1] = 0;
+    n.alpha = alpha;
+    n.beta = beta;
+    n.depth = 4 * DEPTH_UNIT;
+    n.node_type = CUT_NODE;
+    n.next_node_type = ALL_NODE;
+    n.search_state = STATE_SCOUT;
+    n.legal_moves = 1;
+    n.best_score = -SCORE_INFINITY;
+    n.best_move = 0;
+    n.bound = BOUND_UPPER;
+    n.mate_threat = n.extended = n.reduction = 0;
+    return m;
+  }
+  static void detach_all(Searcher& m) {
+    for (auto& w : m.workers)
+      if (Searcher* r = w.load()) r->in_use = 0;
+    for (auto& w : m.workers) w = nullptr;
+    m.n_workers = 0;
+  }
+};
+
+TEST_F(ParallelSplitPoint, WorkersShareOneMoveListAndACutoffStopsTheOthers) {
+  struct Case {
+    const char* fen;
+    int alpha, beta;
+    int bound;
+  } cases[] = {
+      // Either capture of the queen passes beta at once.
+      {"4k3/8/8/8/8/8/3q4/3QK3 w - -", -50, 50, BOUND_LOWER},
+      // Nothing reaches alpha: every move is taken, once, from the shared list.
+      {"4k3/8/8/8/8/8/3q4/3QK3 w - -", 2000, 2001, BOUND_UPPER},
+  };
+  for (const Case& c : cases) {
+    Searcher& m = split_at(c.fen, c.alpha, c.beta);
+    const int legal = m.gen_legal_moves();
+    m.pstack->count = 0;
+    Searcher& worker = searcher_pool[1];
+    Searcher& waiting = searcher_pool[2];
+    m.attach(1, worker);
+    m.attach(2, waiting);
+    ASSERT_EQ(m.n_workers.load(), 2);
+    worker.work_at_split();
+
+    const PlyRecord& n = m.stack[0];
+    EXPECT_EQ(n.bound, c.bound) << c.fen;
+    EXPECT_EQ(worker.in_use.load(), 0);  // the worker has given its record back
+    EXPECT_EQ(m.workers[1].load(), nullptr);
+    EXPECT_EQ(m.n_workers.load(), 1);
+    if (c.bound == BOUND_LOWER) {
+      EXPECT_GE(n.best_score, c.beta);
+      EXPECT_EQ(move_to(n.best_move), D2);
+      EXPECT_EQ(waiting.stop.load(), 1) << "the cutoff stops the other workers";
+    } else {
+      EXPECT_LT(n.best_score, c.alpha);
+      EXPECT_EQ(n.legal_moves, 1 + legal);
+      EXPECT_EQ(waiting.stop.load(), 0);
+    }
+    detach_all(m);
+  }
+}
+
+TEST_F(ParallelSplitPoint, StopReachesNestedSplitPoints) {
+  Searcher& top = searcher_pool[3];
+  Searcher& a = searcher_pool[4];
+  Searcher& b = searcher_pool[5];
+  Searcher& below_a = searcher_pool[6];
+  for (Searcher* s : {&a, &b, &below_a}) s->stop = 0;
+  top.workers[1] = &a;
+  top.workers[2] = &b;
+  a.workers[3] = &below_a;
+  top.stop_workers();
+  EXPECT_EQ(a.stop.load(), 1);
+  EXPECT_EQ(b.stop.load(), 1);
+  EXPECT_EQ(below_a.stop.load(), 1);
+  EXPECT_EQ(top.stop.load(), 0) << "the owner goes on with the node's result";
+  top.workers[1] = top.workers[2] = nullptr;
+  a.workers[3] = nullptr;
+}
+
+}  // namespace

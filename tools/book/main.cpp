@@ -1,0 +1,3 @@
+#include "book/book_tool.h"
+
+int main(int argc, char** argv) { return book_tool_main(argc, argv); }
