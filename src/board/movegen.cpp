@@ -102,10 +102,8 @@ struct Gen {
     for (const PieceNode* n = b.plist[code]; n; n = n->next) {
       Square f = n->square;
       for (int i = 0; i < ds.n; i++) {
-        int d = ds.d[i];
-        Square t = f + d;
-        while (empty(t)) t += d;
-        if (enemy(t)) add(f, t, code, b.board[t]);
+        const Square t = b.first_along(f, ds.d[i]);
+        if (t >= 0 && enemy(t)) add(f, t, code, b.board[t]);
       }
     }
   }

@@ -109,7 +109,8 @@ struct Bearers {
   }
 };
 
-constexpr int STRAIGHT = 0x02 | 0x04, DIAGONAL = 0x02 | 0x08;  // sliders along each kind of line
+// Which lines a man slides along: bit 0 straight ones, bit 1 diagonals.
+constexpr uint8_t slides[16] = {0, 0, 3, 1, 2, 0, 0, 0, 3, 1, 2, 0, 0, 0, 0, 0};
 constexpr Square NO_MAN = -1;
 
 constexpr int jumps[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
@@ -126,13 +127,12 @@ int Searcher::see(Move move) const {
   // The first man beyond `from` on line d joins when it slides along that
   // line. The board is never changed: captured men stay where they were,
   // and the mover's square stops a walk without joining.
-  auto join_behind = [&](Square from, int d) {
-    const Square s = first_on_line(occupied, from, d);
+  auto join = [&](Square s, int d) {
     if (s == NO_MAN || s == f) return;
     const int c = board[s];
-    if (piece_color[c] <= BLACK && (piece_mask[c] & (d < 4 ? STRAIGHT : DIAGONAL)))
-      lists[piece_color[c]].add(s, c);
+    if (slides[c] & (d < 4 ? 1 : 2)) lists[piece_color[c]].add(s, c);
   };
+  auto join_behind = [&](Square from, int d) { join(first_on_line(occupied, from, d), d); };
 
   // The men bearing on t directly, in joining order: pawns, knights, the
   // first man on each line, the kings.
@@ -142,11 +142,29 @@ int Searcher::see(Move move) const {
   if (t + 17 != f && board[t + 17] == BPAWN) lists[BLACK].add(t + 17, BPAWN);
   // Knights take no line with them, so their order among themselves cannot
   // matter: they are read off the board.
-  for (int j : jumps) {
-    const int c = board[t + j];
-    if (piece_kind[c] == KNIGHT && t + j != f) lists[piece_color[c]].add(t + j, c);
+  if (man_count[WKNIGHT] + man_count[BKNIGHT])
+    for (int j : jumps) {
+      const int c = board[t + j];
+      if ((c == WKNIGHT || c == BKNIGHT) && t + j != f) lists[piece_color[c]].add(t + j, c);
+    }
+  {
+    // All eight lines from t at once, unrolled: the scan direction of each
+    // is then fixed.
+    const uint64_t* rays = line_rays.ray[sq64(t)];
+    auto nearest = [&](int d) -> Square {
+      const uint64_t bits = rays[d] & occupied;
+      if (!bits) return NO_MAN;
+      return sq88(LINE_DIRS[d] > 0 ? __builtin_ctzll(bits) : 63 - __builtin_clzll(bits));
+    };
+    join(nearest(0), 0);
+    join(nearest(1), 1);
+    join(nearest(2), 2);
+    join(nearest(3), 3);
+    join(nearest(4), 4);
+    join(nearest(5), 5);
+    join(nearest(6), 6);
+    join(nearest(7), 7);
   }
-  for (int d = 0; d < 8; d++) join_behind(t, d);
   for (int side = 0; side < 2; side++) {
     const Square k = plist[WKING + 6 * side]->square;
     if (k != f && (attack_table[t - k].flags & 0x01)) lists[side].add(k, WKING + 6 * side);
