@@ -18,6 +18,7 @@
 #include "driver/uci_protocol.h"
 #include "driver/xboard_protocol.h"
 #include "eval/bitbase.h"
+#include "eval/eval_cache.h"
 #include "search/hash_table.h"
 
 namespace {

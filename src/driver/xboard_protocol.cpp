@@ -16,6 +16,7 @@
 #include "driver/test_commands.h"
 #include "driver/time_control.h"
 #include "eval/bitbase.h"
+#include "eval/eval_cache.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
