@@ -6,6 +6,8 @@
 
 inline constexpr int TIME_NONE = 2147483647;
 inline constexpr int NO_DEPTH_LIMIT = 70;
+// Moves per control are kept in [0, MPS_MAX]: a negative count means nothing.
+inline constexpr int MPS_MAX = 100000;
 
 struct TimeControl {
   int moves_per_control = 30;  // 0: the whole game
