@@ -220,6 +220,8 @@ class Searcher {
 
   int is_pseudo_legal(Move move) const;
   int see(Move move) const;
+  // An upper bound of see: the exchange never wins more than the man taken.
+  int see_bound(Move move) const;
 
   // Recomputes every derived field from the board and compares; true when
   // all agree (list order aside). Asserted after each make/unmake in debug.

@@ -202,3 +202,7 @@ int Searcher::see(Move move) const {
   // The last capture stands: its side's bound is the result.
   return (side == us ? low : high) * 100;
 }
+
+int Searcher::see_bound(Move move) const {
+  return piece_color[move_piece(move)] > BLACK ? 0 : see_value[move_captured(move)] * 100;
+}

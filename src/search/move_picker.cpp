@@ -54,6 +54,63 @@ Move hand_out(PlyRecord& r) {
   return r.current_move;
 }
 
+// The quiescence search plays only captures that do not lose material, best
+// exchange first, and often stops after the first. So a capture's exchange
+// value is worked out only once it could be the next one handed out: until
+// then the captured man's value bounds it from above, stored as -1 - bound
+// (known values are never negative here). A capture found to lose leaves
+// the list as if it had never been generated, so the rest go out in the
+// order a full evaluation up front would give.
+constexpr int32_t unknown_value(int bound) { return -1 - bound; }
+constexpr int32_t value_or_bound(int32_t score) { return score >= 0 ? score : -1 - score; }
+
+void drop_entry(PlyRecord& r, int i) {
+  for (int j = i + 1; j < r.count; j++) {
+    r.moves[j - 1] = r.moves[j];
+    r.scores[j - 1] = r.scores[j];
+  }
+  r.count--;
+}
+
+Move hand_out_capture(const Searcher& s, PlyRecord& r) {
+  for (;;) {
+    if (r.current >= r.count) return 0;
+    int best = r.current;
+    int32_t best_key = value_or_bound(r.scores[best]);
+    for (int i = r.current + 1; i < r.count; i++)
+      if (value_or_bound(r.scores[i]) > best_key) best_key = value_or_bound(r.scores[best = i]);
+    // The best bound must be a known value, and so must the first entry,
+    // which the selection swaps away.
+    const int open = r.scores[best] < 0 ? best : r.scores[r.current] < 0 ? r.current : -1;
+    if (open >= 0) {
+      const int value = s.see(r.moves[open]);
+      if (value < 0) drop_entry(r, open);
+      else r.scores[open] = value;
+      continue;
+    }
+    if (best != r.current) {
+      std::swap(r.moves[best], r.moves[r.current]);
+      std::swap(r.scores[best], r.scores[r.current]);
+    }
+    r.current_move = r.moves[r.current++];
+    return r.current_move;
+  }
+}
+
+// Quiet checks go out in generation order, each once its checking man is
+// known not to hang.
+Move hand_out_check(const Searcher& s, PlyRecord& r) {
+  while (r.current < r.count) {
+    if (s.see(r.moves[r.current]) != 0) {
+      drop_entry(r, r.current);
+      continue;
+    }
+    r.current_move = r.moves[r.current++];
+    return r.current_move;
+  }
+  return 0;
+}
+
 int32_t evasion_capture_score(int see) {
   return see >= 0 ? see : see - LOSING_EVASION_OFFSET;
 }
@@ -199,7 +256,14 @@ Move Searcher::next_qmove() {
     r->gen_stage = QSTAGE_CAPTURES;
   }
   for (;;) {
-    if (Move m = hand_out(*r)) return m;
+    // gen_stage is one past the stage whose moves are going out.
+    if (r->gen_stage == QSTAGE_CAPTURES + 1) {
+      if (Move m = hand_out_capture(*this, *r)) return m;
+    } else if (r->gen_stage == QSTAGE_CHECKS + 1) {
+      if (Move m = hand_out_check(*this, *r)) return m;
+    } else if (Move m = hand_out(*r)) {
+      return m;
+    }
     if (r->gen_stage >= QSTAGE_END) return 0;
     if (r->gen_stage == QSTAGE_CAPTURES) {
       if (in_check()) {
@@ -208,30 +272,16 @@ Move Searcher::next_qmove() {
         r->gen_stage = QSTAGE_EVASIONS;
         continue;
       }
-      // Losing captures are never searched here: drop them, keeping the
-      // generation order of the rest.
+      // Losing captures are never searched here; their values wait until
+      // they are needed.
       int start = r->count;
       gen_captures();
-      int kept = start;
-      for (int i = start; i < r->count; i++) {
-        int value = see(r->moves[i]);
-        if (value < 0) continue;
-        r->moves[kept] = r->moves[i];
-        r->scores[kept++] = value;
-      }
-      r->count = kept;
+      for (int i = start; i < r->count; i++)
+        r->scores[i] = unknown_value(see_bound(r->moves[i]));
       r->sort_mode = 1;
     } else if (r->check_budget > 0) {  // QSTAGE_CHECKS
       // Quiet checks that do not hang the checking man, in generation order.
-      int start = r->count;
       gen_checks();
-      int kept = start;
-      for (int i = start; i < r->count; i++) {
-        if (see(r->moves[i]) != 0) continue;
-        r->moves[kept] = r->moves[i];
-        r->scores[kept++] = 0;
-      }
-      r->count = kept;
       r->sort_mode = 0;
     }
     r->gen_stage++;

@@ -2,6 +2,7 @@
 // folder, each exchange waiting for the answer that ends it.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <regex>
 #include <string>
 
@@ -210,6 +211,12 @@ TEST_F(Uci, PonderhitTurnsPonderingIntoATimedSearch) {
   std::string out = search("ponderhit");
   EXPECT_EQ(count(out, "bestmove"), 1) << out;
 
+  // After ponderhit the search is on the engine's clock (here far longer
+  // than the wait) and stop still ends it with one bestmove.
+  engine_.send("go ponder wtime 6000000 btime 6000000");
+  EXPECT_EQ(count(quiet("ponderhit\n"), "bestmove"), 0);
+  EXPECT_EQ(count(search("stop"), "bestmove"), 1);
+
   // Stopped while pondering: the bestmove comes at once, and isready behind
   // the stop waits for it.
   engine_.send("go ponder wtime 2000 btime 2000");
@@ -259,6 +266,48 @@ TEST_F(Uci, MateScoresCountMovesFromTheSideToMove) {
   quiet("position fen 6k1/8/8/P7/8/r7/1r6/7K w - - 0 1\n");
   out = search("go depth 4");
   EXPECT_NE(out.find("score mate -1 "), std::string::npos) << out;
+}
+
+// Random lines never bring the engine down, and every go gets exactly one
+// bestmove, however the lines that follow cut its search short.
+TEST(UciSession, RandomLinesKeepOneBestMovePerGo) {
+  TempFolder folder;
+  folder.write("talvern.ini", "personality test\nht 1\n");
+  folder.write("personality/test.per", PERSONALITY);
+  const char* const words[] = {"startpos", "fen", "moves", "e2e4", "e7e5", "e1g1", "e7e8q", "a7a8n",
+                               "0000", "h9h9", "8/8/8/8/8/8/8/K6k", "w", "b", "-", "KQkq", "e3",
+                               "4k3/8/8/8/8/8/8/4K2R", "0", "-1", "99999999999", "x", "name", "value",
+                               "wtime", "btime", "winc", "movestogo", "movetime", "depth", "nodes",
+                               "infinite", "ponder", "searchmoves", "Threads", "Ponder", "OwnBook",
+                               "Personality", "Clear", "Hash", "true"};
+  const char* const commands[] = {"position", "position", "go", "go", "setoption", "stop",
+                                  "ponderhit", "isready", "ucinewgame", "d", "debug", "bogus"};
+  std::mt19937 rng(13);
+  std::string script = "uci\n";
+  int gos = 0;
+  for (int line = 0; line < 400; ++line) {
+    std::string command = commands[rng() % 12];
+    std::string text = command;
+    int n = int(rng() % 9);
+    for (int k = 0; k < n; ++k) {
+      std::string w = words[rng() % (sizeof words / sizeof words[0])];
+      // A huge Hash would take gigabytes: sizes stay small here.
+      if (command == "setoption" && w == "Hash") w = "Hash value " + std::to_string(rng() % 4);
+      text += " " + w;
+    }
+    if (command == "go") {
+      ++gos;
+      text += " depth 2";
+    }
+    script += text + "\n";
+  }
+  script += "stop\nisready\n";
+  int code = -1;
+  std::string out = run_script(folder.path(), script, {}, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(count(out, "\nbestmove "), gos);
+  EXPECT_EQ(out.substr(out.size() - 8), "readyok\n");
+  EXPECT_EQ(out.find(" {"), std::string::npos);
 }
 
 TEST(UciSession, OnlyAFirstUciCommandSwitches) {
