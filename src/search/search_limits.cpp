@@ -11,7 +11,7 @@ void allocate_time(TimeControl& tc, int plies, bool double_time) {
     tc.alloc_time = tc.max_time = tc.move_time;
     return;
   }
-  if (tc.max_depth != NO_DEPTH_LIMIT) {
+  if (tc.max_depth != NO_DEPTH_LIMIT && !tc.depth_with_clock) {
     tc.alloc_time = tc.max_time = TIME_NONE;
     return;
   }

@@ -19,6 +19,7 @@ struct TimeControl {
   int max_depth = NO_DEPTH_LIMIT;
   int moves_to_go = 0;     // moves left to the control when the GUI says so (UCI); 0: from moves_per_control
   uint64_t max_nodes = 0;  // node budget of a search (UCI); 0: none
+  bool depth_with_clock = false;  // UCI: a depth limit that leaves the clock in force
   int alloc_time = 0;  // soft budget of the current move, ms
   int max_time = 0;    // hard limit of the current move, ms
   bool infinite = false;
