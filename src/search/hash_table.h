@@ -86,6 +86,14 @@ inline EvalHashEntry& eval_hash_slot(uint64_t key) {
 inline PawnHashEntry& pawn_hash_slot(uint64_t key) {
   return hash_tables.pawn_hash[uint32_t(key) & hash_tables.pawn_hash_mask];
 }
+// Asks the cache for an entry as soon as the move that reaches its position
+// is made: the probe follows a little later, and with tables far larger than
+// the cache it would otherwise wait for memory at nearly every node.
+inline void prefetch_eval_entry(uint64_t key) { __builtin_prefetch(&eval_hash_slot(key)); }
+inline void prefetch_tt_bucket(int side, uint64_t key) {
+  __builtin_prefetch(&hash_tables.tt_table[side][uint32_t(key) & hash_tables.tt_mask]);
+}
+
 inline bool key_matches(const std::atomic<uint32_t>& low, const std::atomic<uint32_t>& high,
                         uint64_t key) {
   return low.load(std::memory_order_relaxed) == uint32_t(key) &&

@@ -83,6 +83,7 @@ void Searcher::qsearch() {
         }
         const bool evading = in_check();
         do_move(m);
+        prefetch_eval_entry(hash_key);
         if (mover_king_attacked(evading)) {
           undo_move();
           break;

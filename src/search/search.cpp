@@ -136,6 +136,8 @@ void set_child(PlyRecord& c, int alpha, int beta, int node_type, int state) {
 // illegal move is taken back at once.
 bool Searcher::enter_move(Move m, bool node_in_check) {
   do_move(m);
+  prefetch_tt_bucket(player, hash_key);
+  prefetch_eval_entry(hash_key);
   if (mover_king_attacked(node_in_check)) {
     undo_move();
     return false;
