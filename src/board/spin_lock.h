@@ -3,14 +3,30 @@
 // rather than sleep.
 #pragma once
 #include <atomic>
+#include <thread>
+
+// A spinning wait that gives its core away once it has spun for a while: on
+// a machine with more threads than cores the thread it waits for may need
+// that core.
+struct SpinWait {
+  int spins = 0;
+  void pause() {
+    if (++spins < 2048) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    } else {
+      std::this_thread::yield();
+    }
+  }
+};
 
 // Taking is an exchange with acquire order, so the holder sees everything
 // the previous holder wrote before its releasing store.
 inline void spin_lock(std::atomic<int>& word) {
-  while (word.exchange(1, std::memory_order_acquire) != 0) {
-    while (word.load(std::memory_order_relaxed) != 0) {
-    }
-  }
+  SpinWait wait;
+  while (word.exchange(1, std::memory_order_acquire) != 0)
+    while (word.load(std::memory_order_relaxed) != 0) wait.pause();
 }
 
 inline void spin_unlock(std::atomic<int>& word) { word.store(0, std::memory_order_release); }

@@ -1,5 +1,6 @@
 #include "board/tokenize.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -42,3 +43,5 @@ bool read_file_line(std::FILE* file, std::string& line) {
   }
   return !line.empty();
 }
+
+int read_int_in(const char* word, int lo, int hi) { return std::clamp(read_int(word), lo, hi); }

@@ -14,6 +14,9 @@ int tokenize(char* text, std::vector<char*>& words, const char* delimiters = WOR
 // null word. Values beyond the int range are clamped.
 int read_int(const char* word);
 
+// read_int kept within [lo, hi].
+int read_int_in(const char* word, int lo, int hi);
+
 #include <cstdio>
 #include <string>
 

@@ -18,6 +18,7 @@
 #include "driver/uci_protocol.h"
 #include "driver/xboard_protocol.h"
 #include "eval/bitbase.h"
+#include "eval/eval_cache.h"
 #include "search/hash_table.h"
 
 namespace {
@@ -82,10 +83,8 @@ int engine_main(int argc, char** argv) {
 
   // The bitbase library is loaded here only, once the start-up file and the
   // command line have set its folder; later changes have no effect.
-  long long cache_bytes = (long long)startup_options.egbb_cache_size << 20;
-  cache_bytes = cache_bytes < 0 ? 0 : cache_bytes > INT_MAX ? INT_MAX : cache_bytes;
-  startup_options.egbb_loaded =
-      load_egbb(startup_options.egbb_path, int(cache_bytes), startup_options.egbb_load_type);
+  startup_options.egbb_loaded = load_egbb(startup_options.egbb_path, egbb_cache_bytes(startup_options),
+                                          startup_options.egbb_load_type);
   if (!startup_options.egbb_loaded) print("EgbbProbe not Loaded!\n");
 
   bool protocol_chosen = false;

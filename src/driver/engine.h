@@ -19,6 +19,9 @@ struct GameState {
   bool ponder = false;    // think on the opponent's time (hard / easy)
   int resign_value = 600; // resign below minus this many centipawns
 };
+// Every score lies well inside this, so a threshold beyond it means the same
+// as the limit, and negating it stays defined.
+inline constexpr int RESIGN_VALUE_LIMIT = 100000;
 extern GameState game_state;
 
 // Settings from the start-up file and the command line. The bitbase ones
@@ -31,3 +34,7 @@ struct StartupOptions {
   bool egbb_loaded = false;            // the bitbase library answers probes
 };
 extern StartupOptions startup_options;
+
+// The bitbase library takes its cache size as an int of bytes.
+inline constexpr int EGBB_CACHE_MAX_MB = 2047;
+inline int egbb_cache_bytes(const StartupOptions& o) { return o.egbb_cache_size << 20; }

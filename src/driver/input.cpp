@@ -58,6 +58,26 @@ int input_available() {
   return ready > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) ? 1 : 0;
 }
 
+// A complete line whose first word is quit, in text from position at on.
+bool holds_quit_line(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) return false;  // an incomplete tail is no command yet
+    size_t word = text.find_first_not_of(" \r", at);
+    if (word < end && text.compare(word, 4, "quit") == 0 &&
+        (word + 4 == end || text[word + 4] == ' ' || text[word + 4] == '\r'))
+      return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+bool batch_interrupted() {
+  pollfd fd{0, POLLIN, 0};
+  if (!input_ended && poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) fill_buffer();
+  return input_ended || holds_quit_line(held_input.pending_text) || holds_quit_line(input_buffer);
+}
+
 bool input_waiting() { return held_input.pending_input || buffered_line_waiting(); }
 
 void check_input(Searcher& s) {

@@ -23,6 +23,12 @@ int input_available();
 // kept by a search, or complete lines already buffered.
 bool input_waiting();
 
+// Asked by a batch command between two positions: takes in what waits on
+// standard input (never blocking) and answers whether the batch must stop,
+// because a waiting line starts with quit or standard input has ended. The
+// input itself stays for the command loop.
+bool batch_interrupted();
+
 // The poll of a searching thread. Each complete waiting line goes to the
 // search listener, whose answer says whether it stops the search (the line
 // is then kept for the command loop), is kept without stopping it, or was

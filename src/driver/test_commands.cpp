@@ -7,6 +7,7 @@
 #include "board/tokenize.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
+#include "driver/input.h"
 #include "driver/output.h"
 #include "eval/bitbase.h"
 #include "eval/evaluate.h"
@@ -20,6 +21,11 @@ enum class EpdRun { EVAL, SEARCH };
 // Both batch commands walk an EPD file, set up each line's position (its
 // first four fields) and then check the evaluation's colour symmetry or run
 // the search on it. The start position is left behind.
+//
+// A batch over a large file could run for hours: between two positions it
+// stops when quit waits or standard input has ended, and the waiting input
+// then runs as usual. Other input keeps its meaning (it stops the current
+// search only).
 void run_epd_file(const char* file_name, EpdRun kind) {
   std::FILE* file = std::fopen(file_name, "r");
   if (!file) {
@@ -28,11 +34,16 @@ void run_epd_file(const char* file_name, EpdRun kind) {
   }
   print("******************************************\n");
   std::string line;
+  int done = 0;
   for (int number = 1; read_file_line(file, line); ++number) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     std::vector<char*> words;
     tokenize(line.data(), words);
     if (words.size() < 5) continue;  // no position on this line
+    if (done > 0 && batch_interrupted()) {
+      print("%s stopped after %d positions\n", kind == EpdRun::EVAL ? "runeval" : "runsearch", done);
+      break;
+    }
     std::string fen;
     for (int k = 0; k < 4; ++k) fen += std::string(words[k]) + " ";
     if (!set_game_position(fen)) {
@@ -54,6 +65,7 @@ void run_epd_file(const char* file_name, EpdRun kind) {
       find_best_move(*search_searcher);
       print("********** %d ************\n", number);
     }
+    ++done;
   }
   set_game_start_position();
   std::fclose(file);

@@ -35,7 +35,7 @@ void tc_level(TimeControl& tc, int mps, const char* base, int inc) {
     // M:S: the seconds count only with the colon right behind the minutes.
     if (end != base && *end == ':') seconds = read_number(end + 1, end);
   }
-  tc.moves_per_control = mps;
+  tc.moves_per_control = std::clamp(mps, 0, MPS_MAX);
   tc.engine_time = tc.opponent_time =
       saturate(saturate(minutes) * int64_t(60000) + saturate(seconds) * int64_t(1000));
   tc.increment = saturate(int64_t(inc) * 1000);
@@ -71,7 +71,7 @@ void allocate_time(TimeControl& tc, int plies, bool double_time) {
     tc.alloc_time = tc.max_time = tc.move_time;
     return;
   }
-  if (tc.max_depth != NO_DEPTH_LIMIT) {
+  if (tc.max_depth != NO_DEPTH_LIMIT && !tc.depth_with_clock) {
     tc.alloc_time = tc.max_time = TIME_NONE;
     return;
   }

@@ -6,6 +6,8 @@
 
 inline constexpr int TIME_NONE = 2147483647;
 inline constexpr int NO_DEPTH_LIMIT = 70;
+// Moves per control are kept in [0, MPS_MAX]: a negative count means nothing.
+inline constexpr int MPS_MAX = 100000;
 
 struct TimeControl {
   int moves_per_control = 30;  // 0: the whole game
@@ -16,6 +18,7 @@ struct TimeControl {
   int max_depth = NO_DEPTH_LIMIT;
   int moves_to_go = 0;     // moves left to the control when the GUI says so (UCI); 0: from moves_per_control
   uint64_t max_nodes = 0;  // node budget of a search (UCI); 0: none
+  bool depth_with_clock = false;  // UCI: a depth limit that leaves the clock in force
   int alloc_time = 0;  // soft budget of the current move, ms
   int max_time = 0;    // hard limit of the current move, ms
   bool infinite = false;

@@ -14,6 +14,7 @@ void apply_uci_go(const UciGo& go, int side, TimeControl& tc) {
   tc.max_depth = NO_DEPTH_LIMIT;
   tc.moves_to_go = 0;
   tc.max_nodes = 0;
+  tc.depth_with_clock = false;
 
   const int64_t own_time = side == 0 ? go.wtime : go.btime;
   const int64_t other_time = side == 0 ? go.btime : go.wtime;
@@ -28,10 +29,12 @@ void apply_uci_go(const UciGo& go, int side, TimeControl& tc) {
     tc.moves_per_control = 0;
     if (go.movestogo != UCI_NOT_GIVEN) tc.moves_to_go = clamp_ms(go.movestogo);
   }
-  // The allocation reads a depth limit as "no clock": with a clock the clock
-  // wins, so that a game is never lost on time for a depth that was asked.
-  if (go.depth != UCI_NOT_GIVEN && (!clock || tc.move_time != TIME_NONE))
+  // A depth limit alone means no clock, as sd does; beside a clock both
+  // apply, whichever ends the search first.
+  if (go.depth != UCI_NOT_GIVEN) {
     tc.max_depth = int(std::min<int64_t>(go.depth, NO_DEPTH_LIMIT - 1));
+    tc.depth_with_clock = clock;
+  }
   if (go.nodes != UCI_NOT_GIVEN) {
     tc.max_nodes = uint64_t(go.nodes);
     // The longest fixed time there is: in effect no time limit.

@@ -10,8 +10,8 @@
 //   wtime/btime winc/binc  the engine's and the opponent's clock and the
 //   movestogo              engine's increment, as time/otim/level do; the
 //                          whole game when movestogo is absent
-//   depth                  max_depth, as sd does (1 to 69); a clock, when
-//                          given, decides the time and depth is dropped
+//   depth                  max_depth, as sd does (1 to 69); beside a clock
+//                          both apply
 //   nodes                  max_nodes; alone it sets no time limit
 // infinite and ponder set nothing here (the caller runs those searches). A
 // go with no usable limit searches on the engine's default clock.

@@ -16,6 +16,7 @@
 #include "driver/test_commands.h"
 #include "driver/time_control.h"
 #include "eval/bitbase.h"
+#include "eval/eval_cache.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
@@ -159,7 +160,10 @@ Outcome cmd_result(const Args& a) {
 Outcome cmd_ht(const Args& a) { print("ht %u\n", tt_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
 Outcome cmd_pht(const Args& a) { print("pht %u\n", pawn_hash_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
 Outcome cmd_eht(const Args& a) { print("eht %u\n", eval_hash_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
-Outcome cmd_resign(const Args& a) { game_state.resign_value = read_int(a.arg(0)); return Outcome::CONTINUE; }
+Outcome cmd_resign(const Args& a) {
+  game_state.resign_value = read_int_in(a.arg(0), -RESIGN_VALUE_LIMIT, RESIGN_VALUE_LIMIT);
+  return Outcome::CONTINUE;
+}
 
 Outcome cmd_mt(const Args& a) {
   // Out of range (or no number) is clamped to 1..4; the line tells the count
@@ -208,7 +212,10 @@ Outcome cmd_egbb_path(const Args& a) {
   startup_options.egbb_path = path;
   return Outcome::CONTINUE;
 }
-Outcome cmd_egbb_cache_size(const Args& a) { startup_options.egbb_cache_size = read_int(a.arg(0)); return Outcome::CONTINUE; }
+Outcome cmd_egbb_cache_size(const Args& a) {
+  startup_options.egbb_cache_size = read_int_in(a.arg(0), 0, EGBB_CACHE_MAX_MB);
+  return Outcome::CONTINUE;
+}
 Outcome cmd_egbb_load_type(const Args& a) { startup_options.egbb_load_type = read_int(a.arg(0)); return Outcome::CONTINUE; }
 
 Outcome cmd_book(const Args& a) {

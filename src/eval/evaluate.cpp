@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "board/searcher.h"
+#include "eval/eval_cache.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
 #include "eval/personality.h"
-#include "search/hash_table.h"
-#include "search/search_stats.h"
 
 using namespace evalt;
 
@@ -151,10 +150,10 @@ int evaluate(Searcher& s, int mode) {
 
   const uint64_t key = s.hash_key;
   EvalHashEntry& entry = eval_hash_slot(key);
-  bump(hash_stats.eval_hash_probes);
+  bump(eval_stats.eval_hash_probes);
   if (key_matches(entry.key_low, entry.key_high, key)) {
-    bump(hash_stats.eval_hash_hits);
-    bump(search_stats.full_evals);
+    bump(eval_stats.eval_hash_hits);
+    bump(eval_stats.full_evals);
     int score = entry.score.load(relaxed), lazy = entry.lazy_score.load(relaxed);
     if (s.player == BLACK) score = -score, lazy = -lazy;
     const uint16_t info = entry.info.load(relaxed);
@@ -167,7 +166,7 @@ int evaluate(Searcher& s, int mode) {
 
   int material, scale[2] = {FULL_SCALE, FULL_SCALE};
   if (eval_material(s, material, scale[WHITE], scale[BLACK])) {
-    bump(search_stats.full_evals);
+    bump(eval_stats.full_evals);
     p.eval_score = p.lazy_score = material;
     return material;
   }
@@ -187,7 +186,7 @@ int evaluate(Searcher& s, int mode) {
   if (mode == EVAL_LAZY_ONLY) {
     p.eval_score = p.lazy_score;
     p.eval_flags |= EVAL_FLAG_LAZY;
-    bump(search_stats.lazy_evals);
+    bump(eval_stats.lazy_evals);
     return p.eval_score;
   }
 
@@ -201,7 +200,7 @@ int evaluate(Searcher& s, int mode) {
       if (estimate - margin > p.beta || estimate + margin < p.alpha) {
         p.eval_score = estimate;
         p.eval_flags |= EVAL_FLAG_LAZY;
-        bump(search_stats.lazy_evals);
+        bump(eval_stats.lazy_evals);
         return estimate;
       }
     }
@@ -236,7 +235,7 @@ int evaluate(Searcher& s, int mode) {
   entry.score.store(int16_t(sign * score), relaxed);
   entry.lazy_score.store(int16_t(sign * p.lazy_score), relaxed);
   entry.info.store(uint16_t(p.eval_flags | (p.hanging << 8)), relaxed);
-  bump(search_stats.full_evals);
+  bump(eval_stats.full_evals);
 
   p.eval_score = side_to_move_terms(s, p, score);
   return p.eval_score;

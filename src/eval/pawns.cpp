@@ -1,11 +1,11 @@
 // Pawn structure (cached by pawn configuration) and the dynamic worth of
 // passed pawns, pawn races and king activity in pawn endings.
 #include "board/searcher.h"
+#include "eval/eval_cache.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
-#include "search/hash_table.h"
 
 using namespace evalt;
 
@@ -145,9 +145,9 @@ int eval_pawns(Searcher& s) {
   constexpr auto relaxed = std::memory_order_relaxed;
   const uint64_t key = s.pawn_hash_key;
   PawnHashEntry& entry = pawn_hash_slot(key);
-  bump(hash_stats.pawn_hash_probes);
+  bump(eval_stats.pawn_hash_probes);
   if (key_matches(entry.key_low, entry.key_high, key)) {
-    bump(hash_stats.pawn_hash_hits);
+    bump(eval_stats.pawn_hash_hits);
     // An entry torn by another thread's store may carry the files of another
     // structure; only files holding a pawn of that side can hold its passer.
     s.passed_files[WHITE] = entry.white_passed_files.load(relaxed) & s.pawn_files[WHITE];

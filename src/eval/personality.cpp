@@ -23,27 +23,37 @@ const PersonalityParams* phase_params(const Searcher& s) {
 
 namespace {
 
+// Each value is kept within a range far beyond any sensible setting, so that
+// the sums and products the search and evaluation make of it cannot overflow:
+// extensions in eighths of a ply, margins and the bonus in centipawns, scales
+// in percent.
 struct ParamName {
   const char* name;
   int32_t PersonalityParams::*field;
+  int32_t lo, hi;
 };
 
+constexpr int32_t EXT_LIMIT = 64;       // eight plies either way
+constexpr int32_t MARGIN_LIMIT = 20000; // the whole score range
+constexpr int32_t BONUS_LIMIT = 1000;
+constexpr int32_t SCALE_LIMIT = 1000;   // ten times the normal weight
+
 constexpr ParamName PARAM_NAMES[] = {
-    {"check_ext", &PersonalityParams::check_ext},
-    {"re_capture_ext", &PersonalityParams::re_capture_ext},
-    {"mate_threat_ext", &PersonalityParams::mate_threat_ext},
-    {"pawn_push7_ext", &PersonalityParams::pawn_push7_ext},
-    {"one_reply_ext", &PersonalityParams::one_reply_ext},
-    {"horizon_ext", &PersonalityParams::horizon_ext},
-    {"futl_margin", &PersonalityParams::futl_margin},
-    {"lazy_margin", &PersonalityParams::lazy_margin},
-    {"exchange_bonus", &PersonalityParams::exchange_bonus},
-    {"bishop_pair_scale", &PersonalityParams::bishop_pair_scale},
-    {"king_safety_scale", &PersonalityParams::king_safety_scale},
-    {"mobility_scale", &PersonalityParams::mobility_scale},
-    {"pawn_structure_scale", &PersonalityParams::pawn_structure_scale},
-    {"passed_pawn_scale", &PersonalityParams::passed_pawn_scale},
-    {"rook_on_7th_scale", &PersonalityParams::rook_on_7th_scale},
+    {"check_ext", &PersonalityParams::check_ext, -EXT_LIMIT, EXT_LIMIT},
+    {"re_capture_ext", &PersonalityParams::re_capture_ext, -EXT_LIMIT, EXT_LIMIT},
+    {"mate_threat_ext", &PersonalityParams::mate_threat_ext, -EXT_LIMIT, EXT_LIMIT},
+    {"pawn_push7_ext", &PersonalityParams::pawn_push7_ext, -EXT_LIMIT, EXT_LIMIT},
+    {"one_reply_ext", &PersonalityParams::one_reply_ext, -EXT_LIMIT, EXT_LIMIT},
+    {"horizon_ext", &PersonalityParams::horizon_ext, -EXT_LIMIT, EXT_LIMIT},
+    {"futl_margin", &PersonalityParams::futl_margin, -MARGIN_LIMIT, MARGIN_LIMIT},
+    {"lazy_margin", &PersonalityParams::lazy_margin, -MARGIN_LIMIT, MARGIN_LIMIT},
+    {"exchange_bonus", &PersonalityParams::exchange_bonus, -BONUS_LIMIT, BONUS_LIMIT},
+    {"bishop_pair_scale", &PersonalityParams::bishop_pair_scale, -SCALE_LIMIT, SCALE_LIMIT},
+    {"king_safety_scale", &PersonalityParams::king_safety_scale, -SCALE_LIMIT, SCALE_LIMIT},
+    {"mobility_scale", &PersonalityParams::mobility_scale, -SCALE_LIMIT, SCALE_LIMIT},
+    {"pawn_structure_scale", &PersonalityParams::pawn_structure_scale, -SCALE_LIMIT, SCALE_LIMIT},
+    {"passed_pawn_scale", &PersonalityParams::passed_pawn_scale, -SCALE_LIMIT, SCALE_LIMIT},
+    {"rook_on_7th_scale", &PersonalityParams::rook_on_7th_scale, -SCALE_LIMIT, SCALE_LIMIT},
 };
 
 // A name may only pick a file inside personality/: no folders, no way up.
@@ -83,7 +93,7 @@ bool load_personality(const char* name, PersonalityParams& params, std::string& 
       messages += std::string("Personality ") + name + ": no value for " + words[i] + "\n";
       break;
     }
-    params.*(match->field) = read_int(words[++i]);
+    params.*(match->field) = read_int_in(words[++i], match->lo, match->hi);
   }
   return true;
 }

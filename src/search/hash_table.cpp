@@ -1,9 +1,8 @@
-// Transposition table, evaluation hash and pawn hash: allocation, sizes,
-// clearing, and the probe and store rules of the main table.
+// Transposition table: allocation, size, clearing, and the probe and store
+// rules.
 #include "search/hash_table.h"
 
-#include <algorithm>
-#include <new>
+#include "eval/eval_cache.h"
 
 HashTables hash_tables;
 
@@ -12,24 +11,6 @@ HashStats hash_stats;
 namespace {
 
 constexpr auto RELAXED = std::memory_order_relaxed;
-
-uint64_t power_of_two_at_least(uint64_t n) {
-  uint64_t p = 1;
-  while (p < n) p <<= 1;
-  return p;
-}
-
-// A table count as a power of two of at least one slot.
-uint32_t table_count(uint64_t wanted) {
-  uint64_t p = power_of_two_at_least(std::max<uint64_t>(wanted, 1));
-  return uint32_t(std::min<uint64_t>(p, uint64_t(1) << 31));
-}
-
-// Zeroed array of n records, or nullptr when memory is short.
-template <typename T>
-T* allocate_zeroed(uint32_t n) {
-  return new (std::nothrow) T[n]();
-}
 
 void clear_entry(TTEntry& e) {
   e.key_low.store(0, RELAXED);
@@ -55,19 +36,10 @@ int score_from_table(int stored, int ply) {
   return stored;
 }
 
-// Megabytes in, bytes out, with the request clamped to [0, max_mb].
-uint64_t megabytes_to_bytes(int megabytes, int max_mb) {
-  return uint64_t(std::clamp(megabytes, 0, max_mb)) << 20;
-}
-
-// The tables exist from the start of the process, so nothing ever meets a
+// The table exists from the start of the process, so nothing ever meets a
 // null table, whatever the order of initialisation.
 struct DefaultTables {
-  DefaultTables() {
-    tt_resize(DEFAULT_TT_BUCKETS);
-    eval_hash_resize(DEFAULT_EVAL_HASH_ENTRIES);
-    pawn_hash_resize(DEFAULT_PAWN_HASH_ENTRIES);
-  }
+  DefaultTables() { tt_resize(DEFAULT_TT_BUCKETS); }
 } default_tables;
 
 }  // namespace
@@ -89,54 +61,17 @@ bool tt_resize(uint32_t buckets) {
   return true;
 }
 
-bool eval_hash_resize(uint32_t entries) {
-  uint32_t n = table_count(entries);
-  EvalHashEntry* table = allocate_zeroed<EvalHashEntry>(n);
-  if (!table) return false;
-  delete[] hash_tables.eval_hash;
-  hash_tables.eval_hash = table;
-  hash_tables.eval_hash_mask = n - 1;
-  return true;
-}
-
-bool pawn_hash_resize(uint32_t entries) {
-  uint32_t n = table_count(entries);
-  PawnHashEntry* table = allocate_zeroed<PawnHashEntry>(n);
-  if (!table) return false;
-  delete[] hash_tables.pawn_hash;
-  hash_tables.pawn_hash = table;
-  hash_tables.pawn_hash_mask = n - 1;
-  return true;
-}
-
 void tt_clear() {
   for (int side = 0; side < 2; side++)
     for (uint64_t i = 0; i <= hash_tables.tt_mask; i++) {
       clear_entry(hash_tables.tt_table[side][i].slot[0]);
       clear_entry(hash_tables.tt_table[side][i].slot[1]);
     }
-  for (uint64_t i = 0; i <= hash_tables.eval_hash_mask; i++) {
-    EvalHashEntry& e = hash_tables.eval_hash[i];
-    e.key_low.store(0, RELAXED);
-    e.key_high.store(0, RELAXED);
-    e.score.store(0, RELAXED);
-    e.lazy_score.store(0, RELAXED);
-    e.info.store(0, RELAXED);
-  }
-  for (uint64_t i = 0; i <= hash_tables.pawn_hash_mask; i++) {
-    PawnHashEntry& e = hash_tables.pawn_hash[i];
-    e.key_low.store(0, RELAXED);
-    e.key_high.store(0, RELAXED);
-    e.score.store(0, RELAXED);
-    e.white_passed_files.store(0, RELAXED);
-    e.black_passed_files.store(0, RELAXED);
-  }
+  eval_cache_clear();
 }
 
 void reset_hash_counters() {
-  for (auto* c : {&hash_stats.tt_probes, &hash_stats.tt_hits, &hash_stats.eval_hash_probes,
-                  &hash_stats.eval_hash_hits, &hash_stats.pawn_hash_probes, &hash_stats.pawn_hash_hits})
-    c->store(0, RELAXED);
+  for (auto* c : {&hash_stats.tt_probes, &hash_stats.tt_hits}) c->store(0, RELAXED);
 }
 
 // Half the bytes go to each side's array; the smallest power of two not
@@ -145,18 +80,6 @@ uint32_t tt_size_command(int megabytes) {
   uint64_t per_side = megabytes_to_bytes(megabytes, MAX_TT_MEGABYTES) / 2;
   tt_resize(uint32_t(power_of_two_at_least(per_side) / sizeof(TTBucket)));
   return 2 * (hash_tables.tt_mask + 1);
-}
-
-uint32_t eval_hash_size_command(int megabytes) {
-  uint64_t bytes = megabytes_to_bytes(megabytes, MAX_SIDE_HASH_MEGABYTES);
-  eval_hash_resize(uint32_t(power_of_two_at_least(bytes) / sizeof(EvalHashEntry)));
-  return hash_tables.eval_hash_mask + 1;
-}
-
-uint32_t pawn_hash_size_command(int megabytes) {
-  uint64_t bytes = megabytes_to_bytes(megabytes, MAX_SIDE_HASH_MEGABYTES);
-  pawn_hash_resize(uint32_t(power_of_two_at_least(bytes) / sizeof(PawnHashEntry)));
-  return hash_tables.pawn_hash_mask + 1;
 }
 
 int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, int& score,

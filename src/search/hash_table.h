@@ -1,7 +1,7 @@
-// The three process-wide caches: transposition table (one array per side to
-// move), evaluation hash and pawn hash.
+// The transposition table (one array per side to move). The evaluation's
+// caches, which the same commands size and clear, are in eval/eval_cache.h.
 //
-// All search threads read and write the tables without a lock. Every field is
+// All search threads read and write the table without a lock. Every field is
 // an atomic word of its own size, read and written whole with relaxed order, so
 // a reader may see a mixture of two entries but never a torn field; callers
 // check a hash move for pseudo-legality before trusting it.
@@ -9,8 +9,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/hash_slots.h"
+#include "board/sharded_counter.h"
 #include "board/types.h"
-#include "search/search_stats.h"
 
 // ---- transposition table ----
 
@@ -37,78 +38,30 @@ inline constexpr int TT_FLAG_MATE_THREAT = 0x04;
 inline constexpr int TT_AGE_SHIFT = 3;
 
 
-// ---- evaluation hash ----
-
-// Scores from White's point of view; info = eval_flags | hanging << 8.
-struct EvalHashEntry {
-  std::atomic<uint32_t> key_low{0};
-  std::atomic<uint32_t> key_high{0};
-  std::atomic<int16_t> score{0};
-  std::atomic<int16_t> lazy_score{0};
-  std::atomic<uint16_t> info{0};
-  uint16_t unused = 0;
-};
-static_assert(sizeof(EvalHashEntry) == 16, "an evaluation hash entry is 16 bytes");
-
-
-// ---- pawn hash ----
-
-// Score is White's minus Black's; bit f of a passed-files byte is file f.
-struct PawnHashEntry {
-  std::atomic<uint32_t> key_low{0};
-  std::atomic<uint32_t> key_high{0};
-  std::atomic<int16_t> score{0};
-  std::atomic<uint8_t> white_passed_files{0};
-  std::atomic<uint8_t> black_passed_files{0};
-  uint32_t unused = 0;
-};
-static_assert(sizeof(PawnHashEntry) == 16, "a pawn hash entry is 16 bytes");
-
-// The three tables, process-wide: allocated at start-up, replaced only by a
+// The table, process-wide: allocated at start-up, replaced only by a
 // resize, owned by no Searcher.
 struct HashTables {
   TTBucket* tt_table[2] = {nullptr, nullptr};  // indexed by the side to move
   uint32_t tt_mask = 0;                        // buckets per side array - 1
-  EvalHashEntry* eval_hash = nullptr;
-  uint32_t eval_hash_mask = 0;
-  PawnHashEntry* pawn_hash = nullptr;
-  uint32_t pawn_hash_mask = 0;
   // Age written into every entry stored during the current search: hply & 31,
   // set by the search driver when a search starts.
   std::atomic<int> search_age{0};
 };
 extern HashTables hash_tables;
 
-// The entry a key maps to (direct-mapped, low key word AND mask).
-inline EvalHashEntry& eval_hash_slot(uint64_t key) {
-  return hash_tables.eval_hash[uint32_t(key) & hash_tables.eval_hash_mask];
-}
-inline PawnHashEntry& pawn_hash_slot(uint64_t key) {
-  return hash_tables.pawn_hash[uint32_t(key) & hash_tables.pawn_hash_mask];
-}
-// Asks the cache for an entry as soon as the move that reaches its position
-// is made: the probe follows a little later, and with tables far larger than
-// the cache it would otherwise wait for memory at nearly every node.
-inline void prefetch_eval_entry(uint64_t key) { __builtin_prefetch(&eval_hash_slot(key)); }
+// Asks the cache for a bucket as soon as the move that reaches its position
+// is made: the probe follows a little later, and with a table far larger
+// than the cache it would otherwise wait for memory.
 inline void prefetch_tt_bucket(int side, uint64_t key) {
   __builtin_prefetch(&hash_tables.tt_table[side][uint32_t(key) & hash_tables.tt_mask]);
-}
-
-inline bool key_matches(const std::atomic<uint32_t>& low, const std::atomic<uint32_t>& high,
-                        uint64_t key) {
-  return low.load(std::memory_order_relaxed) == uint32_t(key) &&
-         high.load(std::memory_order_relaxed) == uint32_t(key >> 32);
 }
 
 // ---- counters ----
 
 // Statistics only, reset by the search driver at the start of a search; one
-// shard per thread (search/search_stats.h), so no probe pays for a shared
-// cache line.
+// shard per thread, so no probe pays for a shared cache line.
 struct HashStats {
   ShardedCounter<uint64_t> tt_probes, tt_hits;
-  ShardedCounter<uint64_t> eval_hash_probes, eval_hash_hits;
-  ShardedCounter<uint64_t> pawn_hash_probes, pawn_hash_hits;
 };
 extern HashStats hash_stats;
 
@@ -116,28 +69,22 @@ void reset_hash_counters();
 
 // ---- sizes ----
 
-// Start-up sizes: 256 buckets per side array, 256 entries in the others.
+// Start-up size: 256 buckets per side array.
 inline constexpr uint32_t DEFAULT_TT_BUCKETS = 256;
-inline constexpr uint32_t DEFAULT_EVAL_HASH_ENTRIES = 256;
-inline constexpr uint32_t DEFAULT_PAWN_HASH_ENTRIES = 256;
-// Largest sizes the commands accept, in megabytes; larger requests are clamped.
+// Largest size the command accepts, in megabytes; larger requests are clamped.
 inline constexpr int MAX_TT_MEGABYTES = 2047;
-inline constexpr int MAX_SIDE_HASH_MEGABYTES = 2048;
 
-// Replace a table with a zeroed one of the given count (rounded up to a power
-// of two, at least 1). When memory cannot be had the old table stays and the
-// call returns false.
+// Replace the table with a zeroed one of the given bucket count per side
+// (rounded up to a power of two, at least 1). When memory cannot be had the
+// old table stays and the call returns false.
 bool tt_resize(uint32_t buckets);
-bool eval_hash_resize(uint32_t entries);
-bool pawn_hash_resize(uint32_t entries);
+// Empties the table, and the evaluation's caches with it: every stored
+// result goes at once.
 void tt_clear();
 
-// Size commands: megabytes in, the entry count to report out (buckets * 2 for
-// the main table, the entries of one side array). They resize the table; the
-// count returned is that of the table in place afterwards.
+// Size command: megabytes in, the entry count to report out (buckets * 2) of
+// the table in place afterwards.
 uint32_t tt_size_command(int megabytes);
-uint32_t eval_hash_size_command(int megabytes);
-uint32_t pawn_hash_size_command(int megabytes);
 
 // ---- probe and store ----
 

@@ -3,6 +3,7 @@
 // static evaluation is the stand-pat score. One loop walks the explicit stack;
 // it never probes the hash table and never stops for abort_search.
 #include "driver/engine.h"
+#include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"

@@ -25,6 +25,7 @@
 #include "driver/input.h"
 #include "driver/output.h"
 #include "driver/time_control.h"
+#include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"

@@ -10,6 +10,7 @@
 #include "driver/time_control.h"
 #include "book/book_params.h"
 #include "book/opening_book.h"
+#include "eval/eval_cache.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/search_listener.h"
@@ -83,16 +84,16 @@ SearchStatistics collect_statistics(int e) {
   st.elapsed_ms = e;
   st.nodes = search_stats.nodes.load();
   st.qnodes = search_stats.qnodes.load();
-  st.lazy_evals = search_stats.lazy_evals.load();
-  st.full_evals = search_stats.full_evals.load();
+  st.lazy_evals = eval_stats.lazy_evals.load();
+  st.full_evals = eval_stats.full_evals.load();
   st.splits = search_stats.splits.load();
   st.bad_splits = search_stats.bad_splits.load();
   st.tt_hits = hash_stats.tt_hits.load();
   st.tt_probes = hash_stats.tt_probes.load();
-  st.pawn_hash_hits = hash_stats.pawn_hash_hits.load();
-  st.pawn_hash_probes = hash_stats.pawn_hash_probes.load();
-  st.eval_hash_hits = hash_stats.eval_hash_hits.load();
-  st.eval_hash_probes = hash_stats.eval_hash_probes.load();
+  st.pawn_hash_hits = eval_stats.pawn_hash_hits.load();
+  st.pawn_hash_probes = eval_stats.pawn_hash_probes.load();
+  st.eval_hash_hits = eval_stats.eval_hash_hits.load();
+  st.eval_hash_probes = eval_stats.eval_hash_probes.load();
   return st;
 }
 
@@ -268,8 +269,6 @@ Move find_best_move(Searcher& s) {
   search_stats.nodes = 0;
   search_stats.qnodes = 0;
   search_stats.poll_at = 0;
-  search_stats.full_evals = 0;
-  search_stats.lazy_evals = 0;
   search_stats.splits = 0;
   search_stats.bad_splits = 0;
   s.stop = 0;
@@ -279,6 +278,7 @@ Move find_best_move(Searcher& s) {
   clock_start.store(search_start_time, std::memory_order_relaxed);
   hash_tables.search_age = s.hply & 31;
   reset_hash_counters();
+  reset_eval_counters();
   for (PlyRecord& rec : s.stack) {
     rec.best_move = 0;
     rec.hash_move = 0;

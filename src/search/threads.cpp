@@ -90,6 +90,7 @@ int set_threads(int n, ThreadStarter start) {
 
 void thread_loop(int slot_index, Searcher* split) {
   ThreadSlot& slot = thread_slots[slot_index];
+  SpinWait wait;
   for (;;) {
     const int state = slot.state.load(ACQUIRE);
     switch (state) {
@@ -103,13 +104,14 @@ void thread_loop(int slot_index, Searcher* split) {
       case SLOT_IDLE:
         if (!split) {
           // A helper during a search: spin, to join a split point at once.
-          while (slot.state.load(ACQUIRE) == SLOT_IDLE) cpu_relax();
+          while (slot.state.load(ACQUIRE) == SLOT_IDLE) wait.pause();
+          wait = SpinWait();
           break;
         }
         // A master: wait for the workers of its split point; another split
         // point may take this thread meanwhile (the state changes).
         if (split->n_workers.load(ACQUIRE) != 0) {
-          cpu_relax();
+          wait.pause();
           break;
         }
         spin_lock(smp_lock);
@@ -122,6 +124,7 @@ void thread_loop(int slot_index, Searcher* split) {
         spin_unlock(smp_lock);
         break;
       case SLOT_WORKING:
+        wait = SpinWait();
         slot.searcher.load(RELAXED)->work_at_split();
         slot.searcher.store(nullptr, RELAXED);
         slot.state.store(SLOT_IDLE, RELEASE);
@@ -142,13 +145,14 @@ void park_helpers() {
   const int count = thread_count.load(RELAXED);
   for (int j = 1; j < count; j++) {
     ThreadSlot& slot = thread_slots[j];
+    SpinWait wait;
     // A helper may still be leaving its last split point: its own step back
     // to IDLE must not overwrite SLEEPING, so wait for it and swap.
     for (int expected = SLOT_IDLE;
          !slot.state.compare_exchange_weak(expected, SLOT_SLEEPING, ACQUIRE, RELAXED);
          expected = SLOT_IDLE) {
       if (expected != SLOT_IDLE && expected != SLOT_WORKING) break;  // not searching at all
-      cpu_relax();
+      wait.pause();
     }
   }
 }

@@ -62,11 +62,4 @@ void thread_loop(int slot, Searcher* split);
 // spin, ready to join split points; after the search they sleep again.
 void wake_helpers();
 void park_helpers();
-
-// A short pause for spin loops.
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 static_assert(COUNTER_SHARDS >= MAX_THREADS, "one counter shard per thread slot");

@@ -23,7 +23,7 @@ TEST(UciLimits, GoLinesBecomeBudgets) {
       {"go depth 6", 0, 0, TIME_NONE, TIME_NONE, 6, 0},
       {"go depth 500", 0, 0, TIME_NONE, TIME_NONE, NO_DEPTH_LIMIT - 1, 0},
       {"go depth 6 movetime 300", 0, 0, 300, 300, 6, 0},
-      {"go depth 6 wtime 60000 btime 60000", 0, 0, 1628, 29500, NO_DEPTH_LIMIT, 0},
+      {"go depth 6 wtime 60000 btime 60000", 0, 0, 1628, 29500, 6, 0},
       {"go nodes 1000", 0, 0, TIME_NONE - 1, TIME_NONE - 1, NO_DEPTH_LIMIT, 1000},
       {"go nodes 1000 movetime 200", 0, 0, 200, 200, NO_DEPTH_LIMIT, 1000},
       // Nothing usable: the engine's default of 30 moves in a minute.

@@ -211,6 +211,12 @@ TEST_F(Uci, PonderhitTurnsPonderingIntoATimedSearch) {
   std::string out = search("ponderhit");
   EXPECT_EQ(count(out, "bestmove"), 1) << out;
 
+  // After ponderhit the search is on the engine's clock (here far longer
+  // than the wait) and stop still ends it with one bestmove.
+  engine_.send("go ponder wtime 6000000 btime 6000000");
+  EXPECT_EQ(count(quiet("ponderhit\n"), "bestmove"), 0);
+  EXPECT_EQ(count(search("stop"), "bestmove"), 1);
+
   // Stopped while pondering: the bestmove comes at once, and isready behind
   // the stop waits for it.
   engine_.send("go ponder wtime 2000 btime 2000");

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "board/searcher.h"
+#include "eval/eval_cache.h"
 #include "eval/eval_internal.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
-#include "search/hash_table.h"
 
 // Scales at 100 so hand-computed terms read straight; no exchange bonus
 // unless a test sets one.
@@ -32,7 +32,7 @@ class EvalTest : public ::testing::Test {
     set_params(test_params());
     eval_hash_resize(1 << 12);
     pawn_hash_resize(1 << 12);
-    tt_clear();
+    eval_cache_clear();
   }
   static void set_params(const PersonalityParams& p) {
     for (auto& record : personality_params) record = p;
@@ -45,7 +45,7 @@ class EvalTest : public ::testing::Test {
   }
   // Full evaluation from a cold cache.
   int eval_cold(const char* fen, int mode = EVAL_FULL) {
-    tt_clear();
+    eval_cache_clear();
     return evaluate(pos(fen), mode);
   }
   std::unique_ptr<Searcher> s;

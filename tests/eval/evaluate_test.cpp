@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "eval_fixture.h"
-#include "search/search_stats.h"
 
 namespace {
 
@@ -79,9 +78,9 @@ TEST_F(EvaluateTest, WarmCacheGivesTheColdScore) {
   for (const char* fen : fens) {
     const int cold = eval_cold(fen);
     const PlyRecord first = *s->pstack;
-    const uint64_t hits = hash_stats.eval_hash_hits.load();
+    const uint64_t hits = eval_stats.eval_hash_hits.load();
     EXPECT_EQ(evaluate(*s, EVAL_FULL), cold) << fen;
-    EXPECT_EQ(hash_stats.eval_hash_hits.load(), hits + 1) << fen;
+    EXPECT_EQ(eval_stats.eval_hash_hits.load(), hits + 1) << fen;
     EXPECT_EQ(s->pstack->lazy_score, first.lazy_score) << fen;
     EXPECT_EQ(s->pstack->eval_flags, first.eval_flags) << fen;
     EXPECT_EQ(s->pstack->hanging, first.hanging) << fen;
@@ -98,7 +97,7 @@ TEST_F(EvaluateTest, WarmCacheGivesTheColdScore) {
     EXPECT_EQ(evaluate(*s, EVAL_FULL), fresh) << other;
 
     // A cold pawn hash under a warm evaluation hash changes nothing either.
-    tt_clear();
+    eval_cache_clear();
     evaluate(*s, EVAL_FULL);
     eval_hash_resize(1 << 12);
     EXPECT_EQ(evaluate(*s, EVAL_FULL), fresh) << other;
@@ -107,16 +106,16 @@ TEST_F(EvaluateTest, WarmCacheGivesTheColdScore) {
 
 TEST_F(EvaluateTest, LazyOnlyModeReturnsTheLazyScoreAndStoresNothing) {
   const char* fen = "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1";
-  const uint64_t lazy = search_stats.lazy_evals.load();
+  const uint64_t lazy = eval_stats.lazy_evals.load();
   const int quick = eval_cold(fen, EVAL_LAZY_ONLY);
-  EXPECT_EQ(search_stats.lazy_evals.load(), lazy + 1);
+  EXPECT_EQ(eval_stats.lazy_evals.load(), lazy + 1);
   EXPECT_EQ(quick, s->pstack->lazy_score);
   EXPECT_EQ(s->pstack->eval_score, quick);
   EXPECT_TRUE(s->pstack->eval_flags & EVAL_FLAG_LAZY);
 
-  const uint64_t hits = hash_stats.eval_hash_hits.load();
+  const uint64_t hits = eval_stats.eval_hash_hits.load();
   const int full = evaluate(*s, EVAL_FULL);
-  EXPECT_EQ(hash_stats.eval_hash_hits.load(), hits) << "lazy-only evaluation must not fill the cache";
+  EXPECT_EQ(eval_stats.eval_hash_hits.load(), hits) << "lazy-only evaluation must not fill the cache";
   EXPECT_EQ(s->pstack->lazy_score, quick);
   EXPECT_NE(full, quick);
   // Once cached, lazy-only mode answers with the full score.
@@ -132,7 +131,7 @@ TEST_F(EvaluateTest, LazyCutUsesTheParentsPositionalCorrection) {
   // Put the position one ply deep below a parent whose full evaluation was
   // 40 above its lazy score; the last two moves gave no check.
   auto setup = [&](int alpha, int beta, int parent_flags, Move last_move, int last_checks) {
-    tt_clear();
+    eval_cache_clear();
     s->hply = 2;
     s->hstack[0] = HistoryEntry{};
     s->hstack[1] = HistoryEntry{};
@@ -235,10 +234,10 @@ const char* const SYMMETRY_FENS[] = {
 
 // Evaluation from the side to move's view must not depend on colour.
 void expect_symmetric(Searcher& p, const std::string& label) {
-  tt_clear();
+  eval_cache_clear();
   const int score = evaluate(p, EVAL_FULL);
   p.mirror();
-  tt_clear();
+  eval_cache_clear();
   EXPECT_EQ(evaluate(p, EVAL_FULL), score) << label;
 }
 

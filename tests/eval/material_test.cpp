@@ -87,7 +87,7 @@ TEST_F(MaterialTest, BareKingIsDrivenToTheRightEdgeOrCorner) {
     EXPECT_EQ(eval_material(p, score, ws, bs), 1) << c.fen;
     EXPECT_EQ(score, c.score) << c.fen;
     // evaluate returns it as it is, without the side-to-move terms.
-    tt_clear();
+    eval_cache_clear();
     EXPECT_EQ(evaluate(p, EVAL_FULL), c.score) << c.fen;
   }
 }

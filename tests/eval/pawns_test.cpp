@@ -97,12 +97,12 @@ TEST_F(PawnsTest, CachedStructureGivesTheSameResult) {
     params.pawn_structure_scale = scale;
     set_params(params);
     for (const char* fen : fens) {
-      tt_clear();
-      const uint64_t hits = hash_stats.pawn_hash_hits.load();
+      eval_cache_clear();
+      const uint64_t hits = eval_stats.pawn_hash_hits.load();
       const int cold = pawns(fen);
       const uint8_t wp = s->passed_files[WHITE], bp = s->passed_files[BLACK];
       const int warm = pawns(fen);
-      EXPECT_EQ(hash_stats.pawn_hash_hits.load(), hits + 1) << fen;
+      EXPECT_EQ(eval_stats.pawn_hash_hits.load(), hits + 1) << fen;
       EXPECT_EQ(s->passed_files[WHITE], wp) << fen;
       EXPECT_EQ(s->passed_files[BLACK], bp) << fen;
       // The cached difference is scaled once, the fresh sides separately.
@@ -117,7 +117,7 @@ TEST_F(PawnsTest, TornCacheEntryCannotNameFilesWithoutPawns) {
   // structure's passed files. Passers are looked up on their files, so a file
   // without a pawn must never be taken as passed.
   const char* fen = "r3k3/pp6/8/8/8/8/PP6/R3K3 w - - 0 1";
-  tt_clear();
+  eval_cache_clear();
   pawns(fen);
   PawnHashEntry& entry = pawn_hash_slot(s->pawn_hash_key);
   entry.white_passed_files.store(0xFF);

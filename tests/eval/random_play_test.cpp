@@ -21,7 +21,7 @@ TEST_F(RandomPlayTest, MirroredPositionsAndWarmCachesScoreTheSame) {
       if (legal == 0 || p.fifty >= 100) break;
       p.do_move(p.pstack->moves[rng() % legal]);
 
-      tt_clear();
+      eval_cache_clear();
       const int cold = evaluate(p, EVAL_FULL);
       EXPECT_EQ(evaluate(p, EVAL_FULL), cold) << "warm evaluation hash, game " << game;
       eval_hash_resize(1 << 12);
@@ -29,7 +29,7 @@ TEST_F(RandomPlayTest, MirroredPositionsAndWarmCachesScoreTheSame) {
 
       mirrored->copy_from(p);
       mirrored->mirror();
-      tt_clear();
+      eval_cache_clear();
       EXPECT_EQ(evaluate(*mirrored, EVAL_FULL), cold) << "mirror, game " << game << " move " << move;
       checked++;
     }

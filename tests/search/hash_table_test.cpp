@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "eval/eval_cache.h"
+
 namespace {
 
 // Keys with the same low word share a bucket; the high word tells them apart.
@@ -197,16 +199,9 @@ TEST_F(HashTableTest, SizeCommandsFromMegabytes) {
   EXPECT_EQ(tt_size_command(64), 2097152u);
   EXPECT_EQ(hash_tables.tt_mask + 1, 1u << 20);
   EXPECT_EQ(tt_size_command(3), 131072u);  // 1.5 MB per side rounds up to 2 MB
-  EXPECT_EQ(eval_hash_size_command(4), 262144u);
-  EXPECT_EQ(hash_tables.eval_hash_mask + 1, 262144u);
-  EXPECT_EQ(pawn_hash_size_command(1), 65536u);
-  EXPECT_EQ(hash_tables.pawn_hash_mask + 1, 65536u);
   // Zero or negative sizes still leave one slot.
   EXPECT_EQ(tt_size_command(0), 2u);
   EXPECT_EQ(hash_tables.tt_mask, 0u);
-  EXPECT_EQ(eval_hash_size_command(-5), 1u);
-  EXPECT_EQ(hash_tables.eval_hash_mask, 0u);
-  EXPECT_EQ(pawn_hash_size_command(0), 1u);
   // A one-bucket table still stores and probes.
   tt_store(WHITE, 2, 0, 0x123456789ull, BOUND_EXACT, 33, 0x77, 0);
   EXPECT_EQ(probe(0x123456789ull, 2, 0, 1).score, 33);

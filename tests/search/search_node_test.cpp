@@ -18,6 +18,7 @@
 #include "driver/input.h"
 #include "driver/output.h"
 #include "driver/time_control.h"
+#include "eval/eval_cache.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
@@ -150,8 +151,8 @@ TEST_F(SearchNode, StatisticsCountPastFourBillionNodes) {
   // quiescence percentage (qnodes * 100 passes 2^32 long before nodes do).
   search_stats.nodes = 5000000000ull;
   search_stats.qnodes = 4000000000ull;
-  search_stats.lazy_evals = 3000000000ull;
-  search_stats.full_evals = 1000000000ull;
+  eval_stats.lazy_evals = 3000000000ull;
+  eval_stats.full_evals = 1000000000ull;
   SearchListener* saved = search_listener;
   search_listener = &xboard_protocol();
   testing::internal::CaptureStdout();
@@ -162,7 +163,7 @@ TEST_F(SearchNode, StatisticsCountPastFourBillionNodes) {
             "nodes = 5000000000 <80 qnodes> time = 2.00 nps = 2500000000");
   EXPECT_NE(out.find("lazy_eval = 75 "), std::string::npos) << out;
   search_stats.nodes = search_stats.qnodes = 0;
-  search_stats.lazy_evals = search_stats.full_evals = 0;
+  eval_stats.lazy_evals = eval_stats.full_evals = 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "bench.h"
 #include "board/searcher.h"
+#include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"

@@ -1,0 +1,78 @@
+// Evaluation hash and pawn hash: allocation, sizes, clearing and counters.
+#include "eval/eval_cache.h"
+
+EvalCaches eval_caches;
+
+EvalStats eval_stats;
+
+namespace {
+
+constexpr auto RELAXED = std::memory_order_relaxed;
+
+// The caches exist from the start of the process, so nothing ever meets a
+// null cache, whatever the order of initialisation.
+struct DefaultCaches {
+  DefaultCaches() {
+    eval_hash_resize(DEFAULT_EVAL_HASH_ENTRIES);
+    pawn_hash_resize(DEFAULT_PAWN_HASH_ENTRIES);
+  }
+} default_caches;
+
+}  // namespace
+
+bool eval_hash_resize(uint32_t entries) {
+  uint32_t n = table_count(entries);
+  EvalHashEntry* table = allocate_zeroed<EvalHashEntry>(n);
+  if (!table) return false;
+  delete[] eval_caches.eval_hash;
+  eval_caches.eval_hash = table;
+  eval_caches.eval_hash_mask = n - 1;
+  return true;
+}
+
+bool pawn_hash_resize(uint32_t entries) {
+  uint32_t n = table_count(entries);
+  PawnHashEntry* table = allocate_zeroed<PawnHashEntry>(n);
+  if (!table) return false;
+  delete[] eval_caches.pawn_hash;
+  eval_caches.pawn_hash = table;
+  eval_caches.pawn_hash_mask = n - 1;
+  return true;
+}
+
+void eval_cache_clear() {
+  for (uint64_t i = 0; i <= eval_caches.eval_hash_mask; i++) {
+    EvalHashEntry& e = eval_caches.eval_hash[i];
+    e.key_low.store(0, RELAXED);
+    e.key_high.store(0, RELAXED);
+    e.score.store(0, RELAXED);
+    e.lazy_score.store(0, RELAXED);
+    e.info.store(0, RELAXED);
+  }
+  for (uint64_t i = 0; i <= eval_caches.pawn_hash_mask; i++) {
+    PawnHashEntry& e = eval_caches.pawn_hash[i];
+    e.key_low.store(0, RELAXED);
+    e.key_high.store(0, RELAXED);
+    e.score.store(0, RELAXED);
+    e.white_passed_files.store(0, RELAXED);
+    e.black_passed_files.store(0, RELAXED);
+  }
+}
+
+void reset_eval_counters() {
+  for (auto* c : {&eval_stats.full_evals, &eval_stats.lazy_evals, &eval_stats.eval_hash_probes,
+                  &eval_stats.eval_hash_hits, &eval_stats.pawn_hash_probes, &eval_stats.pawn_hash_hits})
+    c->store(0, RELAXED);
+}
+
+uint32_t eval_hash_size_command(int megabytes) {
+  uint64_t bytes = megabytes_to_bytes(megabytes, MAX_SIDE_HASH_MEGABYTES);
+  eval_hash_resize(uint32_t(power_of_two_at_least(bytes) / sizeof(EvalHashEntry)));
+  return eval_caches.eval_hash_mask + 1;
+}
+
+uint32_t pawn_hash_size_command(int megabytes) {
+  uint64_t bytes = megabytes_to_bytes(megabytes, MAX_SIDE_HASH_MEGABYTES);
+  pawn_hash_resize(uint32_t(power_of_two_at_least(bytes) / sizeof(PawnHashEntry)));
+  return eval_caches.pawn_hash_mask + 1;
+}
