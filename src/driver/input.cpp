@@ -58,7 +58,9 @@ int input_available() {
   return ready > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) ? 1 : 0;
 }
 
-// A complete line whose first word is quit, in text from position at on.
+namespace {
+
+// Whether text holds a complete line whose first word is quit.
 bool holds_quit_line(const std::string& text) {
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
@@ -71,6 +73,8 @@ bool holds_quit_line(const std::string& text) {
   }
   return false;
 }
+
+}  // namespace
 
 bool batch_interrupted() {
   pollfd fd{0, POLLIN, 0};

@@ -28,8 +28,11 @@ void TableStore::clear() {
   }
 }
 
-int TableStore::load(const std::string& folder, long long cache_bytes, int load_type) {
+int TableStore::load(const std::string& folder_name, long long cache_bytes, int load_type) {
   clear();
+  // A caller that leaves out the trailing separator still means the folder.
+  std::string folder = folder_name;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
   int loaded = 0;
   for (int id = 0; id < ENDING_COUNT; id++) {
     std::string path = folder + table_file_name(id);

@@ -23,9 +23,9 @@ class TableStore {
   TableStore(const TableStore&) = delete;
   TableStore& operator=(const TableStore&) = delete;
 
-  // Maps every table file of `folder` (which ends with its separator); a
-  // file whose header does not match is left out.  Returns the number of
-  // endings mapped.
+  // Maps every table file of `folder` (its trailing separator added when
+  // missing); a file whose header does not match is left out.  Returns the
+  // number of endings mapped.
   int load(const std::string& folder, long long cache_bytes, int load_type);
   void clear();
 

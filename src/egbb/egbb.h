@@ -32,8 +32,8 @@
 // An en-passant right is not part of a position: a probe right after a double
 // pawn push answers as if the capture were not possible.
 //
-// load_egbb_5men(path, cache_size, load_type): path is the folder (with its
-// trailing separator).  Every file present is checked by its header and
+// load_egbb_5men(path, cache_size, load_type): path is the folder (a missing
+// trailing separator is added).  Every file present is checked by its header and
 // mapped read-only; its checksum is checked at its first probe, and a file
 // that fails either test leaves its ending unanswered.  load_type 0 maps the
 // files only, paging them in on demand; any other value (the default is 1)

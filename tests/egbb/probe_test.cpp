@@ -60,6 +60,7 @@ constexpr int A1 = 0, D1 = 3, E1 = 4, E2 = 12, E3 = 20, E8 = 60;
 
 TEST_F(TempTables, ProbesAndRefusesWhatItCannotAnswer) {
   egbb::TableStore store;
+  EXPECT_EQ(store.load(folder.substr(0, folder.size() - 1), 0, 1), 5) << "without its separator";
   ASSERT_EQ(store.load(folder, 0, 1), 5);
   int win = store.probe(0, E1, E8, egbb::W_QUEEN, D1, 0, 0, 0, 0);
   EXPECT_GT(win, 7200);

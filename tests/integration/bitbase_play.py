@@ -33,7 +33,7 @@ GAMES = [
 ]
 # The endings of these games and those they lead into.
 NEEDED = ["kqk", "krk", "kbk", "knk", "kpk", "kbnk", "kqkr", "krkr", "krkp", "kbpk", "kqkp",
-          "kqkq", "krkb", "krkn", "kbpk"]
+          "kqkq", "krkb", "krkn"]
 
 
 def load_match_tools(repo):
