@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/engine.h"
@@ -76,6 +77,14 @@ std::vector<std::string> personality_names() {
   return names;
 }
 
+std::string_view first_word(const std::string& line) {
+  constexpr const char* SPACE = " \t\r\n";
+  size_t at = line.find_first_not_of(SPACE);
+  if (at == std::string::npos) return {};
+  size_t end = line.find_first_of(SPACE, at);
+  return std::string_view(line).substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 int hash_megabytes() {
   // Two side arrays of (tt_mask + 1) buckets of 32 bytes.
   uint64_t bytes = (uint64_t(hash_tables.tt_mask) + 1) * sizeof(TTBucket) * 2;
@@ -105,7 +114,7 @@ class UciProtocol : public Protocol {
     const long long nps = (long long)(t.nodes * 1000 / uint64_t(t.elapsed_ms > 0 ? t.elapsed_ms : 1));
     len += std::snprintf(line + len, sizeof line - len, " time %d nodes %" PRIu64 " nps %lld pv",
                          t.elapsed_ms, t.nodes, nps);
-    for (int k = 0; k < t.pv_length && k < PV_PRINT_MAX; ++k) {
+    for (int k = 0; k < t.pv_length && k < PV_PRINT_MAX && len < int(sizeof line) - 8; ++k) {
       char text[8];
       uci_move_text(t.pv[k], text);
       len += std::snprintf(line + len, sizeof line - len, " %s", text);
@@ -125,13 +134,14 @@ class UciProtocol : public Protocol {
     // Behind a line that stopped the search everything waits its turn: an
     // isready after stop is answered after the bestmove.
     if (interrupted_.load(std::memory_order_relaxed)) return InputAction::KEEP;
-    std::vector<std::string> words = uci_words(text);
-    if (words.empty() || words[0] == "debug") return InputAction::ANSWERED;
-    if (words[0] == "isready") {
+    // Read in place: nothing is allocated while the search runs.
+    const std::string_view word = first_word(text);
+    if (word.empty() || word == "debug") return InputAction::ANSWERED;
+    if (word == "isready") {
       print("readyok\n");
       return InputAction::ANSWERED;
     }
-    if (words[0] == "ponderhit") {
+    if (word == "ponderhit") {
       if (awaiting_ponderhit.load(std::memory_order_relaxed)) {
         clock_start.store(now_ms(), std::memory_order_relaxed);
         awaiting_ponderhit.store(false, std::memory_order_release);
@@ -143,23 +153,33 @@ class UciProtocol : public Protocol {
   }
 
  private:
-  bool run_command(const std::vector<std::string>& w) {
-    const std::string& c = w[0];
-    if (c == "uci") return cmd_uci();
-    if (c == "isready") return print("readyok\n"), true;
-    if (c == "setoption") return cmd_setoption(w);
-    if (c == "ucinewgame") return cmd_ucinewgame();
-    if (c == "position") return cmd_position(w);
-    if (c == "go") return cmd_go(w);
-    if (c == "stop" || c == "ponderhit") return release_held_move(), true;
-    if (c == "quit") return false;
-    if (c == "debug" || c == "register") return true;
-    if (c == "d") return print("%s", game.board_text().c_str()), true;  // console debugging
-    print("info string unknown command: %s\n", c.c_str());
+  using Words = std::vector<std::string>;
+  using Handler = bool (UciProtocol::*)(const Words&);  // false: the engine ends
+  struct CommandRow {
+    const char* word;
+    Handler run;
+  };
+  static const CommandRow COMMANDS[];
+
+  bool run_command(const Words& w);
+
+  bool cmd_isready(const Words&) {
+    print("readyok\n");
+    return true;
+  }
+  // Outside a search these only give the answer a search kept back.
+  bool cmd_stop(const Words&) {
+    release_held_move();
+    return true;
+  }
+  bool cmd_quit(const Words&) { return false; }
+  bool cmd_ignore(const Words&) { return true; }
+  bool cmd_d(const Words&) {  // console debugging
+    print("%s", game.board_text().c_str());
     return true;
   }
 
-  bool cmd_uci() {
+  bool cmd_uci(const Words&) {
     print("id name Talvern %s\n", VERSION_TEXT);
     print("id author %s\n", AUTHOR);
     print("option name Hash type spin default %d min 1 max %d\n", hash_megabytes(), MAX_TT_MEGABYTES);
@@ -243,7 +263,7 @@ class UciProtocol : public Protocol {
     personality_name = name;
   }
 
-  bool cmd_ucinewgame() {
+  bool cmd_ucinewgame(const Words&) {
     tt_clear();
     has_base_ = false;  // the next position is a set-up of its own
     return true;
@@ -388,6 +408,28 @@ class UciProtocol : public Protocol {
   int best_line_length_ = 0;
   std::atomic<bool> interrupted_{false};
 };
+
+const UciProtocol::CommandRow UciProtocol::COMMANDS[] = {
+    {"uci", &UciProtocol::cmd_uci},
+    {"isready", &UciProtocol::cmd_isready},
+    {"setoption", &UciProtocol::cmd_setoption},
+    {"ucinewgame", &UciProtocol::cmd_ucinewgame},
+    {"position", &UciProtocol::cmd_position},
+    {"go", &UciProtocol::cmd_go},
+    {"stop", &UciProtocol::cmd_stop},
+    {"ponderhit", &UciProtocol::cmd_stop},
+    {"quit", &UciProtocol::cmd_quit},
+    {"debug", &UciProtocol::cmd_ignore},
+    {"register", &UciProtocol::cmd_ignore},
+    {"d", &UciProtocol::cmd_d},
+};
+
+bool UciProtocol::run_command(const Words& w) {
+  for (const CommandRow& row : COMMANDS)
+    if (w[0] == row.word) return (this->*row.run)(w);
+  print("info string unknown command: %s\n", w[0].c_str());
+  return true;
+}
 
 }  // namespace
 
