@@ -11,9 +11,10 @@
 ThreadSlot thread_slots[MAX_THREADS];
 Searcher searcher_pool[POOL_SIZE];
 Searcher* search_searcher = &searcher_pool[0];
-std::atomic<int> thread_count{1};
+// Read at every node: kept off the line of smp_lock, which every split writes.
+alignas(64) std::atomic<int> thread_count{1};
 std::atomic<int> abort_search{0};
-std::atomic<int> smp_lock{0};
+alignas(64) std::atomic<int> smp_lock{0};
 
 namespace {
 

@@ -21,7 +21,8 @@ enum SlotState : int {
   SLOT_EXIT = 4,
 };
 
-struct ThreadSlot {
+// One cache line each: an idle helper spins on its own state.
+struct alignas(64) ThreadSlot {
   std::atomic<int> state{SLOT_EXIT};
   std::atomic<Searcher*> searcher{nullptr};  // the record the thread works on while working
   // 1 from the start of the slot's helper thread until it has left its loop,
