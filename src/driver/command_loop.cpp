@@ -20,6 +20,7 @@
 #include "eval/bitbase.h"
 #include "eval/eval_cache.h"
 #include "search/hash_table.h"
+#include "search/search_driver.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void open_engine_book() {
   std::string problem;
   BookOpenResult opened = open_book(engine_book.file, "book.dat", problem);
   if (opened == BOOK_DAMAGED) print("book.dat is damaged: %s\n", problem.c_str());
-  startup_options.book_on = opened == BOOK_OPENED;
+  search_settings.book_on = opened == BOOK_OPENED;
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ void init_engine() {
   // Thread set-up for one thread: the main thread searches alone.
   set_threads(1);
   search_searcher = &searcher_pool[0];
-  startup_options.egbb_loaded = false;
+  search_settings.egbb_loaded = false;
   spin_unlock(global_lock);
   tt_resize(256);
   eval_hash_resize(256);
@@ -83,9 +84,9 @@ int engine_main(int argc, char** argv) {
 
   // The bitbase library is loaded here only, once the start-up file and the
   // command line have set its folder; later changes have no effect.
-  startup_options.egbb_loaded = load_egbb(startup_options.egbb_path, egbb_cache_bytes(startup_options),
+  search_settings.egbb_loaded = load_egbb(startup_options.egbb_path, egbb_cache_bytes(startup_options),
                                           startup_options.egbb_load_type);
-  if (!startup_options.egbb_loaded) print("EgbbProbe not Loaded!\n");
+  if (!search_settings.egbb_loaded) print("EgbbProbe not Loaded!\n");
 
   bool protocol_chosen = false;
   for (;;) {

@@ -1,7 +1,8 @@
 // Engine-wide state that lives from start-up to the end of the process,
 // grouped by owner. The search's own records are in search/ (threads.h: the
 // pool, thread count and abort_search; search_driver.h: what the search keeps
-// between searches); held input is in input.h, the clock in time_control.h.
+// between searches and the settings it reads, book_on and egbb_loaded among
+// them; search_limits.h: the clock and the limits); held input is in input.h.
 #pragma once
 #include <string>
 
@@ -27,11 +28,9 @@ extern GameState game_state;
 // Settings from the start-up file and the command line. The bitbase ones
 // count only once, when the library is loaded after the command line.
 struct StartupOptions {
-  bool book_on = false;                // use the opening book
   std::string egbb_path = "./egbb/";   // bitbase folder, with its separator
   int egbb_cache_size = 4;             // megabytes
   int egbb_load_type = 1;              // handed to the bitbase library
-  bool egbb_loaded = false;            // the bitbase library answers probes
 };
 extern StartupOptions startup_options;
 

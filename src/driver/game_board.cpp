@@ -72,7 +72,10 @@ void take_back_game_move() {
   if (game.hply > 0) game.undo_move();
 }
 
-void copy_game_to_search() { search_searcher->copy_from(game); }
+void copy_game_to_search() {
+  search_searcher->copy_from(game);
+  search_settings.engine_side = game_state.engine_side;
+}
 
 bool play_ponder_move(Move move) {
   // A table move may come from a torn entry: it is played only when it

@@ -2,11 +2,14 @@
 
 #include "driver/engine.h"
 #include "driver/game_board.h"
+#include "driver/input.h"
 #include "driver/time_control.h"
 #include "search/search_driver.h"
 #include "search/threads.h"
 
 Protocol* active_protocol = nullptr;
+
+void Protocol::poll_input(Searcher& s) { check_input(s); }
 
 void set_active_protocol(Protocol& protocol) {
   active_protocol = &protocol;

@@ -39,6 +39,8 @@ class Protocol : public SearchListener {
   // Runs text (one or more input lines, each with its newline) as this
   // protocol's commands; false when the engine must end.
   virtual bool run_input(std::string& text) = 0;
+  // Every protocol polls the same way: check_input (input.h).
+  void poll_input(Searcher& s) override;
 };
 
 // The protocol that reads standard input and hears the searches.

@@ -77,7 +77,7 @@ void command_runeval(const char* file_name) { run_epd_file(file_name, EpdRun::EV
 void command_runsearch(const char* file_name) { run_epd_file(file_name, EpdRun::SEARCH); }
 
 void command_score() {
-  if (startup_options.egbb_loaded && game.all_man_count <= EGBB_MAX_MEN) {
+  if (search_settings.egbb_loaded && game.all_man_count <= EGBB_MAX_MEN) {
     int score;
     probe_bitbase(game, score);  // printed whatever it is, 99999 included
     print("bitbase_score = %d\n", score);

@@ -185,7 +185,7 @@ class UciProtocol : public Protocol {
     print("option name Hash type spin default %d min 1 max %d\n", hash_megabytes(), MAX_TT_MEGABYTES);
     print("option name Threads type spin default %d min 1 max %d\n", thread_count.load(), MAX_THREADS);
     print("option name Ponder type check default %s\n", game_state.ponder ? "true" : "false");
-    print("option name OwnBook type check default %s\n", startup_options.book_on ? "true" : "false");
+    print("option name OwnBook type check default %s\n", search_settings.book_on ? "true" : "false");
     std::string combo;
     for (const std::string& name : personality_names()) combo += " var " + name;
     print("option name Personality type combo default %s%s\n",
@@ -233,7 +233,7 @@ class UciProtocol : public Protocol {
     } else if (name == "ponder") {
       if (check_value(o, b)) game_state.ponder = b;  // the GUI drives pondering with go ponder
     } else if (name == "ownbook") {
-      if (check_value(o, b)) startup_options.book_on = b;
+      if (check_value(o, b)) search_settings.book_on = b;
     } else if (name == "personality") {
       set_personality(o.value);
     } else if (name == "clear hash") {

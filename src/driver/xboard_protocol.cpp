@@ -226,8 +226,8 @@ Outcome cmd_book(const Args& a) {
     return Outcome::CONTINUE;
   }
   taken_extra = 1;
-  if (std::strcmp(w, "on") == 0) startup_options.book_on = true;
-  else if (std::strcmp(w, "off") == 0) startup_options.book_on = false;
+  if (std::strcmp(w, "on") == 0) search_settings.book_on = true;
+  else if (std::strcmp(w, "off") == 0) search_settings.book_on = false;
   return Outcome::CONTINUE;
 }
 

@@ -4,12 +4,11 @@
 // positions, the library's largest, are looked up only in the first two
 // thirds of the iteration's depth.
 #include "board/searcher.h"
-#include "driver/engine.h"
 #include "eval/bitbase.h"
 #include "search/search_driver.h"
 
 bool Searcher::bitbase_hit(int& score) {
-  if (!startup_options.egbb_loaded || all_man_count > EGBB_MAX_MEN) return false;
+  if (!search_settings.egbb_loaded || all_man_count > EGBB_MAX_MEN) return false;
   const int depth = iteration_depth.load(std::memory_order_relaxed);
   if (all_man_count == EGBB_MAX_MEN && ply > 2 * depth / 3) return false;
   if (ply < depth / 2) {

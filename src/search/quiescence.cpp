@@ -2,7 +2,6 @@
 // check, and for a short while quiet checks that do not hang the checker. The
 // static evaluation is the stand-pat score. One loop walks the explicit stack;
 // it never probes the hash table and never stops for abort_search.
-#include "driver/engine.h"
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"

@@ -21,22 +21,23 @@
 // A null move's child starts at STATE_FULL: no null move, no deepening.
 #include <algorithm>
 
-#include "driver/engine.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/time_control.h"
+#include "board/spin_lock.h"
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/search_driver.h"
+#include "search/search_limits.h"
+#include "search/search_listener.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
 #include "search/threads.h"
 
 namespace {
 
+// Held while a search thread moves the poll point on.
+std::atomic<int> poll_lock{0};
 // Held while a search thread reads the input.
 std::atomic<int> input_lock{0};
 
@@ -101,10 +102,10 @@ bool Searcher::poll_due() {
   if (search_stats.nodes.load(std::memory_order_relaxed) <=
       search_stats.poll_at.load(std::memory_order_relaxed))
     return false;
-  spin_lock(global_lock);
+  spin_lock(poll_lock);
   if (search_stats.nodes.load(std::memory_order_relaxed) <=
       search_stats.poll_at.load(std::memory_order_relaxed)) {
-    spin_unlock(global_lock);
+    spin_unlock(poll_lock);
     return false;
   }
   // A node budget pulls the next poll point in to the budget itself, so that
@@ -112,12 +113,12 @@ bool Searcher::poll_due() {
   uint64_t next = search_stats.poll_at.load(std::memory_order_relaxed) + POLL_INTERVAL;
   if (time_control.max_nodes != 0 && next > time_control.max_nodes) next = time_control.max_nodes;
   search_stats.poll_at.store(next, std::memory_order_relaxed);
-  spin_unlock(global_lock);
+  spin_unlock(poll_lock);
   if (!abort_search.load(std::memory_order_relaxed)) {
     // Any search thread may poll, but the input is read by one at a time,
     // and the status it reports is that of the root, in the driver's record.
     spin_lock(input_lock);
-    check_input(*search_searcher);
+    search_listener->poll_input(*search_searcher);
     spin_unlock(input_lock);
   }
   return abort_search.load(std::memory_order_relaxed) != 0;

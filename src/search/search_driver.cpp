@@ -5,14 +5,12 @@
 
 #include <utility>
 
-#include "driver/engine.h"
-#include "driver/input.h"
-#include "driver/time_control.h"
 #include "book/book_params.h"
 #include "book/opening_book.h"
 #include "eval/eval_cache.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
+#include "search/search_limits.h"
 #include "search/search_listener.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
@@ -20,6 +18,7 @@
 
 SearchStats search_stats;
 SearchMemory search_memory;
+SearchSettings search_settings;
 std::atomic<int> iteration_depth{0};
 int search_start_time = 0;
 Move root_filter[MAX_MOVES];
@@ -34,7 +33,7 @@ void report_book_line(const char* text) { search_listener->on_book_line(text); }
 // Early in the game, with a book open and switched on and no infinite search
 // (pondering, analysis), a book move is played at once without a search.
 Move book_move(Searcher& s) {
-  if (!startup_options.book_on || !engine_book.file.is_open() || time_control.infinite ||
+  if (!search_settings.book_on || !engine_book.file.is_open() || time_control.infinite ||
       s.hply > search_memory.last_book_ply + BOOK_PLY_WINDOW)
     return 0;
   Move move = choose_book_move(s, engine_book.file, engine_book.random, report_book_line);
@@ -68,7 +67,7 @@ void sort_root(PlyRecord& root) {
 
 // Scores are the side to move's; the clock rules look at them from the
 // engine's side (White's view negated when the engine is not White).
-int engine_view(int white_view) { return game_state.engine_side != 0 ? -white_view : white_view; }
+int engine_view(int white_view) { return search_settings.engine_side != 0 ? -white_view : white_view; }
 
 }  // namespace
 
@@ -374,7 +373,7 @@ Move find_best_move(Searcher& s) {
 
     // Input read by an earlier poll waits in pending_input: poll only while
     // nothing has stopped the search, so that it is never overwritten.
-    if (!aborted && !abort_search.load()) check_input(s);
+    if (!aborted && !abort_search.load()) search_listener->poll_input(s);
     if (abort_search.load() || iteration_depth >= time_control.max_depth ||
         iteration_depth >= MAX_PLY)  // deeper iterations than the stack has records make no sense
       break;

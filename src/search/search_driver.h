@@ -46,6 +46,18 @@ struct SearchMemory {
 };
 extern SearchMemory search_memory;
 
+// What the driver tells the search of the game and of the engine's set-up;
+// the search only reads it.
+struct SearchSettings {
+  // The side the engine plays, 0 White, 1 Black, 2 neither: the root-doubt
+  // test judges scores from its view. Copied from the game before every
+  // search (copy_game_to_search).
+  int engine_side = 1;
+  bool book_on = false;      // use the opening book
+  bool egbb_loaded = false;  // the bitbase library answers probes
+};
+extern SearchSettings search_settings;
+
 // A new position is on the game board: both scores become its material
 // balance (100 per pawn unit, White's view), the next budget is doubled, and
 // the book is asked again from its ply on.

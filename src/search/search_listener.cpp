@@ -8,6 +8,7 @@ class QuietListener : public SearchListener {
   void on_thinking_line(const ThinkingLine&) override {}
   void on_statistics(const SearchStatistics&) override {}
   InputAction on_search_input(const std::string&, const SearchStatus&) override { return InputAction::STOP; }
+  void poll_input(Searcher&) override {}
 };
 
 QuietListener quiet_listener;

@@ -1,7 +1,7 @@
 // How a search talks to whoever started it.
 //
 // The search never prints a protocol line and never decides what input
-// means. It hands three things to the listener installed in search_listener:
+// means. It hands these to the listener installed in search_listener:
 //
 //   on_thinking_line(line)    a new best move at the root, or the end of an
 //                             iteration: depth in plies, score (centipawns,
@@ -20,11 +20,17 @@
 //                             search go on, ANSWERED means the listener dealt
 //                             with it (a status request) and it is dropped.
 //                             st describes the search at that moment.
+//   poll_input(s)             the search's poll point (every POLL_INTERVAL
+//                             nodes and after each iteration): read what
+//                             waits, hand each line to on_search_input,
+//                             apply the clock's stop rules, and raise
+//                             abort_search when the search must end. s is
+//                             the root Searcher. The protocols do it with the
+//                             driver's check_input.
 //
-// The input poll (check_input, driver/input.h) reads the input and asks the
-// listener; the search only calls the poll. The listener runs on whichever
-// search thread prints or polls, always one at a time, and may print only
-// through print (driver/output.h).
+// The search only calls the poll; it never reads input itself. The listener
+// runs on whichever search thread prints or polls, always one at a time, and
+// may print only through the driver's print.
 //
 // The move a search returns is not reported here: find_best_move returns it
 // and the protocol that asked prints it in its own words ("move ...",
@@ -34,6 +40,8 @@
 #include <string>
 
 #include "board/types.h"
+
+class Searcher;
 
 struct ThinkingLine {
   int depth;       // iteration, plies
@@ -73,11 +81,12 @@ class SearchListener {
   virtual void on_thinking_line(const ThinkingLine& line) = 0;
   virtual void on_statistics(const SearchStatistics& stats) = 0;
   virtual InputAction on_search_input(const std::string& line, const SearchStatus& status) = 0;
+  virtual void poll_input(Searcher& s) = 0;
   // A line of the book table that comes before a book move (newline kept);
   // a protocol without a place for it drops it.
   virtual void on_book_line(const char* text) { (void)text; }
 };
 
 // The listener of every search. Until a protocol installs its own, searches
-// report nothing and any waiting line stops them.
+// report nothing and read no input: they end on their own limits.
 extern SearchListener* search_listener;

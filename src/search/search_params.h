@@ -27,7 +27,7 @@ constexpr int loop_state(int state, int window) {
   return window + (in_iid_pass(state) ? STATE_IID_PASS : 0);
 }
 
-// Input poll (the soft stop rule is SOFT_STOP_PERCENT in driver/time_control.h).
+// Input poll (the soft stop rule is SOFT_STOP_PERCENT in search/search_limits.h).
 inline constexpr uint64_t POLL_INTERVAL = 25000;  // nodes between two input polls
 inline constexpr uint64_t POLL_CHECK_STEP = 256;  // with helpers: own nodes between two looks at the total
 

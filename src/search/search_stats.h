@@ -8,7 +8,7 @@
 struct SearchStats {
   ShardedCounter<uint64_t> nodes;    // main-search nodes of depth > 0 and quiescence nodes
   ShardedCounter<uint64_t> qnodes;
-  std::atomic<uint64_t> poll_at{0};  // node count of the next input poll (advanced under the global lock)
+  std::atomic<uint64_t> poll_at{0};  // node count of the next input poll (advanced under the poll lock)
   std::atomic<uint32_t> splits{0};
   std::atomic<uint32_t> bad_splits{0};
 };

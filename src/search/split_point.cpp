@@ -6,7 +6,6 @@
 //
 // Locks: smp_lock before any split_lock; a parent's split_lock before those
 // of its workers.
-#include "driver/engine.h"
 #include "search/move_picker.h"
 #include "search/search_driver.h"
 #include "search/search_params.h"

@@ -36,9 +36,9 @@ class BitbaseProbe : public ::testing::Test {
   }
   void SetUp() override {
     tt_clear();
-    startup_options.egbb_loaded = true;
+    search_settings.egbb_loaded = true;
   }
-  void TearDown() override { startup_options.egbb_loaded = false; }
+  void TearDown() override { search_settings.egbb_loaded = false; }
 
   Searcher& position(const char* fen, const char* moves = "") {
     EXPECT_TRUE(set_game_position(fen)) << fen;
@@ -89,7 +89,7 @@ TEST_F(BitbaseProbe, ByPlyAndLastMove) {
     Searcher& s = position(c.fen, c.move);
     EXPECT_EQ(probes(s, c.depth, c.ply), c.probe) << c.fen << " " << c.move << " ply " << c.ply;
   }
-  startup_options.egbb_loaded = false;
+  search_settings.egbb_loaded = false;
   EXPECT_FALSE(probes(position(KQK, "e1e2"), 10, 5)) << "no library, no probe";
 }
 

@@ -146,6 +146,36 @@ TEST_F(SearchNode, StoppedSearchLeavesTheSearcherAtTheRoot) {
   EXPECT_TRUE(s.validate());
 }
 
+// The search reads no input of its own: an infinite search ends only when
+// the listener's poll, called at every poll point, raises the stop flag.
+class PollingListener : public SearchListener {
+ public:
+  int polls = 0, stop_at = 0;
+  void on_thinking_line(const ThinkingLine&) override {}
+  void on_statistics(const SearchStatistics&) override {}
+  InputAction on_search_input(const std::string&, const SearchStatus&) override { return InputAction::KEEP; }
+  void poll_input(Searcher& s) override {
+    EXPECT_EQ(&s, search_searcher);
+    if (++polls == stop_at) abort_search = 1;
+  }
+};
+
+TEST_F(SearchNode, InputIsPolledThroughTheListener) {
+  Searcher& s = position("r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 w - -");
+  PollingListener listener;
+  listener.stop_at = 3;
+  SearchListener* saved = search_listener;
+  search_listener = &listener;
+  time_control.infinite = true;
+  Move m = find_best_move(s);
+  time_control.infinite = false;
+  search_listener = saved;
+  EXPECT_NE(m, 0u);
+  EXPECT_EQ(abort_search.load(), 1);
+  EXPECT_EQ(listener.polls, 3);  // none after the one that stopped it
+  EXPECT_EQ(s.ply, 0);
+}
+
 TEST_F(SearchNode, StatisticsCountPastFourBillionNodes) {
   // A long analysis: 32-bit counts would wrap both the node figure and the
   // quiescence percentage (qnodes * 100 passes 2^32 long before nodes do).
