@@ -38,8 +38,9 @@ class BitbaseStartup : public ::testing::Test {
     EngineProcess engine;
     if (!engine.start(TALVERN_BINARY, folder_.path(), args)) return "<could not start>";
     engine.write(input);
-    if (input.size() >= 3 && input.compare(input.size() - 3, 3, "go\n") == 0)
+    if (input.size() >= 3 && input.compare(input.size() - 3, 3, "go\n") == 0) {
       EXPECT_TRUE(engine.wait_for("\nmove ", 60000) && engine.wait_for("\n", 60000));
+    }
     engine.write("quit\n");
     engine.close_input();
     engine.wait_exit();

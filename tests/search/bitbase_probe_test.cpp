@@ -106,7 +106,9 @@ TEST_F(BitbaseProbe, ScoreCountsFromTheRoot) {
     fake.answer(c.answer);
     int score = 0;
     EXPECT_EQ(s.bitbase_hit(score), c.hit) << c.answer;
-    if (c.hit) EXPECT_EQ(score, c.score) << c.answer;
+    if (c.hit) {
+      EXPECT_EQ(score, c.score) << c.answer;
+    }
     s.ply = 0;
   }
 }
