@@ -111,8 +111,10 @@ void check_input(Searcher& s) {
   }
   // The clock rules count on the engine's own clock, which a ponder search
   // starts only at ponderhit; the node budget counts the whole search.
-  if (poll_time_exceeded(time_control, clock_elapsed(), search_memory.root_score,
-                         search_memory.prev_score, game_state.engine_side, search_memory.score_in_doubt) ||
+  if (poll_time_exceeded(time_control, clock_elapsed(),
+                         search_memory.root_score.load(std::memory_order_relaxed), search_memory.prev_score,
+                         game_state.engine_side,
+                         search_memory.score_in_doubt.load(std::memory_order_relaxed)) ||
       node_budget_spent(time_control, search_stats.nodes.load(std::memory_order_relaxed)))
     abort_search.store(1, std::memory_order_relaxed);
 }

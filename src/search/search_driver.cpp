@@ -72,8 +72,9 @@ int engine_view(int white_view) { return search_settings.engine_side != 0 ? -whi
 }  // namespace
 
 void note_new_position(const Searcher& b) {
-  search_memory.root_score = search_memory.prev_score =
+  search_memory.prev_score =
       100 * ((b.piece_material[WHITE] + b.pawn_count[WHITE]) - (b.piece_material[BLACK] + b.pawn_count[BLACK]));
+  search_memory.root_score.store(search_memory.prev_score, std::memory_order_relaxed);
   search_memory.double_time = true;
   search_memory.last_book_ply = b.hply;
 }
@@ -157,7 +158,9 @@ void Searcher::search_root() {
   r->gen_stage = 0;
   const int root_hply = hply;
   const int root_draft = draft_of(r->depth);
-  auto set_root_score = [&](int score) { search_memory.root_score = player == WHITE ? score : -score; };
+  auto set_root_score = [&](int score) {
+    search_memory.root_score.store(player == WHITE ? score : -score, std::memory_order_relaxed);
+  };
 
   bump(search_stats.nodes);
   if (r->alpha > MATE_SCORE) r->best_score = r->alpha;
@@ -237,11 +240,12 @@ void Searcher::search_root() {
     if (i == 0 || a > r->alpha) {
       set_root_score(a);
       if (a > ROOT_WINNING_SCORE)
-        search_memory.score_in_doubt = false;
+        search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
       else
-        search_memory.score_in_doubt =
-            a <= r->alpha ||
-            engine_view(search_memory.root_score) <= engine_view(search_memory.prev_score) - ROOT_DOUBT_DROP;
+        search_memory.score_in_doubt.store(
+            a <= r->alpha || engine_view(search_memory.root_score.load(std::memory_order_relaxed)) <=
+                                 engine_view(search_memory.prev_score) - ROOT_DOUBT_DROP,
+            std::memory_order_relaxed);
       r->best_score = a;
       r->best_move = m;
       r->pv[0] = m;
@@ -332,7 +336,7 @@ Move find_best_move(Searcher& s) {
 
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
-  search_memory.score_in_doubt = false;
+  search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
   int alpha = root.scores[0] - ASPIRATION_FIRST;
   int beta = root.scores[0] + ASPIRATION_FIRST;
 
@@ -350,7 +354,9 @@ Move find_best_move(Searcher& s) {
     sort_root(root);
 
     const bool aborted = abort_search.load() != 0;
-    if (!search_memory.score_in_doubt && soft_time_exceeded(time_control, clock_elapsed())) abort_search = 1;
+    if (!search_memory.score_in_doubt.load(std::memory_order_relaxed) &&
+        soft_time_exceeded(time_control, clock_elapsed()))
+      abort_search = 1;
 
     if (w <= alpha) {  // fail low: repeat the iteration with a lower alpha
       iteration_depth.fetch_sub(1);
@@ -358,9 +364,9 @@ Move find_best_move(Searcher& s) {
     } else if (w >= beta) {  // fail high: repeat with a higher beta
       iteration_depth.fetch_sub(1);
       beta = w + ASPIRATION_FIRST;
-      search_memory.score_in_doubt = false;
+      search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
     } else {
-      search_memory.score_in_doubt = false;
+      search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
       alpha = w - ASPIRATION_NARROW;
       beta = w + ASPIRATION_NARROW;
     }
@@ -381,7 +387,7 @@ Move find_best_move(Searcher& s) {
   // Every split point has ended with the root search: no helper works now.
   park_helpers();
 
-  search_memory.prev_score = search_memory.root_score;
+  search_memory.prev_score = search_memory.root_score.load(std::memory_order_relaxed);
   report_statistics(elapsed_ms());
   return root.pv[0];
 }
