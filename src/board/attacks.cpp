@@ -1,5 +1,6 @@
-// Attack queries answered from the piece lists and the square-difference
-// table: no moves are generated and no arrays built.
+// Attack queries answered from the piece lists, the square-difference table
+// and the occupancy mask (for the squares between two on a line): no moves
+// are generated and no arrays built.
 #include "board/searcher.h"
 
 namespace {

@@ -124,9 +124,9 @@ int Searcher::see(Move move) const {
   const int us = piece_color[m], them = 1 - us;
   Bearers lists[2];
 
-  // The first man beyond `from` on line d joins when it slides along that
-  // line. The board is never changed: captured men stay where they were,
-  // and the mover's square stops a walk without joining.
+  // The man found first on line d (of LINE_DIRS) joins when it slides along
+  // that line. The board is never changed: captured men stay where they
+  // were, and the mover's square stops a walk without joining.
   auto join = [&](Square s, int d) {
     if (s == NO_MAN || s == f) return;
     const int c = board[s];

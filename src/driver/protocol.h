@@ -17,9 +17,9 @@
 //   play a move   play_typed_move(word) for coordinate text (e2e4, e7e8q),
 //                 play_game_move(move) for a move of the engine; both run the
 //                 game-end check, which prints the result claim
-//   limits        time_control with tc_level, tc_st, tc_sd, tc_time, tc_otim
-//                 (time_control.h); time_control.infinite while pondering or
-//                 analysing
+//   limits        time_control (search/search_limits.h) with tc_level, tc_st,
+//                 tc_sd, tc_time, tc_otim (time_control.h);
+//                 time_control.infinite while pondering or analysing
 //   search        search_game(infinite) below: copies the game into the search
 //                 board, searches, returns the move (0 without a legal move);
 //                 thinking lines and statistics come back through the

@@ -148,7 +148,9 @@ struct Generator {
 
   // Forward look at position i at level n: a win or loss within n + 1 plies
   // (or a longer loss forced by the moves out of the ending), else UNKNOWN.
-  uint8_t examine(uint64_t i, int n) {
+  // With only_loss the look ends at the first move that is not known to
+  // lose: a win there would have been found by taking a loss back.
+  uint8_t examine(uint64_t i, int n, bool only_loss) {
     Position p;
     position_at(id, i, p);
     int best_win = 1000, longest_loss = 0;
@@ -156,12 +158,14 @@ struct Generator {
     uint8_t ex = exit_value[i];
     if (is_loss(ex)) longest_loss = ex;
     else if (ex != NO_EXIT) all_lose = false;
+    if (only_loss && !all_lose) return UNKNOWN;
     for_each_move(p, [&](const Successor& s) {
-      if (s.changes_material) return;
+      if (s.changes_material) return true;
       uint8_t v = opponent_value(s, n);
       if (is_loss(v)) best_win = std::min(best_win, v + 1);
       else if (is_win(v)) longest_loss = std::max(longest_loss, v + 1);
       else all_lose = false;
+      return all_lose || !only_loss;
     });
     if (best_win <= n + 1) return uint8_t(best_win);
     if (all_lose && longest_loss <= MAX_PLIES) return uint8_t(longest_loss);
@@ -228,16 +232,17 @@ struct Generator {
         }
       });
     }
+    // Wins through an en-passant reply are left to the pass below.
     for (uint32_t j : candidates) {
       candidate[j] = 0;
       if (res[j] != UNKNOWN) continue;
-      uint8_t v = examine(j, n);
+      uint8_t v = examine(j, n, true);
       if (v != UNKNOWN) set(j, v);
     }
     candidates.clear();
     for (uint32_t j : ep_positions) {
       if (res[j] != UNKNOWN) continue;
-      uint8_t v = examine(j, n);
+      uint8_t v = examine(j, n, false);
       if (v != UNKNOWN) set(j, v);
     }
   }

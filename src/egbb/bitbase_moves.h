@@ -1,5 +1,7 @@
 // Legal moves on a bitbase position, for the generator and the verifier.
 #pragma once
+#include <type_traits>
+
 #include "egbb/bitbase_index.h"
 
 namespace egbb {
@@ -14,7 +16,8 @@ struct Successor {
   int ep_square;
 };
 
-// Calls f(const Successor&) for every legal move of the side to move.
+// Calls f(const Successor&) for every legal move of the side to move; when f
+// returns a bool, false stops the walk.
 template <class F>
 void for_each_move(const Position& p, F&& f);
 
@@ -58,12 +61,19 @@ template <class F>
 void for_each_move(const Position& p, F&& f) {
   using namespace detail;
   const int side = p.stm;
+  bool stopped = false;
   auto emit = [&](int slot, int to, int victim, int promotion, int ep_square) {
+    if (stopped) return;
     Position q = moved(p, slot, to, victim, promotion);
     if (in_check(q, side)) return;
-    f(Successor{q, victim >= 0 || promotion != 0, ep_square});
+    const Successor s{q, victim >= 0 || promotion != 0, ep_square};
+    if constexpr (std::is_same_v<decltype(f(s)), bool>) {
+      stopped = !f(s);
+    } else {
+      f(s);
+    }
   };
-  for (int slot = 0; slot < p.men; slot++) {
+  for (int slot = 0; slot < p.men && !stopped; slot++) {
     int pc = p.piece[slot];
     if (colour_of(pc) != side) continue;
     int from = p.sq[slot];

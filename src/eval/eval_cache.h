@@ -55,6 +55,10 @@ inline EvalHashEntry& eval_hash_slot(uint64_t key) {
 inline PawnHashEntry& pawn_hash_slot(uint64_t key) {
   return eval_caches.pawn_hash[uint32_t(key) & eval_caches.pawn_hash_mask];
 }
+// Asks the cache for the entry as soon as the move that reaches its position
+// is made: the probe follows a little later, and would otherwise wait for
+// memory at nearly every node of the quiescence search.
+inline void prefetch_eval_entry(uint64_t key) { __builtin_prefetch(&eval_hash_slot(key)); }
 
 // ---- counters ----
 

@@ -49,6 +49,13 @@ struct HashTables {
 };
 extern HashTables hash_tables;
 
+// Asks the cache for a bucket as soon as the move that reaches its position
+// is made: the probe follows a little later, and with a table far larger
+// than the cache it would otherwise wait for memory.
+inline void prefetch_tt_bucket(int side, uint64_t key) {
+  __builtin_prefetch(&hash_tables.tt_table[side][uint32_t(key) & hash_tables.tt_mask]);
+}
+
 // ---- counters ----
 
 // Statistics only, reset by the search driver at the start of a search; one

@@ -2,6 +2,7 @@
 // check, and for a short while quiet checks that do not hang the checker. The
 // static evaluation is the stand-pat score. One loop walks the explicit stack;
 // it never probes the hash table and never stops for abort_search.
+#include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
@@ -82,6 +83,7 @@ void Searcher::qsearch() {
         }
         const bool evading = in_check();
         do_move(m);
+        prefetch_eval_entry(hash_key);
         if (mover_king_attacked(evading)) {
           undo_move();
           break;

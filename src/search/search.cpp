@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "board/spin_lock.h"
+#include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
@@ -137,6 +138,8 @@ void set_child(PlyRecord& c, int alpha, int beta, int node_type, int state) {
 // illegal move is taken back at once.
 bool Searcher::enter_move(Move m, bool node_in_check) {
   do_move(m);
+  prefetch_tt_bucket(player, hash_key);
+  prefetch_eval_entry(hash_key);
   if (mover_king_attacked(node_in_check)) {
     undo_move();
     return false;

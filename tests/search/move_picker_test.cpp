@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "search_fixture.h"
@@ -190,6 +191,62 @@ TEST_F(PickerTest, QuiescenceDropsLosingCapturesAndChecks) {
             (std::vector<std::string>{"Qg1xg4", "Qg1-d4", "Qg1-h1"}));
   s->pstack->check_budget = 0;
   EXPECT_EQ(pick_all(*s, true).moves, (std::vector<std::string>{"Qg1xg4"}));
+}
+
+// The quiescence picker works out exchange values lazily; what it hands out
+// must be what scoring every capture first gives: losing ones dropped, then
+// the best first by repeated selection (the earliest of equals, swapped to
+// the front), then the quiet checks that do not hang, in generation order.
+std::vector<Move> eager_quiescence_order(Searcher& s) {
+  PlyRecord& r = *s.pstack;
+  r.count = 0;
+  s.gen_captures();
+  std::vector<Move> moves;
+  std::vector<int> scores;
+  for (int i = 0; i < r.count; i++)
+    if (int v = s.see(r.moves[i]); v >= 0) moves.push_back(r.moves[i]), scores.push_back(v);
+  for (size_t pos = 0; pos < moves.size(); pos++) {
+    size_t best = pos;
+    for (size_t i = pos + 1; i < moves.size(); i++)
+      if (scores[i] > scores[best]) best = i;
+    std::swap(moves[pos], moves[best]);
+    std::swap(scores[pos], scores[best]);
+  }
+  r.count = 0;
+  s.gen_checks();
+  for (int i = 0; i < r.count; i++)
+    if (s.see(r.moves[i]) == 0) moves.push_back(r.moves[i]);
+  r.count = 0;
+  return moves;
+}
+
+TEST_F(PickerTest, QuiescenceOrderMatchesScoringEverythingFirst) {
+  std::mt19937 rng(7);
+  auto s = position(START_FEN);
+  int positions = 0;
+  for (int game = 0; game < 60; game++) {
+    s->set_fen(START_FEN);
+    for (int ply = 0; ply < 80; ply++) {
+      if (!s->in_check()) {
+        const std::vector<Move> want = eager_quiescence_order(*s);
+        s->pstack->check_budget = 8;
+        s->pstack->gen_stage = STAGE_START;
+        std::vector<Move> got;
+        while (Move m = s->next_qmove()) got.push_back(m);
+        ASSERT_EQ(got, want) << "game " << game << " ply " << ply;
+        positions++;
+      }
+      s->pstack->count = 0;
+      const int legal = s->gen_legal_moves();
+      if (legal == 0) break;
+      // Prefer captures so that the games reach crowded exchanges.
+      int pick = int(rng() % unsigned(legal));
+      for (int i = 0; i < legal && !move_is_capture(s->pstack->moves[pick]); i++)
+        if (move_is_capture(s->pstack->moves[i]) && rng() % 2) pick = i;
+      s->do_move(s->pstack->moves[pick]);
+    }
+  }
+  EXPECT_GT(positions, 2000);
 }
 
 TEST_F(PickerTest, CutoffUpdatesKillersAndHistory) {
