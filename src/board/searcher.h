@@ -204,9 +204,6 @@ class Searcher {
   // many there are. Without history room to try a move, the pseudo-legal
   // ones are kept as generated.
   int gen_legal_moves();
-  // How many legal moves the side to move has, mostly without making any;
-  // pstack's list is left as it was.
-  int count_legal_moves();
 
   void do_move(const Move& move);
   void undo_move();
