@@ -107,7 +107,8 @@ void bench_search(const std::vector<std::string>& args) {
 // depth, the total time of each and its speed-up over one thread. Node
 // counts differ from run to run with more than one thread.
 void bench_threads(const std::vector<std::string>& args) {
-  const int depth = args.empty() ? 10 : std::atoi(args[0].c_str());
+  // Deep enough that split points carry most of the tree.
+  const int depth = args.empty() ? 11 : std::atoi(args[0].c_str());
   const int saved = bench_setup("threads");
   if (saved < 0) return;
   const int counts[] = {1, 2, 4};
