@@ -213,7 +213,7 @@ class Searcher {
   // Earlier occurrences of the position with the same side to move since the
   // last irreversible move, counted up to limit.
   int repetitions(int limit) const;
-  bool draw_by_rule() const;  // fifty moves or a repetition since the last irreversible move
+  bool is_draw() const;  // fifty moves or a repetition since the last irreversible move
 
   int is_pseudo_legal(Move move) const;
   int see(Move move) const;
