@@ -356,35 +356,6 @@ int Searcher::gen_legal_moves() {
   return kept - start;
 }
 
-int Searcher::count_legal_moves() {
-  PlyRecord& r = *pstack;
-  const int start = r.count;
-  gen_all();
-  // Out of check, only the man leaving its square can open a line to its
-  // own king, so no move needs to be made: a king must not step onto an
-  // attacked square (a line through its old square cannot reach the new
-  // one, or the king would stand in check), any other man must not leave
-  // its pin line. In check, and for en passant (two men leave a line), the
-  // move is tried.
-  const Square k = king_square(player);
-  const bool checked = attacked(opponent, k) != 0;
-  int legal = 0;
-  for (int i = start; i < r.count; i++) {
-    const Move m = r.moves[i];
-    const Square f = move_from(m), t = move_to(m);
-    if (checked || (m & MOVE_EP)) {
-      legal += hply < MAX_HISTORY && leaves_king_safe(m);
-    } else if (f == k) {
-      legal += !attacked(opponent, t);
-    } else {
-      const int pin = pinned_direction(f, player);
-      legal += pin == 0 || attack_table[t - k].step == pin;
-    }
-  }
-  r.count = start;
-  return legal;
-}
-
 void Searcher::gen_checks() {
   if (player == WHITE) Gen<WHITE>(*this).checks();
   else Gen<BLACK>(*this).checks();

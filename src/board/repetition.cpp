@@ -1,5 +1,5 @@
 // Repetitions and the fifty-move clock: the one draw rule the search applies
-// at every node (also the search's is_draw), and the count the game-end check
+// at every node, and the count the game-end check
 // needs for a third occurrence.
 #include "board/searcher.h"
 
@@ -14,4 +14,4 @@ int Searcher::repetitions(int limit) const {
 
 // One earlier occurrence is enough inside the tree: a line that can repeat
 // once can be repeated again, so it is scored as the draw it leads to.
-bool Searcher::draw_by_rule() const { return fifty > 100 || repetitions(1) > 0; }
+bool Searcher::is_draw() const { return fifty > 100 || repetitions(1) > 0; }

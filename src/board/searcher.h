@@ -204,9 +204,6 @@ class Searcher {
   // many there are. Without history room to try a move, the pseudo-legal
   // ones are kept as generated.
   int gen_legal_moves();
-  // How many legal moves the side to move has, mostly without making any;
-  // pstack's list is left as it was.
-  int count_legal_moves();
 
   void do_move(const Move& move);
   void undo_move();
@@ -216,7 +213,7 @@ class Searcher {
   // Earlier occurrences of the position with the same side to move since the
   // last irreversible move, counted up to limit.
   int repetitions(int limit) const;
-  bool draw_by_rule() const;  // fifty moves or a repetition since the last irreversible move
+  bool is_draw() const;  // fifty moves or a repetition since the last irreversible move
 
   int is_pseudo_legal(Move move) const;
   int see(Move move) const;

@@ -142,7 +142,7 @@ Move choose_book_move(Searcher& s, const OpeningBook& book, BookRandom& random, 
     s.pstack++;
     // A move that repeats a position would hand the opponent a draw claim:
     // it is not looked up.
-    if (!s.draw_by_rule() && find_book_entry(book, side, s.hash_key, c.entry)) {
+    if (!s.is_draw() && find_book_entry(book, side, s.hash_key, c.entry)) {
       c.found = true;
       c.weight = c.entry.wins + c.entry.losses + c.entry.draws;
       total += c.weight;

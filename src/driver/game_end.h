@@ -1,5 +1,5 @@
 // Whether the game on the board is over. The search has its own, cheaper
-// draw rule: Searcher::draw_by_rule.
+// draw rule: Searcher::is_draw.
 #pragma once
 
 class Searcher;

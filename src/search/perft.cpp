@@ -35,12 +35,6 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
       pstack->gen_stage = STAGE_START;
       if (pstack->depth <= 0) {
         leaves++;
-      } else if (pstack->depth == 1 && ply < MAX_PLY - 1) {
-        // The last ply is counted, not walked: its legal moves are the
-        // leaves, and none of them needs to be made.
-        pstack->count = 0;
-        leaves += count_legal_moves();
-        if (ply == 1 && on_root_move) on_root_move(move);
       } else if (ply < MAX_PLY - 1) {
         checked[ply] = in_check();
         if (ply == 1 && on_root_move) on_root_move(move);

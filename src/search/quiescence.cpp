@@ -24,7 +24,7 @@ bool Searcher::qsearch_enter() {
     n->best_score = n->alpha;
     return true;
   }
-  if (draw_by_rule()) {
+  if (is_draw()) {
     n->best_score = 0;
     return true;
   }

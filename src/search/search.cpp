@@ -273,7 +273,7 @@ void Searcher::search() {
           n->best_score = n->alpha;
           break;
         }
-        if (draw_by_rule()) {  // fifty moves or a repetition
+        if (is_draw()) {  // fifty moves or a repetition
           n->best_score = 0;
           break;
         }

@@ -128,7 +128,7 @@ void Searcher::print_pv(int score) {
   }
   while (printed < PV_PRINT_MAX && hply < MAX_HISTORY - 1) {
     Move m = tt_lookup_move(player, hash_key);
-    if (m == 0 || !is_pseudo_legal(m) || draw_by_rule()) break;
+    if (m == 0 || !is_pseudo_legal(m) || is_draw()) break;
     do_move(m);
     if (attacked(player, king_square(opponent))) {  // a stale or colliding entry
       undo_move();
@@ -164,7 +164,7 @@ void Searcher::search_root() {
 
   bump(search_stats.nodes);
   if (r->alpha > MATE_SCORE) r->best_score = r->alpha;
-  if (draw_by_rule()) r->best_score = 0;
+  if (is_draw()) r->best_score = 0;
   if (poll_due()) return;
 
   int hash_score = 0, hash_draft = 0;

@@ -60,10 +60,10 @@ TEST(GameEnd, Repetition) {
   ASSERT_TRUE(play(*s, "g1f3 g8f6 f3g1 f6g8"));
   // Second time on the board: the game goes on, the search calls it a draw.
   EXPECT_EQ(game_end(*s).code, 0);
-  EXPECT_TRUE(s->draw_by_rule());
+  EXPECT_TRUE(s->is_draw());
   // The window ends at the last irreversible move.
   s->fifty = 3;
-  EXPECT_FALSE(s->draw_by_rule());
+  EXPECT_FALSE(s->is_draw());
   s->fifty = 4;
   ASSERT_TRUE(play(*s, "g1f3 g8f6 f3g1"));
   EXPECT_EQ(game_end(*s).code, 0);
@@ -73,19 +73,19 @@ TEST(GameEnd, Repetition) {
   EXPECT_EQ(e.text, "1/2-1/2 {Draw by repetition}\n");
 
   auto fresh = position(START_FEN);
-  EXPECT_FALSE(fresh->draw_by_rule());
+  EXPECT_FALSE(fresh->is_draw());
   ASSERT_TRUE(play(*fresh, "g1f3"));
-  EXPECT_FALSE(fresh->draw_by_rule());
+  EXPECT_FALSE(fresh->is_draw());
 }
 
 TEST(GameEnd, FiftyMoves) {
   auto s = position("4k3/8/8/8/8/8/8/R3K3 w - - 99 1");
   ASSERT_TRUE(play(*s, "a1a2"));
   EXPECT_EQ(s->fifty, 100);
-  EXPECT_FALSE(s->draw_by_rule());  // the search still plays on at exactly 100
+  EXPECT_FALSE(s->is_draw());  // the search still plays on at exactly 100
   EXPECT_EQ(game_end(*s).text, "1/2-1/2 {Draw by fifty move rule}\n");
   ASSERT_TRUE(play(*s, "e8d8"));
-  EXPECT_TRUE(s->draw_by_rule());
+  EXPECT_TRUE(s->is_draw());
 }
 
 TEST(GameEnd, InsufficientMaterial) {
