@@ -309,8 +309,10 @@ bool needs_its_arguments(const CommandRow& row) {
 }
 
 // Set when the line that stopped the engine's own search ends or leaves the
-// game (new, force, result, quit): the move found is then not played.
+// game (new, force, result, quit): the move found is then not played. Only
+// the first stopping line decides; the lines behind it run after the move.
 bool move_withheld = false;
+bool stop_line_seen = false;
 
 bool ends_the_game(const std::string& line) {
   for (const char* word : {"new", "force", "result", "quit"}) {
@@ -329,7 +331,7 @@ void engine_turn() {
     print("Error (game record is full): cannot search\n");
     return;
   }
-  move_withheld = false;
+  move_withheld = stop_line_seen = false;
   Move move = search_game(false);
   // The game was ended or abandoned while the engine thought: a move printed
   // now would land in the interface's next game.
@@ -416,7 +418,8 @@ class XboardProtocol : public Protocol {
 
   InputAction on_search_input(const std::string& line, const SearchStatus& st) override {
     if (line[0] != '.') {
-      if (ends_the_game(line)) move_withheld = true;
+      if (!stop_line_seen) move_withheld = ends_the_game(line);
+      stop_line_seen = true;
       return InputAction::STOP;
     }
     char text[16] = "";

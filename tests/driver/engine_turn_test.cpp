@@ -97,6 +97,7 @@ TEST_F(EngineTurn, InputThatEndsTheGameWhileThinkingWithholdsTheMove) {
       {"force", 0},
       {"new", 0},
       {"?", 1},
+      {"?\nforce", 1},  // the first stopping line decides
   };
   for (const Case& c : cases) {
     exchange("sd 60\nst 60\nforce\nnew\n");
