@@ -8,7 +8,7 @@
 #include "search/search_stats.h"
 
 inline constexpr int MAX_THREADS = 4;  // the main thread and up to three helpers
-inline constexpr int POOL_SIZE = 64;   // Searchers shared by all nested split points
+inline constexpr int POOL_SIZE = 64;   // pool_size: Searchers shared by all nested split points
 
 // A slot's life: EXIT (no thread) -> CREATED -> SLEEPING -> IDLE during a
 // search -> WORKING at a split point -> IDLE ... -> SLEEPING after the search
