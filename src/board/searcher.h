@@ -226,6 +226,7 @@ class Searcher {
 
   // ---- search (search/) ----
   Move next_move();   // main-search picker: next move of the node, 0 when none
+  Move next_move_staged();  // its slow path: selection, stage changes
   Move next_qmove();  // quiescence picker
   void note_cutoff(Move move);  // killer and history update after a quiet beta cutoff
   void node_killers(Move out[4]) const;  // killer[0], killer[0] two up, killer[1], killer[1] two up

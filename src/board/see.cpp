@@ -113,8 +113,6 @@ struct Bearers {
 constexpr uint8_t slides[16] = {0, 0, 3, 1, 2, 0, 0, 0, 3, 1, 2, 0, 0, 0, 0, 0};
 constexpr Square NO_MAN = -1;
 
-constexpr int jumps[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
-
 }  // namespace
 
 int Searcher::see(Move move) const {
@@ -141,12 +139,11 @@ int Searcher::see(Move move) const {
   if (t + 15 != f && board[t + 15] == BPAWN) lists[BLACK].add(t + 15, BPAWN);
   if (t + 17 != f && board[t + 17] == BPAWN) lists[BLACK].add(t + 17, BPAWN);
   // Knights take no line with them, so their order among themselves cannot
-  // matter: they are read off the board.
-  if (man_count[WKNIGHT] + man_count[BKNIGHT])
-    for (int j : jumps) {
-      const int c = board[t + j];
-      if ((c == WKNIGHT || c == BKNIGHT) && t + j != f) lists[piece_color[c]].add(t + j, c);
-    }
+  // matter: they are read off their lists, a table look-up each.
+  for (int side = 0; side < 2; side++)
+    for (const PieceNode* n = plist[WKNIGHT + 6 * side]; n; n = n->next)
+      if (n->square != f && (attack_table[t - n->square].flags & 0x10))
+        lists[side].add(n->square, WKNIGHT + 6 * side);
   {
     // All eight lines from t at once, unrolled: the scan direction of each
     // is then fixed.

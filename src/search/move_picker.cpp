@@ -153,7 +153,7 @@ void Searcher::score_evasions(bool use_hash_and_killers) {
   r->sort_mode = 1;
 }
 
-Move Searcher::next_move() {
+Move Searcher::next_move_staged() {
   PlyRecord* r = pstack;
   if (r->gen_stage == STAGE_START) {
     r->current = r->count = 0;

@@ -57,6 +57,17 @@ inline int32_t history_of(int side, Move move) {
 }
 void clear_history();
 
+// Most calls hand out the next entry of a batch already in order: that
+// path stays small enough to inline, and everything else (selection, a new
+// stage) goes through the full picker.
+inline Move Searcher::next_move() {
+  PlyRecord* r = pstack;
+  if (r->gen_stage != STAGE_START && r->current < r->count && !r->sort_mode &&
+      r->scores[r->current] != SKIP_MARKER)
+    return r->current_move = r->moves[r->current++];
+  return next_move_staged();
+}
+
 // The one ordering step: swaps the best entry of pos .. count - 1 of the
 // record's list (the earliest among equal scores) into pos.
 void select_best(PlyRecord& r, int pos);
