@@ -301,9 +301,7 @@ void Searcher::search() {
         }
         int bitbase_score;
         if (bitbase_hit(bitbase_score)) {
-          n->bound = bitbase_score >= n->beta   ? BOUND_LOWER
-                     : bitbase_score > n->alpha ? BOUND_EXACT
-                                                : BOUND_UPPER;
+          n->bound = bound_of(bitbase_score, n->alpha, n->beta);
           n->best_score = bitbase_score;
           tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, bitbase_score, 0, 0);
           break;
