@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -307,6 +308,21 @@ bool needs_its_arguments(const CommandRow& row) {
   return row.arg_count > 0 && row.run != cmd_ignore && row.run != cmd_protover;
 }
 
+// Set when the line that stopped the engine's own search ends or leaves the
+// game (new, force, result, quit): the move found is then not played. Only
+// the first stopping line decides; the lines behind it run after the move.
+bool move_withheld = false;
+bool stop_line_seen = false;
+
+bool ends_the_game(const std::string& line) {
+  for (const char* word : {"new", "force", "result", "quit"}) {
+    const size_t n = std::strlen(word);
+    if (line.compare(0, n, word) == 0 && (line.size() == n || std::isspace((unsigned char)line[n])))
+      return true;
+  }
+  return false;
+}
+
 // The engine's turn: when it plays the side to move of a game in progress it
 // searches, plays the move, and may resign or ponder.
 void engine_turn() {
@@ -315,8 +331,11 @@ void engine_turn() {
     print("Error (game record is full): cannot search\n");
     return;
   }
+  move_withheld = stop_line_seen = false;
   Move move = search_game(false);
-  if (!move) return;
+  // The game was ended or abandoned while the engine thought: a move printed
+  // now would land in the interface's next game.
+  if (!move || move_withheld) return;
   char text[16];
   move_to_text(move, text);
   print("move %s\n", text);
@@ -349,7 +368,19 @@ void engine_turn() {
 // starting with "." asks for the status line, anything else stops the search.
 class XboardProtocol : public Protocol {
  public:
-  bool run_input(std::string& text) override { return run_command_text(text); }
+  // Lines that waited during a search arrive together; each still runs as its
+  // own list, so that a command taking the rest of its list (result and its
+  // comment) cannot swallow the commands on the lines after it.
+  bool run_input(std::string& text) override {
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      end = end == std::string::npos ? text.size() : end + 1;
+      std::string line = text.substr(at, end - at);
+      if (!run_command_text(line)) return false;
+      at = end;
+    }
+    return true;
+  }
 
   void on_thinking_line(const ThinkingLine& t) override {
     // One print, so that no other output can cut into the line. Fixed
@@ -386,7 +417,11 @@ class XboardProtocol : public Protocol {
   }
 
   InputAction on_search_input(const std::string& line, const SearchStatus& st) override {
-    if (line[0] != '.') return InputAction::STOP;
+    if (line[0] != '.') {
+      if (!stop_line_seen) move_withheld = ends_the_game(line);
+      stop_line_seen = true;
+      return InputAction::STOP;
+    }
     char text[16] = "";
     if (st.current_move) move_to_text(st.current_move, text);
     print("stat01: %d %" PRIu64 " %d %d %d %s\n", st.elapsed_ms / 10, st.nodes, st.depth,

@@ -85,6 +85,29 @@ TEST_F(EngineTurn, InputDuringThinkingStopsItAndRunsAfterTheMove) {
   EXPECT_NE(log.find(">eht 1\n>pht 1\neht 65536\npht 65536\n"), std::string::npos) << log;
 }
 
+// A line that ends or leaves the game stops the engine's thinking without a
+// move: printed late, that move would count in the interface's next game. A
+// move-now request still gets one.
+TEST_F(EngineTurn, InputThatEndsTheGameWhileThinkingWithholdsTheMove) {
+  struct Case {
+    const char* line;
+    int moves;
+  } cases[] = {
+      {"result 1-0 {Black resigns}", 0},
+      {"force", 0},
+      {"new", 0},
+      {"?", 1},
+      {"?\nforce", 1},  // the first stopping line decides
+  };
+  for (const Case& c : cases) {
+    exchange("sd 60\nst 60\nforce\nnew\n");
+    engine_.write("go\n");
+    ASSERT_TRUE(engine_.wait_for("\n2 ")) << c.line;
+    std::string out = exchange(std::string(c.line) + "\n");
+    EXPECT_EQ(count_moves(out), c.moves) << c.line << "\n" << out;
+  }
+}
+
 TEST_F(EngineTurn, ResignsForEitherColourBelowTheThresholdAndThenDoesNotPonder) {
   exchange("hard\n");
   struct Case {
