@@ -113,6 +113,20 @@ struct Bearers {
 constexpr uint8_t slides[16] = {0, 0, 3, 1, 2, 0, 0, 0, 3, 1, 2, 0, 0, 0, 0, 0};
 constexpr Square NO_MAN = -1;
 
+// The squares a knight's jump away from each square, as a mask.
+struct KnightJumps {
+  uint64_t from[64];
+  constexpr KnightJumps() : from() {
+    constexpr int jumps[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
+    for (Square s = 0; s < 128; s++) {
+      if (!on_board(s)) continue;
+      for (int j : jumps)
+        if (on_board(s + j)) from[sq64(s)] |= square_bit(s + j);
+    }
+  }
+};
+constexpr KnightJumps knight_jumps;
+
 }  // namespace
 
 int Searcher::see(Move move) const {
@@ -139,11 +153,14 @@ int Searcher::see(Move move) const {
   if (t + 15 != f && board[t + 15] == BPAWN) lists[BLACK].add(t + 15, BPAWN);
   if (t + 17 != f && board[t + 17] == BPAWN) lists[BLACK].add(t + 17, BPAWN);
   // Knights take no line with them, so their order among themselves cannot
-  // matter: they are read off their lists, a table look-up each.
-  for (int side = 0; side < 2; side++)
-    for (const PieceNode* n = plist[WKNIGHT + 6 * side]; n; n = n->next)
-      if (n->square != f && (attack_table[t - n->square].flags & 0x10))
-        lists[side].add(n->square, WKNIGHT + 6 * side);
+  // matter: they are read off the board, from the occupied squares a knight's
+  // jump away.
+  if (man_count[WKNIGHT] + man_count[BKNIGHT])
+    for (uint64_t bits = knight_jumps.from[sq64(t)] & occupied; bits; bits &= bits - 1) {
+      const Square s = sq88(__builtin_ctzll(bits));
+      const int c = board[s];
+      if ((c == WKNIGHT || c == BKNIGHT) && s != f) lists[piece_color[c]].add(s, c);
+    }
   {
     // All eight lines from t at once, unrolled: the scan direction of each
     // is then fixed.
