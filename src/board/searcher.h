@@ -254,6 +254,10 @@ class Searcher {
   void child_depth(Move m, bool node_in_check); // depth, parameter set, extensions
   void reduce_child();                          // late-move reductions
   bool futile(Move m, bool node_in_check);      // true: pruned, best score updated
+  // With m taken back and pstack on the node again: m's score a into the
+  // node's best score and move, and alpha, bound and PV when it raises alpha.
+  // True on a fail high (bound BOUND_LOWER), which the caller finishes.
+  bool take_score(Move m, int a);
   // Parallel search at the node at pstack (search/split_point.cpp).
   bool split_node();                 // offer it to idle threads; true when they joined and it is done
   void attach(int slot, Searcher& record);  // record becomes a copy working here for the slot

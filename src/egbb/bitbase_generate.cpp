@@ -72,39 +72,13 @@ void for_each_unmove(const Position& p, F&& f) {
       if (r2 == start) {
         int two = r2 * 8 + ff;
         if (occupant(p, two) >= 0) continue;
-        bool beside = false;
-        for (int i = 0; i < p.men; i++) {
-          int o = p.sq[i];
-          if (p.piece[i] == (side == 0 ? B_PAWN : W_PAWN) && (o >> 3) == fr &&
-              (((o & 7) - ff) == 1 || ((o & 7) - ff) == -1))
-            beside = true;
-        }
-        emit(slot, two, beside);
+        emit(slot, two, enemy_pawn_beside(p, side, at));
       }
       continue;
     }
-    if (kind == 1 || kind == 5) {
-      const int(*steps)[2] = kind == 1 ? KING_STEPS : KNIGHT_STEPS;
-      for (int d = 0; d < 8; d++) {
-        int tf = ff + steps[d][0], tr = fr + steps[d][1];
-        if (tf < 0 || tf > 7 || tr < 0 || tr > 7) continue;
-        int from = tr * 8 + tf;
-        if (occupant(p, from) < 0) emit(slot, from, false);
-      }
-      continue;
-    }
-    int first = kind == 4 ? 4 : 0, end = kind == 3 ? 4 : 8;
-    for (int d = first; d < end; d++) {
-      int tf = ff, tr = fr;
-      for (;;) {
-        tf += KING_STEPS[d][0];
-        tr += KING_STEPS[d][1];
-        if (tf < 0 || tf > 7 || tr < 0 || tr > 7) break;
-        int from = tr * 8 + tf;
-        if (occupant(p, from) >= 0) break;
-        emit(slot, from, false);
-      }
-    }
+    for_each_reach(p, kind, at, [&](int from, int v) {
+      if (v < 0) emit(slot, from, false);
+    });
   }
 }
 

@@ -55,6 +55,47 @@ inline Position moved(const Position& p, int slot, int to, int victim, int promo
   r.men = n;
   return r;
 }
+// Calls f(to, occupant of `to` or -1) for every square a king, queen, rook,
+// bishop or knight (`kind`) on `from` reaches: a slider's ray stops on the
+// first occupied square, which it still passes to f.
+template <class F>
+void for_each_reach(const Position& p, int kind, int from, F&& f) {
+  int ff = from & 7, fr = from >> 3;
+  if (kind == 1 || kind == 5) {
+    const int(*steps)[2] = kind == 1 ? KING_STEPS : KNIGHT_STEPS;
+    for (int d = 0; d < 8; d++) {
+      int tf = ff + steps[d][0], tr = fr + steps[d][1];
+      if (tf < 0 || tf > 7 || tr < 0 || tr > 7) continue;
+      int to = tr * 8 + tf;
+      f(to, occupant(p, to));
+    }
+    return;
+  }
+  int first = kind == 4 ? 4 : 0, end = kind == 3 ? 4 : 8;
+  for (int d = first; d < end; d++) {
+    int tf = ff, tr = fr;
+    for (;;) {
+      tf += KING_STEPS[d][0];
+      tr += KING_STEPS[d][1];
+      if (tf < 0 || tf > 7 || tr < 0 || tr > 7) break;
+      int to = tr * 8 + tf;
+      int v = occupant(p, to);
+      f(to, v);
+      if (v >= 0) break;
+    }
+  }
+}
+// Whether a pawn of the side not `side` stands on the rank of `sq`, on a file
+// next to it: after a double step onto `sq` it could take en passant.
+inline bool enemy_pawn_beside(const Position& p, int side, int sq) {
+  for (int i = 0; i < p.men; i++) {
+    int o = p.sq[i];
+    if (p.piece[i] == (side == 0 ? B_PAWN : W_PAWN) && (o >> 3) == (sq >> 3) &&
+        (((o & 7) - (sq & 7)) == 1 || ((o & 7) - (sq & 7)) == -1))
+      return true;
+  }
+  return false;
+}
 }  // namespace detail
 
 template <class F>
@@ -96,14 +137,7 @@ void for_each_move(const Position& p, F&& f) {
         int start = side == 0 ? 1 : 6;
         int two = (r + dir) * 8 + ff;
         if (fr == start && occupant(p, two) < 0) {
-          bool beside = false;
-          for (int i = 0; i < p.men; i++) {
-            int o = p.sq[i];
-            if (p.piece[i] == (side == 0 ? B_PAWN : W_PAWN) && (o >> 3) == (two >> 3) &&
-                (((o & 7) - ff) == 1 || ((o & 7) - ff) == -1))
-              beside = true;
-          }
-          emit(slot, two, -1, 0, beside ? ahead : -1);
+          emit(slot, two, -1, 0, enemy_pawn_beside(p, side, two) ? ahead : -1);
         }
       }
       for (int df = -1; df <= 1; df += 2) {
@@ -115,34 +149,10 @@ void for_each_move(const Position& p, F&& f) {
       }
       continue;
     }
-    if (kind == 1 || kind == 5) {
-      const int(*steps)[2] = kind == 1 ? KING_STEPS : KNIGHT_STEPS;
-      for (int d = 0; d < 8; d++) {
-        int tf = ff + steps[d][0], tr = fr + steps[d][1];
-        if (tf < 0 || tf > 7 || tr < 0 || tr > 7) continue;
-        int to = tr * 8 + tf;
-        int v = occupant(p, to);
-        if (v >= 0 && (colour_of(p.piece[v]) == side || kind_of(p.piece[v]) == 1)) continue;
-        emit(slot, to, v, 0, -1);
-      }
-      continue;
-    }
-    int first = kind == 4 ? 4 : 0, end = kind == 3 ? 4 : 8;
-    for (int d = first; d < end; d++) {
-      int tf = ff, tr = fr;
-      for (;;) {
-        tf += KING_STEPS[d][0];
-        tr += KING_STEPS[d][1];
-        if (tf < 0 || tf > 7 || tr < 0 || tr > 7) break;
-        int to = tr * 8 + tf;
-        int v = occupant(p, to);
-        if (v >= 0) {
-          if (colour_of(p.piece[v]) != side && kind_of(p.piece[v]) != 1) emit(slot, to, v, 0, -1);
-          break;
-        }
-        emit(slot, to, -1, 0, -1);
-      }
-    }
+    for_each_reach(p, kind, from, [&](int to, int v) {
+      if (v >= 0 && (colour_of(p.piece[v]) == side || kind_of(p.piece[v]) == 1)) return;
+      emit(slot, to, v, 0, -1);
+    });
   }
 }
 

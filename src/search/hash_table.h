@@ -37,6 +37,11 @@ inline constexpr int TT_FLAG_BOUND_MASK = 0x03;
 inline constexpr int TT_FLAG_MATE_THREAT = 0x04;
 inline constexpr int TT_AGE_SHIFT = 3;
 
+// What a score found with the window (alpha, beta) proves: at least beta
+// fails high, at most alpha fails low, anything between is exact.
+constexpr int bound_of(int score, int alpha, int beta) {
+  return score >= beta ? BOUND_LOWER : score > alpha ? BOUND_EXACT : BOUND_UPPER;
+}
 
 // The table, process-wide: allocated at start-up, replaced only by a
 // resize, owned by no Searcher.

@@ -34,9 +34,7 @@ bool Searcher::qsearch_enter() {
   }
   int bitbase_score;
   if (bitbase_hit(bitbase_score)) {
-    n->bound = bitbase_score >= n->beta   ? BOUND_LOWER
-               : bitbase_score > n->alpha ? BOUND_EXACT
-                                          : BOUND_UPPER;
+    n->bound = bound_of(bitbase_score, n->alpha, n->beta);
     n->best_score = bitbase_score;
     // A quiescence node has no depth of its own left: draft 0.
     tt_store(player, 0, ply, hash_key, n->bound, bitbase_score, 0, 0);

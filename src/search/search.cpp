@@ -156,6 +156,26 @@ void Searcher::leave_move() {
   undo_move();
 }
 
+bool Searcher::take_score(Move m, int a) {
+  PlyRecord* n = pstack;
+  const PlyRecord* c = n + 1;
+  if (a > n->best_score) {
+    n->best_score = a;
+    n->best_move = m;
+  }
+  if (a <= n->alpha) return false;
+  if (a >= n->beta) {
+    n->bound = BOUND_LOWER;
+    return true;
+  }
+  n->alpha = a;
+  n->bound = BOUND_EXACT;
+  n->pv[ply] = m;
+  for (int j = ply + 1; j < c->pv_length; j++) n->pv[j] = c->pv[j];
+  n->pv_length = c->pv_length;
+  return false;
+}
+
 // Child depth, the parameter set of the child position and the extensions
 // (at most one ply in all), with the move m made and pstack on the child.
 void Searcher::child_depth(Move m, bool node_in_check) {
@@ -301,9 +321,7 @@ void Searcher::search() {
         }
         int bitbase_score;
         if (bitbase_hit(bitbase_score)) {
-          n->bound = bitbase_score >= n->beta   ? BOUND_LOWER
-                     : bitbase_score > n->alpha ? BOUND_EXACT
-                                                : BOUND_UPPER;
+          n->bound = bound_of(bitbase_score, n->alpha, n->beta);
           n->best_score = bitbase_score;
           tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, bitbase_score, 0, 0);
           break;
@@ -427,23 +445,11 @@ void Searcher::search() {
         undo_move();
 
         action = MOVE_LOOP;
-        if (a > n->best_score) {
-          n->best_score = a;
-          n->best_move = m;
-        }
-        if (a > n->alpha) {
-          if (a >= n->beta) {
-            n->bound = BOUND_LOWER;
-            if (!is_capture_or_promotion(m)) note_cutoff(m);
-            tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
-            action = in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
-            break;
-          }
-          n->alpha = a;
-          n->bound = BOUND_EXACT;
-          n->pv[ply] = m;
-          for (int j = ply + 1; j < c->pv_length; j++) n->pv[j] = c->pv[j];
-          n->pv_length = c->pv_length;
+        if (take_score(m, a)) {
+          note_cutoff(m);  // quiet moves only
+          tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
+          action = in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
+          break;
         }
         // With more than three plies left, idle threads may take the rest
         // of the moves; the node then has its result.

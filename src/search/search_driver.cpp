@@ -187,9 +187,7 @@ void Searcher::search_root() {
   // A bitbase answer leaves no move: the root still searches its moves.
   int bitbase_score;
   if (bitbase_hit(bitbase_score)) {
-    r->bound = bitbase_score >= r->beta   ? BOUND_LOWER
-               : bitbase_score > r->alpha ? BOUND_EXACT
-                                          : BOUND_UPPER;
+    r->bound = bound_of(bitbase_score, r->alpha, r->beta);
     r->best_score = bitbase_score;
     tt_store(player, root_draft, 0, hash_key, r->bound, bitbase_score, 0, 0);
   }

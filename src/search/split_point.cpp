@@ -146,27 +146,15 @@ void Searcher::work_at_split() {
       if (stopped(*this)) break;
       leave_move();
 
-      if (a > n->best_score) {
-        n->best_score = a;
-        n->best_move = m;
-      }
-      if (a > n->alpha) {
-        if (a >= n->beta) {
-          n->bound = BOUND_LOWER;
-          note_cutoff(m);  // quiet moves only
-          spin_lock(smp_lock);
-          spin_lock(p.split_lock);
-          p.stop_workers();
-          copy_result();
-          spin_unlock(p.split_lock);
-          spin_unlock(smp_lock);
-          break;
-        }
-        n->alpha = a;
-        n->bound = BOUND_EXACT;
-        n->pv[sp] = m;
-        for (int j = sp + 1; j < c->pv_length; j++) n->pv[j] = c->pv[j];
-        n->pv_length = c->pv_length;
+      if (take_score(m, a)) {
+        note_cutoff(m);  // quiet moves only
+        spin_lock(smp_lock);
+        spin_lock(p.split_lock);
+        p.stop_workers();
+        copy_result();
+        spin_unlock(p.split_lock);
+        spin_unlock(smp_lock);
+        break;
       }
     }
     spin_lock(p.split_lock);
