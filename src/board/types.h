@@ -33,7 +33,7 @@ inline constexpr int pawn_dir[2] = {16, -16};
 constexpr bool on_board(Square s) { return (s & 0x88) == 0; }
 constexpr int rank_of(Square s) { return s >> 4; }
 constexpr int file_of(Square s) { return s & 7; }
-constexpr int sq64(Square s) { return (s >> 4) * 8 + (s & 7); }
+constexpr int sq64(Square s) { return (s + (s & 7)) >> 1; }  // rank * 8 + file
 constexpr Square sq88(int i) { return i + (i & ~7); }  // inverse of sq64
 constexpr uint64_t square_bit(Square s) { return uint64_t(1) << sq64(s); }
 constexpr Square make_square(int rank, int file) { return rank * 16 + file; }
