@@ -9,6 +9,19 @@ namespace {
 
 constexpr auto RELAXED = std::memory_order_relaxed;
 
+// A zeroed table of at least `entries` (a power of two) in place of `table`;
+// when memory is short the old one stays in service and the answer is false.
+template <typename T>
+bool replace_table(T*& table, uint32_t& mask, uint32_t entries) {
+  uint32_t n = table_count(entries);
+  T* fresh = allocate_zeroed<T>(n);
+  if (!fresh) return false;
+  delete[] table;
+  table = fresh;
+  mask = n - 1;
+  return true;
+}
+
 // The caches exist from the start of the process, so nothing ever meets a
 // null cache, whatever the order of initialisation.
 struct DefaultCaches {
@@ -21,23 +34,11 @@ struct DefaultCaches {
 }  // namespace
 
 bool eval_hash_resize(uint32_t entries) {
-  uint32_t n = table_count(entries);
-  EvalHashEntry* table = allocate_zeroed<EvalHashEntry>(n);
-  if (!table) return false;
-  delete[] eval_caches.eval_hash;
-  eval_caches.eval_hash = table;
-  eval_caches.eval_hash_mask = n - 1;
-  return true;
+  return replace_table(eval_caches.eval_hash, eval_caches.eval_hash_mask, entries);
 }
 
 bool pawn_hash_resize(uint32_t entries) {
-  uint32_t n = table_count(entries);
-  PawnHashEntry* table = allocate_zeroed<PawnHashEntry>(n);
-  if (!table) return false;
-  delete[] eval_caches.pawn_hash;
-  eval_caches.pawn_hash = table;
-  eval_caches.pawn_hash_mask = n - 1;
-  return true;
+  return replace_table(eval_caches.pawn_hash, eval_caches.pawn_hash_mask, entries);
 }
 
 void eval_cache_clear() {
