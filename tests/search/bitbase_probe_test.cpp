@@ -17,6 +17,7 @@
 #include "search/search_driver.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
+#include "search_fixture.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ class BitbaseProbe : public ::testing::Test {
   static void SetUpTestSuite() {
     log_on = false;
     init_engine();
-    PersonalityParams p{};
-    p.futl_margin = 300;
-    p.lazy_margin = 200;
-    p.bishop_pair_scale = p.king_safety_scale = p.mobility_scale = 100;
-    p.pawn_structure_scale = p.passed_pawn_scale = p.rook_on_7th_scale = 100;
-    for (PersonalityParams& phase : personality_params) phase = p;
+    use_personality(plain_personality());
     ASSERT_TRUE(load_egbb(FAKE_EGBB_DIR, 0, 1));
     ASSERT_TRUE(fake.attach(FAKE_EGBB_DIR));
   }
@@ -111,30 +107,6 @@ TEST_F(BitbaseProbe, ScoreCountsFromTheRoot) {
     }
     s.ply = 0;
   }
-}
-
-// A node one ply below the root, searched to `depth` plies (0: quiescence).
-int node_score(Searcher& s, int depth, int alpha, int beta) {
-  search_stats.nodes = 0;
-  search_stats.poll_at = std::numeric_limits<uint64_t>::max();
-  abort_search = 0;
-  iteration_depth = depth;
-  s.ply = 1;
-  s.pstack = s.stack + 1;
-  s.stack[0].search_state = STATE_FULL;
-  PlyRecord& n = s.stack[1];
-  n.alpha = alpha;
-  n.beta = beta;
-  n.depth = depth * DEPTH_UNIT;
-  n.node_type = PV_NODE;
-  n.search_state = STATE_NULL;
-  n.extended = n.reduction = 0;
-  n.check_budget = 0;
-  n.after_null = 0;
-  s.search();
-  s.ply = 0;
-  s.pstack = s.stack;
-  return n.best_score;
 }
 
 TEST_F(BitbaseProbe, MainAndQuiescenceSearchEndOnAnAnswerAndStoreIt) {

@@ -59,13 +59,9 @@ class ParallelSearch : public ::testing::Test {
   static void SetUpTestSuite() {
     log_on = false;
     init_engine();
-    PersonalityParams p{};
+    PersonalityParams p = plain_personality();
     p.check_ext = 8;
-    p.futl_margin = 300;
-    p.lazy_margin = 200;
-    p.bishop_pair_scale = p.king_safety_scale = p.mobility_scale = 100;
-    p.pawn_structure_scale = p.passed_pawn_scale = p.rook_on_7th_scale = 100;
-    for (PersonalityParams& phase : personality_params) phase = p;
+    use_personality(p);
   }
   void TearDown() override { set_threads(1); }
 };

@@ -1,10 +1,54 @@
 // Helpers shared by the search tests.
 #pragma once
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "board/searcher.h"
+#include "eval/personality.h"
+#include "search/search_driver.h"
+#include "search/search_params.h"
+#include "search/search_stats.h"
+#include "search/threads.h"
+
+// The usual evaluation margins and scales with no search extension: suites
+// add the extensions they need, then use_personality puts it in every phase.
+inline PersonalityParams plain_personality() {
+  PersonalityParams p{};
+  p.futl_margin = 300;
+  p.lazy_margin = 200;
+  p.bishop_pair_scale = p.king_safety_scale = p.mobility_scale = 100;
+  p.pawn_structure_scale = p.passed_pawn_scale = p.rook_on_7th_scale = 100;
+  return p;
+}
+inline void use_personality(const PersonalityParams& p) {
+  for (PersonalityParams& phase : personality_params) phase = p;
+}
+
+// Searches the current position of s as a node one ply below a root, to
+// `plies` (0: quiescence) with the window (alpha, beta); the input poll is
+// kept away.
+inline int node_score(Searcher& s, int plies, int alpha = -SCORE_INFINITY, int beta = SCORE_INFINITY) {
+  search_stats.nodes = 0;
+  search_stats.poll_at = std::numeric_limits<uint64_t>::max();
+  abort_search = 0;
+  iteration_depth = plies;
+  s.ply = 1;
+  s.pstack = s.stack + 1;
+  s.stack[0].search_state = STATE_FULL;
+  PlyRecord& n = s.stack[1];
+  n.alpha = alpha;
+  n.beta = beta;
+  n.depth = plies * DEPTH_UNIT;
+  n.node_type = PV_NODE;
+  n.search_state = STATE_NULL;
+  n.extended = n.reduction = 0;
+  s.search();
+  s.ply = 0;
+  s.pstack = s.stack;
+  return n.best_score;
+}
 
 inline std::unique_ptr<Searcher> position(const char* fen) {
   auto s = std::make_unique<Searcher>();

@@ -24,6 +24,7 @@
 #include "search/search_driver.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
+#include "search_fixture.h"
 
 namespace {
 
@@ -32,18 +33,14 @@ class SearchNode : public ::testing::Test {
   static void SetUpTestSuite() {
     log_on = false;
     init_engine();
-    PersonalityParams p{};
+    PersonalityParams p = plain_personality();
     p.check_ext = 8;
     p.re_capture_ext = 6;
     p.pawn_push7_ext = 6;
     p.one_reply_ext = 8;
     p.mate_threat_ext = 8;
     p.horizon_ext = 2;
-    p.futl_margin = 300;
-    p.lazy_margin = 200;
-    p.bishop_pair_scale = p.king_safety_scale = p.mobility_scale = 100;
-    p.pawn_structure_scale = p.passed_pawn_scale = p.rook_on_7th_scale = 100;
-    for (PersonalityParams& phase : personality_params) phase = p;
+    use_personality(p);
   }
   void SetUp() override { tt_clear(); }
 
@@ -56,29 +53,6 @@ class SearchNode : public ::testing::Test {
       EXPECT_TRUE(play_typed_move(word)) << word;
     copy_game_to_search();
     return *search_searcher;
-  }
-
-  // Searches the current position as a node one ply below a root, with the
-  // full window; the input poll is kept away.
-  static int node_score(Searcher& s, int plies) {
-    search_stats.nodes = 0;
-    search_stats.poll_at = std::numeric_limits<uint64_t>::max();
-    abort_search = 0;
-    iteration_depth = plies;
-    s.ply = 1;
-    s.pstack = s.stack + 1;
-    s.stack[0].search_state = STATE_FULL;
-    PlyRecord& n = s.stack[1];
-    n.alpha = -SCORE_INFINITY;
-    n.beta = SCORE_INFINITY;
-    n.depth = plies * DEPTH_UNIT;
-    n.node_type = PV_NODE;
-    n.search_state = STATE_NULL;
-    n.extended = n.reduction = 0;
-    s.search();
-    s.ply = 0;
-    s.pstack = s.stack;
-    return n.best_score;
   }
 };
 
