@@ -194,18 +194,7 @@ Move choose_book_move(Searcher& s, const OpeningBook& book, BookRandom& random, 
 
 void show_book(Searcher& s, const OpeningBook& book, BookRandom& random, BookOutput out) {
   if (!book.file || s.history_room() < 1) return;
-  PlyRecord& list = *s.pstack;
-  list.count = 0;
-  s.gen_captures();
-  s.gen_noncaptures();
-  int legal = 0;
-  for (int i = 0; i < list.count; ++i) {
-    Move m = list.moves[i];
-    s.do_move(m);
-    bool ok = !s.attacked(s.player, s.king_square(s.opponent));
-    s.undo_move();
-    if (ok) list.moves[legal++] = m;
-  }
-  list.count = legal;
+  s.pstack->count = 0;
+  s.gen_legal_moves();
   choose_book_move(s, book, random, out);
 }

@@ -1,5 +1,6 @@
 #include "book/san_move.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -118,16 +119,9 @@ namespace {
 
 // The legal moves of s, in generation order, into out; their count.
 int legal_moves(Searcher& s, Move* out) {
-  PlyRecord& list = *s.pstack;
-  list.count = 0;
-  s.gen_captures();
-  s.gen_noncaptures();
-  int n = 0;
-  for (int i = 0; i < list.count; ++i) {
-    s.do_move(list.moves[i]);
-    if (!s.attacked(s.player, s.king_square(s.opponent))) out[n++] = list.moves[i];
-    s.undo_move();
-  }
+  s.pstack->count = 0;
+  const int n = s.gen_legal_moves();
+  std::copy(s.pstack->moves, s.pstack->moves + n, out);
   return n;
 }
 

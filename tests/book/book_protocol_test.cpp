@@ -20,31 +20,17 @@ class BookGame : public ::testing::Test {
  protected:
   // Starts the engine on a folder with the given book.dat bytes.
   void start(const std::string& book) {
-    folder_.write("talvern.ini", "personality test\nsd 2\n");
-    folder_.write("personality/test.per",
-                  "check_ext 8\nre_capture_ext 6\npawn_push7_ext 6\none_reply_ext 8\n"
-                  "mate_threat_ext 8\nhorizon_ext 2\nfutl_margin 300\nlazy_margin 200\n"
-                  "exchange_bonus 30\nbishop_pair_scale 100\nking_safety_scale 100\n"
-                  "mobility_scale 100\npawn_structure_scale 100\npassed_pawn_scale 100\n"
-                  "rook_on_7th_scale 100\n");
+    talvern_test::write_test_setup(folder_, "sd 2\n");
     folder_.write("book.dat", book);
     ASSERT_TRUE(engine_.start(TALVERN_BINARY, folder_.path()));
   }
-  // Sends lines, then a marker command whose answer shows they were all run.
-  std::string exchange(const std::string& lines) {
-    engine_.write(lines + "pht 1\n");
-    EXPECT_TRUE(engine_.wait_for("pht 65536\n"));
-    std::string out = engine_.output().substr(seen_);
-    seen_ = engine_.output().size();
-    return out.substr(0, out.size() - std::string("pht 65536\n").size());
-  }
+  std::string exchange(const std::string& lines) { return engine_.exchange(lines); }
   static bool searched(const std::string& out) {
     return std::regex_search(out, THINKING_LINE) || out.find("nodes = ") != std::string::npos;
   }
 
   TempFolder folder_;
   EngineProcess engine_;
-  size_t seen_ = 0;
 };
 
 // 1. e4 e5 2. Nf3 Nc6 for Black, and 1. d4 after 1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5.

@@ -30,19 +30,8 @@ class BookFile : public ::testing::Test {
     printed().clear();
     BookRandom random;
     random.seed(seed);
-    PlyRecord& list = *s.pstack;
-    list.count = 0;
-    s.gen_captures();
-    s.gen_noncaptures();
-    int legal = 0;
-    for (int i = 0; i < list.count; ++i) {
-      Move m = list.moves[i];
-      s.do_move(m);
-      bool ok = !s.attacked(s.player, s.king_square(s.opponent));
-      s.undo_move();
-      if (ok) list.moves[legal++] = m;
-    }
-    list.count = legal;
+    s.pstack->count = 0;
+    s.gen_legal_moves();
     return choose_book_move(s, book_, random, catch_output);
   }
   static std::string text(Move m) {

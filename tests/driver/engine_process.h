@@ -3,6 +3,7 @@
 // Header-only so that any test folder can include it.
 #pragma once
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -50,6 +51,21 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// The personality of the engine tests: every parameter at its usual value.
+inline constexpr const char* TEST_PERSONALITY =
+    "check_ext 8\nre_capture_ext 6\npawn_push7_ext 6\none_reply_ext 8\n"
+    "mate_threat_ext 8\nhorizon_ext 2\nfutl_margin 300\nlazy_margin 200\n"
+    "exchange_bonus 30\nbishop_pair_scale 100\nking_safety_scale 100\n"
+    "mobility_scale 100\npawn_structure_scale 100\npassed_pawn_scale 100\n"
+    "rook_on_7th_scale 100\n";
+
+// The usual start-up files in folder: a talvern.ini that selects the test
+// personality, then the lines in more_ini, and that personality's file.
+inline void write_test_setup(const TempFolder& folder, const std::string& more_ini = "") {
+  folder.write("talvern.ini", "personality test\n" + more_ini);
+  folder.write("personality/test.per", TEST_PERSONALITY);
+}
 
 // The engine as a child process. Output is collected as it is read; the
 // waits take generous timeouts and never depend on the machine's speed.
@@ -107,6 +123,17 @@ class EngineProcess {
     return done == text.size();
   }
   bool send(const std::string& line) { return write(line + "\n"); }
+
+  // Sends lines, then a marker command whose answer shows they were all run;
+  // the output since the last exchange, less that answer.
+  std::string exchange(const std::string& lines) {
+    const std::string marker_answer = "pht 65536\n";
+    write(lines + "pht 1\n");
+    EXPECT_TRUE(wait_for(marker_answer));
+    std::string out = output_.substr(exchanged_);
+    exchanged_ = output_.size();
+    return out.substr(0, out.size() - marker_answer.size());
+  }
 
   void close_input() {
     if (to_engine_ >= 0) close(to_engine_);
@@ -200,6 +227,7 @@ class EngineProcess {
   int from_engine_ = -1;
   std::string output_;
   size_t mark_ = 0;
+  size_t exchanged_ = 0;  // output taken by exchange so far
 };
 
 // Runs the engine once in folder on a whole script (standard input closed

@@ -17,23 +17,10 @@ class EngineTurn : public ::testing::Test {
  protected:
   void SetUp() override {
     // Shallow fixed-depth searches keep every test quick on any machine.
-    folder_.write("talvern.ini", "personality test\nsd 2\n");
-    folder_.write("personality/test.per",
-                  "check_ext 8\nre_capture_ext 6\npawn_push7_ext 6\none_reply_ext 8\n"
-                  "mate_threat_ext 8\nhorizon_ext 2\nfutl_margin 300\nlazy_margin 200\n"
-                  "exchange_bonus 30\nbishop_pair_scale 100\nking_safety_scale 100\n"
-                  "mobility_scale 100\npawn_structure_scale 100\npassed_pawn_scale 100\n"
-                  "rook_on_7th_scale 100\n");
+    talvern_test::write_test_setup(folder_, "sd 2\n");
     ASSERT_TRUE(engine_.start(TALVERN_BINARY, folder_.path()));
   }
-  // Sends lines, then a marker command whose answer shows they were all run.
-  std::string exchange(const std::string& lines) {
-    engine_.write(lines + "pht 1\n");
-    EXPECT_TRUE(engine_.wait_for("pht 65536\n"));
-    std::string out = engine_.output().substr(seen_);
-    seen_ = engine_.output().size();
-    return out.substr(0, out.size() - std::string("pht 65536\n").size());
-  }
+  std::string exchange(const std::string& lines) { return engine_.exchange(lines); }
   static int count_moves(const std::string& out) {
     int n = out.rfind("move ", 0) == 0 ? 1 : 0;
     for (size_t at = 0; (at = out.find("\nmove ", at)) != std::string::npos; ++at) ++n;
@@ -41,7 +28,6 @@ class EngineTurn : public ::testing::Test {
   }
   TempFolder folder_;
   EngineProcess engine_;
-  size_t seen_ = 0;
 };
 
 TEST_F(EngineTurn, EngineAnswersAsBlackAfterNewAndAUserMove) {

@@ -22,13 +22,6 @@ using talvern_test::TempFolder;
 
 const char* const EXTREMES[] = {"-2147483648", "2147483647", "-99999999999", "99999999999", "0", "-1"};
 
-const char* const PERSONALITY =
-    "check_ext 8\nre_capture_ext 6\npawn_push7_ext 6\none_reply_ext 8\n"
-    "mate_threat_ext 8\nhorizon_ext 2\nfutl_margin 300\nlazy_margin 200\n"
-    "exchange_bonus 30\nbishop_pair_scale 100\nking_safety_scale 100\n"
-    "mobility_scale 100\npawn_structure_scale 100\npassed_pawn_scale 100\n"
-    "rook_on_7th_scale 100\n";
-
 const char* const PARAM_NAMES[] = {
     "check_ext",         "re_capture_ext",   "pawn_push7_ext",       "one_reply_ext",
     "mate_threat_ext",   "horizon_ext",      "futl_margin",          "lazy_margin",
@@ -37,10 +30,9 @@ const char* const PARAM_NAMES[] = {
 
 class NumericLimits : public ::testing::Test {
  protected:
-  void SetUp() override { folder_.write("personality/test.per", PERSONALITY); }
+  void SetUp() override { talvern_test::write_test_setup(folder_); }
 
   bool start(const std::vector<std::string>& args = {}) {
-    folder_.write("talvern.ini", "personality test\n");
     return engine_.start(TALVERN_BINARY, folder_.path(), args);
   }
   // Runs lines and waits for a marker command's answer: the engine is alive
@@ -117,7 +109,6 @@ TEST_F(NumericLimits, EveryNumericCommandSurvivesExtremeValues) {
 }
 
 TEST_F(NumericLimits, BitbaseSettingsAtStartUpAndExtremePersonalities) {
-  folder_.write("talvern.ini", "personality test\n");
   for (const char* v : {"-2147483648", "99999999999"}) {
     std::string extreme;
     for (const char* name : PARAM_NAMES) extreme += std::string(name) + " " + v + "\n";

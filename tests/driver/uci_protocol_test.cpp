@@ -14,12 +14,6 @@ using talvern_test::EngineProcess;
 using talvern_test::run_script;
 using talvern_test::TempFolder;
 
-const char* const PERSONALITY =
-    "check_ext 8\nre_capture_ext 6\npawn_push7_ext 6\none_reply_ext 8\nmate_threat_ext 8\n"
-    "horizon_ext 2\nfutl_margin 300\nlazy_margin 200\nexchange_bonus 30\nbishop_pair_scale 100\n"
-    "king_safety_scale 100\nmobility_scale 100\npawn_structure_scale 100\npassed_pawn_scale 100\n"
-    "rook_on_7th_scale 100\n";
-
 int count(const std::string& text, const std::string& needle) {
   int n = 0;
   for (size_t at = 0; (at = text.find(needle, at)) != std::string::npos; at += needle.size()) ++n;
@@ -36,9 +30,8 @@ std::string board(const char* const ranks[8]) {
 class Uci : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_.write("talvern.ini", "personality test\nht 2\n");
-    folder_.write("personality/test.per", PERSONALITY);
-    folder_.write("personality/other.per", PERSONALITY);
+    talvern_test::write_test_setup(folder_, "ht 2\n");
+    folder_.write("personality/other.per", talvern_test::TEST_PERSONALITY);
     ASSERT_TRUE(engine_.start(TALVERN_BINARY, folder_.path()));
     ASSERT_TRUE(engine_.send("uci"));
     ASSERT_TRUE(engine_.wait_for("uciok\n"));
@@ -272,8 +265,7 @@ TEST_F(Uci, MateScoresCountMovesFromTheSideToMove) {
 // bestmove, however the lines that follow cut its search short.
 TEST(UciSession, RandomLinesKeepOneBestMovePerGo) {
   TempFolder folder;
-  folder.write("talvern.ini", "personality test\nht 1\n");
-  folder.write("personality/test.per", PERSONALITY);
+  talvern_test::write_test_setup(folder, "ht 1\n");
   const char* const words[] = {"startpos", "fen", "moves", "e2e4", "e7e5", "e1g1", "e7e8q", "a7a8n",
                                "0000", "h9h9", "8/8/8/8/8/8/8/K6k", "w", "b", "-", "KQkq", "e3",
                                "4k3/8/8/8/8/8/8/4K2R", "0", "-1", "99999999999", "x", "name", "value",
@@ -312,8 +304,7 @@ TEST(UciSession, RandomLinesKeepOneBestMovePerGo) {
 
 TEST(UciSession, OnlyAFirstUciCommandSwitches) {
   TempFolder folder;
-  folder.write("talvern.ini", "personality test\n");
-  folder.write("personality/test.per", PERSONALITY);
+  talvern_test::write_test_setup(folder);
   EXPECT_EQ(run_script(folder.path(), "\nxboard\nuci\nquit\n"), "\nError (unknown command): uci\nBye Bye\n");
   std::string out = run_script(folder.path(), "  \nuci\nisready\nquit\n");
   EXPECT_NE(out.find("uciok\nreadyok\n"), std::string::npos) << out;

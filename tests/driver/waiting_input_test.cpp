@@ -15,13 +15,7 @@ using talvern_test::TempFolder;
 class WaitingInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_.write("talvern.ini", "personality test\n");
-    folder_.write("personality/test.per",
-                  "check_ext 8\nre_capture_ext 6\npawn_push7_ext 6\none_reply_ext 8\n"
-                  "mate_threat_ext 8\nhorizon_ext 2\nfutl_margin 300\nlazy_margin 200\n"
-                  "exchange_bonus 30\nbishop_pair_scale 100\nking_safety_scale 100\n"
-                  "mobility_scale 100\npawn_structure_scale 100\npassed_pawn_scale 100\n"
-                  "rook_on_7th_scale 100\n");
+    talvern_test::write_test_setup(folder_);
     ASSERT_TRUE(engine_.start(TALVERN_BINARY, folder_.path()));
   }
   void TearDown() override {

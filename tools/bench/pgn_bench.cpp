@@ -31,19 +31,10 @@ std::string random_games(int games) {
            "\"]\n[White \"a\"]\n[Black \"b\"]\n[Result \"" + result + "\"]\n\n";
     int line = 0;
     for (int ply = 0; ply < 80; ++ply) {
-      PlyRecord& list = *s->pstack;
-      list.count = 0;
-      s->gen_captures();
-      s->gen_noncaptures();
-      Move legal[MAX_MOVES];
-      int n = 0;
-      for (int i = 0; i < list.count; ++i) {
-        s->do_move(list.moves[i]);
-        if (!s->attacked(s->player, s->king_square(s->opponent))) legal[n++] = list.moves[i];
-        s->undo_move();
-      }
+      s->pstack->count = 0;
+      const int n = s->gen_legal_moves();
       if (n == 0) break;
-      Move m = legal[rng() % n];
+      Move m = s->pstack->moves[rng() % n];
       char san[16];
       move_to_san(*s, m, san);
       std::string word;
