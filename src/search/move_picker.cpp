@@ -223,10 +223,14 @@ Move Searcher::next_move_staged() {
         gen_noncaptures();
         Move killers[4];
         node_killers(killers);
+        // Without a hash move or killers (perft, fresh tables) nothing here
+        // has been handed out yet, and the comparisons are skipped.
+        const bool none_tried =
+            (r->hash_move | killers[0] | killers[1] | killers[2] | killers[3]) == 0;
         for (int i = start; i < r->count; i++) {
           Move m = r->moves[i];
-          bool tried = m == r->hash_move || m == killers[0] || m == killers[1] ||
-                       m == killers[2] || m == killers[3];
+          bool tried = !none_tried && (m == r->hash_move || m == killers[0] || m == killers[1] ||
+                                       m == killers[2] || m == killers[3]);
           r->scores[i] = tried ? SKIP_MARKER : noncapture_score(history_of(player, m), i);
         }
         // With no history yet the scores already fall along the list, and
