@@ -67,6 +67,16 @@ inline void write_test_setup(const TempFolder& folder, const std::string& more_i
   folder.write("personality/test.per", TEST_PERSONALITY);
 }
 
+// The same with the default personality that the source tree in source_dir
+// ships, for tests that judge the engine's real play.
+inline void write_default_setup(const TempFolder& folder, const std::string& source_dir,
+                                const std::string& more_ini = "") {
+  std::ifstream per(source_dir + "/personality/default.per", std::ios::binary);
+  folder.write("personality/default.per",
+               std::string(std::istreambuf_iterator<char>(per), std::istreambuf_iterator<char>()));
+  folder.write("talvern.ini", "personality default\n" + more_ini);
+}
+
 // The engine as a child process. Output is collected as it is read; the
 // waits take generous timeouts and never depend on the machine's speed.
 class EngineProcess {

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -97,11 +96,7 @@ bool legal_in(const char* fen, const std::string& text) {
 class ParallelProtocol : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ifstream per(std::string(TALVERN_SOURCE_DIR) + "/personality/default.per");
-    std::stringstream text;
-    text << per.rdbuf();
-    folder_.write("personality/default.per", text.str());
-    folder_.write("talvern.ini", "personality default\nht 16\n");
+    talvern_test::write_default_setup(folder_, TALVERN_SOURCE_DIR, "ht 16\n");
   }
   bool start(EngineProcess& engine) {
     return engine.start(TALVERN_BINARY, folder_.path()) && engine.send("xboard\nnew\nforce");

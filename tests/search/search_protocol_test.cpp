@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,11 +48,7 @@ std::string move_played(const std::string& out) {
 class SearchProtocol : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ifstream per(std::string(TALVERN_SOURCE_DIR) + "/personality/default.per");
-    std::stringstream text;
-    text << per.rdbuf();
-    folder_.write("personality/default.per", text.str());
-    folder_.write("talvern.ini", "personality default\nht 16\n");
+    talvern_test::write_default_setup(folder_, TALVERN_SOURCE_DIR, "ht 16\n");
   }
   // Sets up a position, lets the engine move in it and returns all it
   // printed. Nothing more is sent until the move is out: any input would stop
