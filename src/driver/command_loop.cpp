@@ -39,6 +39,7 @@ void init_engine() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::signal(SIGINT, SIG_IGN);
+  init_input();
   // The book's choices vary from game to game.
   engine_book.random.seed(uint32_t(std::time(nullptr)));
   engine_book.random.next();
@@ -92,7 +93,7 @@ int engine_main(int argc, char** argv) {
   for (;;) {
     if (held_input.pending_input) {
       held_input.pending_input = false;
-      line.swap(held_input.pending_text);
+      line = held_input.pending_text;  // a copy: the held text keeps its room
       held_input.pending_text.clear();
     } else if (!read_input_line(line)) {
       return 0;

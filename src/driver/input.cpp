@@ -19,6 +19,7 @@ namespace {
 // Bytes read from fd 0 that no one has taken yet. The search's poll and the
 // command loop never run at the same time, so no lock guards it.
 std::string input_buffer;
+constexpr size_t INPUT_RESERVE = 8192;
 bool input_ended = false;
 
 // One read of whatever is waiting; false at end of input or on a read error.
@@ -49,6 +50,13 @@ bool take_line(std::string& line) {
 bool buffered_line_waiting() { return input_buffer.find('\n') != std::string::npos; }
 
 }  // namespace
+
+void init_input() {
+  // Room for any ordinary burst of input, so that a search which takes in a
+  // few lines allocates nothing.
+  input_buffer.reserve(INPUT_RESERVE);
+  held_input.pending_text.reserve(INPUT_RESERVE);
+}
 
 int input_available() {
   if (input_ended || buffered_line_waiting()) return 1;
@@ -97,7 +105,8 @@ void check_input(Searcher& s) {
     // earlier search of the same command list may still wait: only a line
     // taken now decides whether this search stops.
     const SearchStatus status = search_status(s);
-    std::string line;
+    static std::string line;  // one poller at a time; its room is kept
+    if (line.capacity() < INPUT_RESERVE) line.reserve(INPUT_RESERVE);
     bool stop = false;
     while (take_line(line)) {
       InputAction action = search_listener->on_search_input(line, status);

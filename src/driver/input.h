@@ -14,6 +14,9 @@ struct HeldInput {
 };
 extern HeldInput held_input;
 
+// Gives the input buffers their room; called once at start-up.
+void init_input();
+
 // Input waiting: non-zero when a complete line is buffered or a read of
 // standard input would not block (end of input counts as waiting). Never
 // blocks.
