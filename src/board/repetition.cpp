@@ -1,6 +1,6 @@
 // Repetitions and the fifty-move clock: the one draw rule the search applies
-// at every node, and the count the game-end check
-// needs for a third occurrence.
+// at every node, and the count the game-end check needs for a third
+// occurrence.
 #include "board/searcher.h"
 
 // Only positions with the same side to move since the last capture or pawn
