@@ -12,13 +12,13 @@ else
   CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: all configure run test test-threads bench book bitbases perft-full clean
+.PHONY: all configure run test test-threads bench book bitbases perft-full match tune clean
 
 # The Polyglot book of Debian's gnuchess-book package, turned into book.dat.
 POLYGLOT_BOOK ?= /usr/share/games/gnuchess/book.bin
 
 all: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern talvern-book
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern talvern-book talvern-referee
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_ARGS) >/dev/null
@@ -63,6 +63,22 @@ perft-full: configure
 	@test -r $(PERFT_SUITE) || { echo "perft-full: cannot read $(PERFT_SUITE); name the suite with PERFT_SUITE=file.epd"; exit 1; }
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
 	./$(BUILD_DIR)/talvern_bench perft-suite $(PERFT_SUITE) $(PERFT_DEPTH)
+
+# Games without a GUI (tools/match/runner.py --help): by default the engine
+# against itself; MATCH_ARGS replaces the whole set-up.
+MATCH_ARGS ?= --engine "name=talvern cmd=$(BUILD_DIR)/talvern" --engine "name=talvern-2 cmd=$(BUILD_DIR)/talvern" \
+  --games 20 --tc 10+0.1
+match: all
+	python3 tools/match/runner.py --referee $(BUILD_DIR)/talvern-referee $(MATCH_ARGS)
+
+# An SPSA run (tools/tune/spsa.py --help); run again with the same TUNE_OUT to
+# resume it.
+TUNE_OUT ?= tune
+TUNE_ARGS ?= --param king_safety_scale --param mobility_scale --param passed_pawn_scale \
+  --iterations 1000 --tc 2+0.02
+tune: all
+	python3 tools/tune/spsa.py --engine $(BUILD_DIR)/talvern --referee $(BUILD_DIR)/talvern-referee \
+	  --out $(TUNE_OUT) $(TUNE_ARGS)
 
 clean:
 	rm -rf build
