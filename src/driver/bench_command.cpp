@@ -8,6 +8,7 @@
 #include "default_personality.h"
 #include "driver/game_board.h"
 #include "driver/output.h"
+#include "driver/protocol.h"
 #include "driver/time_control.h"
 #include "eval/eval_cache.h"
 #include "eval/personality.h"
@@ -36,10 +37,10 @@ int search_bench_positions(int depth, uint64_t& total_nodes) {
   for (const char* fen : BENCH_POSITIONS) {
     tt_clear();
     set_game_position(fen);
-    tc_sd(time_control, depth);
-    copy_game_to_search();
+    SearchRequest request = clock_request();
+    tc_sd(request.limits, depth);
     const int start = now_ms();
-    find_best_move(*search_searcher);
+    search_game(request);
     total_ms += now_ms() - start;
     total_nodes += search_stats.nodes.load();
   }

@@ -19,6 +19,7 @@
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/output.h"
+#include "driver/protocol.h"
 #include "driver/time_control.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
