@@ -65,7 +65,7 @@ int append_score(char* out, size_t room, int score) {
 std::vector<std::string> personality_names() {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("personality", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(personality_folder, error)) {
     const std::filesystem::path& path = entry.path();
     if (path.extension() != ".per") continue;
     std::string name = path.stem().string();
