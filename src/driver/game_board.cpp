@@ -8,7 +8,7 @@
 namespace {
 
 // Scratch board on which a set-up is tried before the game board takes it.
-Searcher trial;
+Position trial;
 
 bool trial_position_is_sound(const std::string& fen) {
   trial.player = game.player;  // a side field that names no side keeps the game's
@@ -73,7 +73,7 @@ void take_back_game_move() {
 }
 
 void copy_game_to_search() {
-  search_searcher->copy_from(game);
+  search_searcher->set_root(game);
   search_settings.engine_side = game_state.engine_side;
 }
 
@@ -88,9 +88,7 @@ bool play_ponder_move(Move move) {
 }
 
 void print_legal_moves() {
-  game.pstack->count = 0;
-  const int count = game.gen_legal_moves();
-  for (int i = 0; i < count; ++i) {
-    print("%s\n", move_fields_text(game.pstack->moves[i]).c_str());
-  }
+  MoveList legal;
+  game.gen_legal_moves(legal);
+  for (int i = 0; i < legal.count; ++i) print("%s\n", move_fields_text(legal.moves[i]).c_str());
 }

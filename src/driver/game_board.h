@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "board/searcher.h"
+#include "board/position.h"
 
 // Plies the game record may hold: a search needs MAX_PLY records of room
 // beyond the game, and pondering one more.
@@ -38,10 +38,10 @@ void play_game_move(Move move);
 // Takes back the last move of the game record, if any.
 void take_back_game_move();
 
-// Copies the game board into the search Searcher.
+// Copies the game board into the search record, as the root of a search.
 void copy_game_to_search();
 
-// Plays a ponder move on the search Searcher after checking it is legal
+// Plays a ponder move on the search record after checking it is legal
 // there; false when it is not.
 bool play_ponder_move(Move move);
 
