@@ -279,7 +279,9 @@ int hanging_of(const Position& s, EvalScratch& x) {
 
 }  // namespace
 
-void eval_pieces(const Position& s, EvalScratch& x, EvalTerms& t) {
+// Out of line: inlined into evaluate, the long function costs more
+// instructions than the call saves (about 2% of a search).
+[[gnu::noinline]] void eval_pieces(const Position& s, EvalScratch& x, EvalTerms& t) {
   knights<WHITE>(s, x, t);
   knights<BLACK>(s, x, t);
   bishops<WHITE>(s, x, t);
