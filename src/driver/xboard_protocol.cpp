@@ -123,7 +123,10 @@ Outcome cmd_setboard(const Args& a) {
 
 Outcome cmd_analyze(const Args&) {
   tt_clear();
-  search_game(true);
+  SearchRequest request = clock_request();
+  request.limits.infinite = true;
+  request.analyse = true;
+  search_game(request);
   return Outcome::CONTINUE;
 }
 
@@ -332,7 +335,7 @@ void engine_turn() {
     return;
   }
   move_withheld = stop_line_seen = false;
-  Move move = search_game(false);
+  Move move = search_game(clock_request());
   // The game was ended or abandoned while the engine thought: a move printed
   // now would land in the interface's next game.
   if (!move || move_withheld) return;
@@ -350,17 +353,16 @@ void engine_turn() {
   // never see it again, so it runs first.
   if (!game_state.ponder || game_state.game_result != 0 || input_waiting()) return;
 
-  Move ponder_move = tt_lookup_move(game.player, game.hash_key);
-  copy_game_to_search();
-  if (ponder_move && play_ponder_move(ponder_move)) {
+  const Move ponder_move = legal_table_move(game, tt_lookup_move(game.player, game.hash_key));
+  if (ponder_move) {
     move_to_text(ponder_move, text);
     print("pondering after move [%s]\n", text);
   } else {
     print("pondering for opponent...\n");
   }
-  time_control.infinite = true;
-  find_best_move(*search_searcher);
-  time_control.infinite = false;
+  SearchRequest request = clock_request();
+  request.limits.infinite = true;
+  search_game(request, ponder_move);
 }
 
 // The xboard side of the search: thinking lines "depth score centiseconds
