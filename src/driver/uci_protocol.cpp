@@ -13,6 +13,7 @@
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/output.h"
+#include "driver/personality_choice.h"
 #include "driver/protocol.h"
 #include "driver/time_control.h"
 #include "driver/uci_limits.h"
@@ -64,7 +65,7 @@ int append_score(char* out, size_t room, int score) {
 std::vector<std::string> personality_names() {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("personality", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(personality_folder, error)) {
     const std::filesystem::path& path = entry.path();
     if (path.extension() != ".per") continue;
     std::string name = path.stem().string();
@@ -250,17 +251,10 @@ class UciProtocol : public Protocol {
       print("info string no personality called \"%s\"\n", name.c_str());
       return;
     }
-    // Loaded aside first: a file that fails leaves the parameters as they were.
-    PersonalityParams loaded = personality_params[PHASE_OPENING];
-    std::string messages;
-    bool ok = load_personality(name.c_str(), loaded, messages);
-    print("%s", messages.c_str());
-    if (!ok) {
-      print("info string personality \"%s\" could not be read\n", name.c_str());
-      return;
-    }
-    for (PersonalityParams& p : personality_params) p = loaded;
-    personality_name = name;
+    // A file that fails leaves the parameters as they were, and the GUI
+    // goes on with them.
+    const char* text = name.c_str();
+    if (!choose_personality(&text, 1)) print("info string personality \"%s\" could not be read\n", text);
   }
 
   bool cmd_ucinewgame(const Words&) {
