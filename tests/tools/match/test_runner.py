@@ -145,6 +145,7 @@ class Openings(unittest.TestCase):
                              ["rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"])
         pairs = runner.game_pairs(["a", "b"], 5)
         self.assertEqual(pairs, [("a", True), ("a", False), ("b", True), ("b", False), ("a", True)])
+        self.assertEqual(runner.game_pairs(["a", "b"], 2, first=1), [("b", True), ("b", False)])
 
 
 if __name__ == "__main__":
