@@ -12,7 +12,7 @@ else
   CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: all configure run test test-threads bench book bitbases perft-full clean
+.PHONY: all configure run test test-threads bench bench-signature book bitbases perft-full clean
 
 # The Polyglot book of Debian's gnuchess-book package, turned into book.dat.
 POLYGLOT_BOOK ?= /usr/share/games/gnuchess/book.bin
@@ -44,6 +44,18 @@ book: all
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
 	./$(BUILD_DIR)/talvern_bench
+
+# The search bench's node count against the one the repository records in
+# tools/bench/signature (changed on purpose with the commit that changes the
+# search); a difference fails with both counts.
+bench-signature: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
+	@want=$$(cat tools/bench/signature); \
+	line=$$(./$(BUILD_DIR)/talvern_bench search); echo "$$line"; \
+	got=$$(echo "$$line" | sed -n 's/.* nodes \([0-9]*\),.*/\1/p'); \
+	if [ "$$got" != "$$want" ]; then \
+	  echo "bench signature differs: nodes $$got, tools/bench/signature records $$want"; exit 1; fi; \
+	echo "bench signature: nodes $$got, as recorded"
 
 # Every 3- and 4-man bitbase and the library that reads them, into egbb/ or
 # the folder given as EGBB_DIR=path.

@@ -297,33 +297,18 @@ class UciProtocol : public Protocol {
     UciGo go = parse_uci_go(w);
     for (const std::string& r : go.rejected) print("info string go: ignored \"%s\"\n", r.c_str());
 
-    root_filter_count = 0;
-    for (const std::string& m : go.searchmoves) {
-      std::string text = m;
-      Move move = parse_move_text(text.data());
-      if (move && game.match_move(move) && root_filter_count < MAX_MOVES)
-        root_filter[root_filter_count++] = move;
-      else
-        print("info string searchmoves: %s is no legal move here\n", m.c_str());
-    }
-
-    apply_uci_go(go, game.player, time_control);
-    // The stop rules and the doubt test look at scores from the searching side.
-    game_state.engine_side = game.player;
+    SearchRequest request = go_request(go);
+    // An analysing GUI wants the engine's own judgement, never a book move.
+    if (analyse_mode_) request.analyse = true;
     lines_reported_ = 0;
     best_line_length_ = 0;
     interrupted_.store(false, std::memory_order_relaxed);
-    awaiting_ponderhit.store(go.ponder, std::memory_order_relaxed);
-    // An analysing GUI wants the engine's own judgement, never a book move.
-    const bool book_on = search_settings.book_on;
-    if (analyse_mode_) search_settings.book_on = false;
-    Move best = game.hply < GAME_HISTORY_LIMIT ? search_game(go.infinite) : 0;
-    search_settings.book_on = book_on;
-    const bool hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
-    awaiting_ponderhit.store(false, std::memory_order_relaxed);
-    root_filter_count = 0;
-    time_control.max_nodes = 0;
-    game_state.engine_side = NEUTRAL;
+    Move best = 0;
+    bool hit = false;
+    if (game.hply < GAME_HISTORY_LIMIT) {
+      best = search_game(request);
+      hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
+    }
 
     if (lines_reported_ == 0) {
       // A single legal move, a book move, or a search stopped before its
@@ -345,6 +330,26 @@ class UciProtocol : public Protocol {
     return true;
   }
 
+  // The search a go line asks for: its limits on the start-up file's clock
+  // settings, its root moves, and the side to move as the engine's side, from
+  // whose view the stop rules and the doubt test look at scores.
+  static SearchRequest go_request(const UciGo& go) {
+    SearchRequest request;
+    request.limits = time_control;
+    for (const std::string& m : go.searchmoves) {
+      std::string text = m;
+      Move move = parse_move_text(text.data());
+      if (!move || !game.match_move(move) || !request.add_root_move(move))
+        print("info string searchmoves: %s is no legal move here\n", m.c_str());
+    }
+    apply_uci_go(go, game.player, request.limits);
+    request.limits.infinite = go.infinite;
+    request.analyse = go.infinite;
+    request.ponder = go.ponder;
+    request.engine_side = game.player;
+    return request;
+  }
+
   // The reply the search expects: the second move of the last thinking line
   // that began with the best move, else the table's move after it.
   Move ponder_move_after(Move best) {
@@ -353,10 +358,7 @@ class UciProtocol : public Protocol {
     Searcher& s = *search_searcher;
     s.copy_from(game);
     s.do_move(best);
-    Move reply = tt_lookup_move(s.player, s.hash_key);
-    Move legal = reply ? make_move(move_from(reply), move_to(reply), 0, 0, piece_kind[move_promotion(reply)]) : 0;
-    if (!reply || !on_board(move_from(reply)) || !on_board(move_to(reply)) || !s.match_move(legal)) return 0;
-    return legal;
+    return legal_table_move(s, tt_lookup_move(s.player, s.hash_key));
   }
 
   void release_held_move() {

@@ -150,20 +150,18 @@ bool include_root_move(const char* word) {
   return true;
 }
 
-bool apply_root_exclusions() {
+bool apply_root_exclusions(SearchRequest& request) {
   follow_game_position();
-  root_filter_count = 0;
+  request.root_filter_count = 0;
   if (exclusions.moves.empty()) return true;
   game.pstack->count = 0;
   const int legal = game.gen_legal_moves();
   const PlyRecord& list = *game.pstack;
   for (int i = 0; i < legal; i++)
     if (std::find(exclusions.moves.begin(), exclusions.moves.end(), list.moves[i]) == exclusions.moves.end())
-      root_filter[root_filter_count++] = list.moves[i];
-  return root_filter_count > 0;
+      request.add_root_move(list.moves[i]);
+  return request.root_filter_count > 0;
 }
-
-void clear_root_filter() { root_filter_count = 0; }
 
 int xboard_score(int score) {
   if (score <= MATE_BOUND && score >= -MATE_BOUND) return score;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/types.h"
+#include "search/search_request.h"
 
 // XBoard's name for the bitbase format that the library in egbb/ reads.
 inline constexpr const char* EGT_FORMAT = "scorpio";
@@ -33,10 +34,9 @@ bool set_bitbase_folder(std::string folder);
 // word that is no legal move here.
 bool exclude_root_move(const char* word);
 bool include_root_move(const char* word);
-// Puts the moves still allowed into the search's root filter; false when the
-// set leaves no move at all (exclude all), so there is nothing to search.
-bool apply_root_exclusions();
-void clear_root_filter();
+// Puts the moves still allowed into the request's root filter; false when
+// the set leaves no move at all (exclude all), so there is nothing to search.
+bool apply_root_exclusions(SearchRequest& request);
 
 // A score in XBoard's convention: centipawns, or 100000 + N for a mate in N
 // moves (-100000 - N when mated), which XBoard shows as #N.

@@ -172,7 +172,10 @@ Outcome cmd_analyze(const Args&) {
     analyzing = true;
     return Outcome::CONTINUE;
   }
-  search_game(true);
+  SearchRequest request = clock_request();
+  request.limits.infinite = true;
+  request.analyse = true;
+  search_game(request);
   return Outcome::CONTINUE;
 }
 
@@ -231,24 +234,18 @@ Outcome cmd_nopost(const Args&) { post_thinking = false; return Outcome::CONTINU
 // move of a short search that prints nothing and leaves the clock, the
 // scores and the book as they were.
 Move hint_move() {
-  Move m = tt_lookup_move(game.player, game.hash_key);
-  if (m && on_board(move_from(m)) && on_board(move_to(m))) {
-    Move typed = make_move(move_from(m), move_to(m), 0, 0, piece_kind[move_promotion(m)]);
-    if (game.match_move(typed)) return typed;
-  }
-  const TimeControl clock = time_control;
+  if (Move m = legal_table_move(game, tt_lookup_move(game.player, game.hash_key))) return m;
   SearchMemory memory;
   memory = search_memory;
-  const bool book_on = search_settings.book_on;
-  time_control.move_time = HINT_SEARCH_MS;
-  search_settings.book_on = false;
+  SearchRequest request = clock_request();
+  request.limits.move_time = HINT_SEARCH_MS;
+  request.limits.max_depth = NO_DEPTH_LIMIT;
+  request.analyse = true;
   quiet_search = true;
   begin_search(SearchKind::OTHER);
-  m = search_game(false);
+  const Move m = search_game(request);
   quiet_search = false;
-  search_settings.book_on = book_on;
   search_memory = memory;
-  time_control = clock;
   return m;
 }
 
@@ -492,7 +489,7 @@ void engine_turn() {
     return;
   }
   begin_search(SearchKind::OWN_MOVE);
-  Move move = search_game(false);
+  Move move = search_game(clock_request());
   search_kind = SearchKind::OTHER;
   // The game was ended or abandoned while the engine thought: a move printed
   // now would land in the interface's next game.
@@ -511,20 +508,18 @@ void engine_turn() {
   // never see it again, so it runs first.
   if (!game_state.ponder || game_state.game_result != 0 || input_waiting()) return;
 
-  Move ponder_move = tt_lookup_move(game.player, game.hash_key);
-  copy_game_to_search();
+  const Move ponder_move = legal_table_move(game, tt_lookup_move(game.player, game.hash_key));
   begin_search(SearchKind::PONDER);
-  ponder_guess = 0;
-  if (ponder_move && play_ponder_move(ponder_move)) {
-    ponder_guess = ponder_move;
+  ponder_guess = ponder_move;
+  if (ponder_move) {
     move_to_text(ponder_move, text);
     print("pondering after move [%s]\n", text);
   } else {
     print("pondering for opponent...\n");
   }
-  time_control.infinite = true;
-  find_best_move(*search_searcher);
-  time_control.infinite = false;
+  SearchRequest request = clock_request();
+  request.limits.infinite = true;
+  search_game(request, ponder_move);
   search_kind = SearchKind::OTHER;
 }
 
@@ -547,9 +542,11 @@ class XboardProtocol : public Protocol {
     // Analyze mode: once every waiting line has run, the analysis goes on
     // in the position they left, without the moves excluded there.
     if (analyzing && !input_waiting()) {
+      SearchRequest request = clock_request();
+      request.limits.infinite = true;
+      request.analyse = true;
       begin_search(SearchKind::ANALYSIS);
-      if (apply_root_exclusions()) search_game(true);
-      clear_root_filter();
+      if (apply_root_exclusions(request)) search_game(request);
       search_kind = SearchKind::OTHER;
     }
     return true;

@@ -20,6 +20,7 @@
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/output.h"
+#include "driver/protocol.h"
 #include "driver/time_control.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
@@ -80,10 +81,10 @@ int search_positions(int depth, uint64_t& total_nodes) {
   for (const char* fen : POSITIONS) {
     tt_clear();
     set_game_position(fen);
-    tc_sd(time_control, depth);
-    copy_game_to_search();
+    SearchRequest request = clock_request();
+    tc_sd(request.limits, depth);
     const int start = now_ms();
-    find_best_move(*search_searcher);
+    search_game(request);
     total_ms += now_ms() - start;
     total_nodes += search_stats.nodes.load();
   }
