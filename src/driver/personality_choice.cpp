@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <string>
 
 #include "driver/output.h"
 #include "eval/personality.h"
@@ -21,10 +22,23 @@ bool is_option_keyword(const std::string& name) {
 
 }  // namespace
 
+bool choose_personality(const char* const names[], int count) {
+  for (int k = 0; k < count; ++k) {
+    std::string messages;
+    const bool loaded = load_personality(names[k], personality_params[k], messages);
+    print("%s", messages.c_str());
+    if (!loaded) return false;
+  }
+  if (count == 1)
+    personality_params[PHASE_MIDDLEGAME] = personality_params[PHASE_ENDGAME] = personality_params[PHASE_OPENING];
+  personality_name = names[0];
+  return true;
+}
+
 std::vector<std::string> personality_names() {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("personality", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(personality_folder, error)) {
     const std::filesystem::path& path = entry.path();
     if (path.extension() != EXTENSION) continue;
     std::string name = path.stem().string();
@@ -41,19 +55,7 @@ std::string personality_label(const std::string& name, bool plain_labels) {
 }
 
 std::string personality_from_label(const std::string& label) {
-  const std::vector<std::string> names = personality_names();
-  for (const std::string& name : names)
+  for (const std::string& name : personality_names())
     if (label == name || label == name + EXTENSION) return name;
   return {};
-}
-
-bool choose_personality(const std::string& name) {
-  PersonalityParams loaded = personality_params[PHASE_OPENING];
-  std::string messages;
-  const bool ok = load_personality(name.c_str(), loaded, messages);
-  print("%s", messages.c_str());
-  if (!ok) return false;
-  for (PersonalityParams& p : personality_params) p = loaded;
-  personality_name = name;
-  return true;
 }

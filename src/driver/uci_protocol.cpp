@@ -236,7 +236,10 @@ class UciProtocol : public Protocol {
       print("info string no personality called \"%s\"\n", value.c_str());
       return;
     }
-    if (!choose_personality(name)) print("info string personality \"%s\" could not be read\n", name.c_str());
+    // A file that fails leaves the parameters as they were, and the GUI
+    // goes on with them.
+    const char* text = name.c_str();
+    if (!choose_personality(&text, 1)) print("info string personality \"%s\" could not be read\n", text);
   }
 
   bool cmd_ucinewgame(const Words&) {

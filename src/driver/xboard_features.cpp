@@ -87,7 +87,7 @@ void set_xboard_option(const std::string& text) {
   if (name == OPTION_PERSONALITY) {
     const std::string file = personality_from_label(value);
     if (file.empty()) print("Error (no personality called \"%s\"): option\n", value.c_str());
-    else if (!choose_personality(file)) print("Error (personality \"%s\" could not be read): option\n", value.c_str());
+    else if (const char* text = file.c_str(); !choose_personality(&text, 1)) print("Error (personality \"%s\" could not be read): option\n", value.c_str());
   } else if (name == OPTION_HASH && number) {
     tt_size_within(uint64_t(std::clamp(n, 1, MAX_TT_MEGABYTES)) << 20);
   } else if (name == OPTION_THREADS && number) {

@@ -15,6 +15,7 @@
 #include "driver/input.h"
 #include "driver/protocol.h"
 #include "driver/output.h"
+#include "driver/personality_choice.h"
 #include "driver/test_commands.h"
 #include "driver/time_control.h"
 #include "driver/xboard_features.h"
@@ -69,12 +70,21 @@ struct Args {
   const char* arg(size_t k) const { return k < available ? words[k] : nullptr; }
 };
 
-enum class Outcome { CONTINUE, END };
+// What a command did: whether the engine goes on, and how many words it took
+// beyond its arg_count.
+struct Outcome {
+  bool end = false;
+  size_t extra_words = 0;
+  static const Outcome CONTINUE, END;
+  static constexpr Outcome taking(size_t words) { return {false, words}; }
+};
+constexpr Outcome Outcome::CONTINUE{};
+constexpr Outcome Outcome::END{true, 0};
 
 using Handler = Outcome (*)(const Args&);
 
 // arg_count: the words a command takes; -1 for commands that decide it
-// themselves (they return it through taken_extra).
+// themselves (they say so in their Outcome).
 // gui_feature: the command exists only while gui_features is on; off, its
 // word is unknown as it always was.
 struct CommandRow {
@@ -84,20 +94,14 @@ struct CommandRow {
   bool gui_feature = false;
 };
 
-size_t taken_extra = 0;  // words taken beyond arg_count by the current command
-
 // What the search running now is for: the protocol answers some input on the
 // spot while it ponders or analyses, never while it thinks on its own move.
 enum class SearchKind { OTHER, OWN_MOVE, PONDER, ANALYSIS };
 SearchKind search_kind = SearchKind::OTHER;
 Move ponder_guess = 0;  // the move a ponder search assumes, 0 when none
-
-// Set when the line that stopped the engine's own search ends or leaves the
-// game (new, force, result, quit): the move found is then not played. Only
-// the first stopping line decides; the lines behind it run after the move.
-bool move_withheld = false;
-bool stop_line_seen = false;
-bool line_kept = false;  // a line waits for the search to end without stopping it
+// Whether the running search has held a line yet, stopping or not: the lines
+// behind a held one wait their turn too.
+bool line_held = false;
 
 bool post_thinking = true;  // post / nopost
 bool analyzing = false;     // analyze mode that follows the board until exit
@@ -106,7 +110,7 @@ constexpr int HINT_SEARCH_MS = 1000;  // a hint the table cannot give is searche
 
 void begin_search(SearchKind kind) {
   search_kind = kind;
-  move_withheld = stop_line_seen = line_kept = false;
+  line_held = false;
 }
 
 // Whether a line's first word is word.
@@ -150,9 +154,10 @@ Outcome cmd_setboard(const Args& a) {
   for (size_t k = 0; k < 4; ++k) fen += std::string(a.arg(k)) + " ";
   // XBoard sends six fields: the half-move clock and move number belong to
   // the command, though only the first four fields set the position.
+  size_t counters = 0;
   if (all_digits(a.arg(4))) {
-    ++taken_extra;
-    if (all_digits(a.arg(5))) ++taken_extra;
+    ++counters;
+    if (all_digits(a.arg(5))) ++counters;
   }
   if (set_game_position(fen)) {
     game_state.game_result = 0;
@@ -160,7 +165,7 @@ Outcome cmd_setboard(const Args& a) {
     print("Error (bad position): %s\n", fen.c_str());
     game_state.engine_side = NEUTRAL;
   }
-  return Outcome::CONTINUE;
+  return Outcome::taking(counters);
 }
 
 Outcome cmd_analyze(const Args&) {
@@ -206,9 +211,8 @@ Outcome cmd_option(const Args& a) {
     if (k) text += ' ';
     text += a.arg(k);
   }
-  taken_extra = a.available;
   set_xboard_option(text);
-  return Outcome::CONTINUE;
+  return Outcome::taking(a.available);
 }
 Outcome cmd_exclude(const Args& a) {
   if (!exclude_root_move(a.arg(0))) print("Error (no legal move): exclude %s\n", a.arg(0));
@@ -303,8 +307,7 @@ Outcome cmd_result(const Args& a) {
   if (r && std::strcmp(r, "1-0") == 0) game_state.game_result = 1;
   else if (r && std::strcmp(r, "0-1") == 0) game_state.game_result = 2;
   else if (r && std::strcmp(r, "1/2-1/2") == 0) game_state.game_result = 3;
-  taken_extra = a.available;  // the comment words go with it
-  return Outcome::CONTINUE;
+  return Outcome::taking(a.available);  // the comment words go with it
 }
 
 Outcome cmd_ht(const Args& a) { print("ht %u\n", tt_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
@@ -327,27 +330,16 @@ Outcome cmd_mt(const Args& a) {
   return Outcome::CONTINUE;
 }
 
-// Loads one record and shows what the loader had to say.
-bool load_personality_reporting(const char* name, PersonalityParams& params) {
-  std::string messages;
-  bool ok = load_personality(name, params, messages);
-  print("%s", messages.c_str());
-  return ok;
-}
-
+// A personality that cannot be loaded ends the engine: a set-up that names
+// one is not played without it.
 Outcome cmd_personality(const Args& a) {
-  if (!load_personality_reporting(a.arg(0), personality_params[PHASE_OPENING])) return Outcome::END;
-  personality_name = a.arg(0);
-  personality_params[PHASE_MIDDLEGAME] = personality_params[PHASE_OPENING];
-  personality_params[PHASE_ENDGAME] = personality_params[PHASE_OPENING];
-  return Outcome::CONTINUE;
+  const char* name = a.arg(0);
+  return choose_personality(&name, 1) ? Outcome::CONTINUE : Outcome::END;
 }
 
 Outcome cmd_multi_personality(const Args& a) {
-  for (size_t k = 0; k < 3; ++k)
-    if (!load_personality_reporting(a.arg(k), personality_params[k])) return Outcome::END;
-  personality_name = a.arg(0);
-  return Outcome::CONTINUE;
+  const char* names[3] = {a.arg(0), a.arg(1), a.arg(2)};
+  return choose_personality(names, 3) ? Outcome::CONTINUE : Outcome::END;
 }
 
 Outcome cmd_egbb_path(const Args& a) {
@@ -375,10 +367,9 @@ Outcome cmd_book(const Args& a) {
     show_book(game, engine_book.file, engine_book.random, [](const char* text) { print("%s", text); });
     return Outcome::CONTINUE;
   }
-  taken_extra = 1;
   if (std::strcmp(w, "on") == 0) search_settings.book_on = true;
   else if (std::strcmp(w, "off") == 0) search_settings.book_on = false;
-  return Outcome::CONTINUE;
+  return Outcome::taking(1);
 }
 
 Outcome cmd_log(const Args& a) {
@@ -480,6 +471,24 @@ bool ends_the_game(const std::string& line) {
   return false;
 }
 
+// Whether the line that stopped the engine's own search ends or leaves the
+// game (new, force, result, quit): the move found is then not played. Every
+// line but a status request (and a ping, which waits for the move without
+// stopping the search) stops the search and is held, so the stopping line is
+// the first other one held behind `from`, the held text's length when the
+// search began; the lines behind it run after the move.
+bool move_withheld(size_t from) {
+  const std::string& held = held_input.pending_text;
+  while (from < held.size()) {
+    const size_t end = held.find('\n', from);
+    const std::string line = held.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (!(gui_features && line_is(line, "ping"))) return ends_the_game(line);
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  return false;
+}
+
 // The engine's turn: when it plays the side to move of a game in progress it
 // searches, plays the move, and may resign or ponder.
 void engine_turn() {
@@ -489,11 +498,12 @@ void engine_turn() {
     return;
   }
   begin_search(SearchKind::OWN_MOVE);
+  const size_t held_before = held_input.pending_text.size();
   Move move = search_game(clock_request());
   search_kind = SearchKind::OTHER;
   // The game was ended or abandoned while the engine thought: a move printed
   // now would land in the interface's next game.
-  if (!move || move_withheld) return;
+  if (!move || move_withheld(held_before)) return;
   char text[16];
   move_to_text(move, text);
   print("move %s\n", text);
@@ -592,12 +602,11 @@ class XboardProtocol : public Protocol {
   }
 
   InputAction on_search_input(const std::string& line, const SearchStatus& st) override {
-    if (gui_features && line[0] != '.' && !stop_line_seen && !line_kept) {
+    if (gui_features && line[0] != '.' && !line_held) {
       if (InputAction a = answer_during_search(line); a != InputAction::STOP) return a;
     }
     if (line[0] != '.') {
-      if (!stop_line_seen) move_withheld = ends_the_game(line);
-      stop_line_seen = true;
+      line_held = true;
       return InputAction::STOP;
     }
     char text[16] = "";
@@ -615,7 +624,7 @@ class XboardProtocol : public Protocol {
   static InputAction answer_during_search(const std::string& line) {
     if (line_is(line, "ping")) {
       if (search_kind == SearchKind::OWN_MOVE) {
-        line_kept = true;
+        line_held = true;
         return InputAction::KEEP;
       }
       if (search_kind == SearchKind::OTHER) return InputAction::STOP;
@@ -662,10 +671,9 @@ bool parse_commands(CommandList& words) {
         print("Error (missing argument): %s\n", word);
         i = count;
       } else {
-        taken_extra = 0;
-        Outcome outcome = row->run(args);
-        i += std::min(taken + taken_extra, args.available);
-        if (outcome == Outcome::END) return false;
+        const Outcome outcome = row->run(args);
+        i += std::min(taken + outcome.extra_words, args.available);
+        if (outcome.end) return false;
       }
     } else if (!play_typed_move(word)) {
       // A move the position does not allow is an illegal move to a GUI; a
