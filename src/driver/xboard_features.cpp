@@ -125,9 +125,9 @@ bool set_bitbase_folder(std::string folder) {
 bool exclude_root_move(const char* word) {
   follow_game_position();
   if (std::strcmp(word, "all") == 0) {
-    game.pstack->count = 0;
-    const int legal = game.gen_legal_moves();
-    exclusions.moves.assign(game.pstack->moves, game.pstack->moves + legal);
+    MoveList list;
+    const int legal = game.gen_legal_moves(list);
+    exclusions.moves.assign(list.moves, list.moves + legal);
     return true;
   }
   const Move move = legal_move(word);
@@ -154,9 +154,8 @@ bool apply_root_exclusions(SearchRequest& request) {
   follow_game_position();
   request.root_filter_count = 0;
   if (exclusions.moves.empty()) return true;
-  game.pstack->count = 0;
-  const int legal = game.gen_legal_moves();
-  const PlyRecord& list = *game.pstack;
+  MoveList list;
+  const int legal = game.gen_legal_moves(list);
   for (int i = 0; i < legal; i++)
     if (std::find(exclusions.moves.begin(), exclusions.moves.end(), list.moves[i]) == exclusions.moves.end())
       request.add_root_move(list.moves[i]);
