@@ -434,7 +434,7 @@ REASON_TEXT = {"checkmate": "checkmate", "stalemate": "stalemate", "repetition":
 
 def play_game(white, black, fen, limits, adjudication, work, referee=REFEREE, keep_faults=None):
     """One game; returns its record. white, black: EngineSpec."""
-    rec = {"white": white.name, "black": black.name, "fen": fen, "san": [], "moves": [],
+    rec = {"white": white.name, "black": black.name, "fen": fen, "san": [], "moves": [], "notes": [],
            "result": "*", "reason": "", "fault": None, "tc": limits.text()}
     folder = tempfile.mkdtemp(prefix="game_", dir=work)
     ref = Referee(referee)
@@ -485,6 +485,7 @@ def play_game(white, black, fen, limits, adjudication, work, referee=REFEREE, ke
             _, move, san, result, reason = answer.split(" ", 4)
             rec["moves"].append(move)
             rec["san"].append(san)
+            rec["notes"].append("%s/%.2fs" % ("%+.2f" % (score / 100) if score is not None else "-", elapsed))
             if limits.timed:
                 clocks[side] = max(0, clocks[side] - used) + limits.inc_ms
             if result != "*":
@@ -546,6 +547,8 @@ def pgn_text(rec, round_no):
         elif not black:
             words.append("%d." % number)
         words.append(san)
+        if k < len(rec.get("notes", [])):
+            words.append("{%s}" % rec["notes"][k])  # the mover's own score and its time
         if black:
             number += 1
         black = not black
