@@ -429,6 +429,7 @@ void deepen(Searcher& s) {
     s.search_root();
 
     const int w = root.best_score;
+    const bool exact = w > window.alpha && w < window.beta;
     reorder_root(root);
 
     const bool aborted = abort_search.load() != 0;
@@ -441,6 +442,9 @@ void deepen(Searcher& s) {
     // Input read by an earlier poll waits in pending_input: poll only while
     // nothing has stopped the search, so that it is never overwritten.
     if (!aborted && !abort_search.load()) poll_search(s);
+    if (active_request.mate_moves > 0 && !aborted && exact && w > 0 && is_exact_mate(w) &&
+        mate_in_moves(w) <= active_request.mate_moves)
+      break;  // the mate asked for is found
     if (abort_search.load() || iteration_depth >= active_request.limits.max_depth ||
         iteration_depth >= MAX_PLY)  // deeper iterations than the stack has records make no sense
       break;

@@ -71,6 +71,20 @@ inline constexpr int QS_KING_ATTACK_ALPHA = 300;
 inline constexpr int MATE_PLY_STEP = 100;
 // Best score possible at a ply (mating at the next move).
 constexpr int mate_limit(int ply) { return MATE_SCORE - MATE_PLY_STEP * ply; }
+// A score beyond MATE_BOUND is a mate at a known distance when it lies on the
+// 100-per-ply steps of the mate scores; a bitbase win whose distance the
+// library no longer counts exactly lies between them.
+constexpr bool is_exact_mate(int score) {
+  const int a = score < 0 ? -score : score;
+  return a > MATE_BOUND && (MATE_SCORE - a) % MATE_PLY_STEP == 0;
+}
+// Moves to the mate of an exact mate score (at least 1), for the side that
+// mates or is mated alike.
+constexpr int mate_in_moves(int score) {
+  const int a = score < 0 ? -score : score;
+  const int ply = (MATE_SCORE - MATE_PLY_STEP - a) / MATE_PLY_STEP;
+  return ((ply < 1 ? 1 : ply) + 1) / 2;
+}
 
 // Aspiration windows and root bookkeeping.
 inline constexpr int ASPIRATION_FIRST = 200;  // around the first quiescence score and after a fail
