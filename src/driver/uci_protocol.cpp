@@ -65,7 +65,7 @@ int append_score(char* out, size_t room, int score) {
 std::vector<std::string> personality_names() {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("personality", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(personality_folder, error)) {
     const std::filesystem::path& path = entry.path();
     if (path.extension() != ".per") continue;
     std::string name = path.stem().string();
@@ -372,7 +372,7 @@ class UciProtocol : public Protocol {
     if (!best) return 0;
     if (best_line_length_ == 2 && best_line_[0] == best) return best_line_[1];
     Searcher& s = *search_searcher;
-    s.copy_from(game);
+    s.set_root(game);
     s.do_move(best);
     return legal_table_move(s, tt_lookup_move(s.player, s.hash_key));
   }
