@@ -5,6 +5,7 @@
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
+#include "search/node_entry.h"
 #include "search/search_driver.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"

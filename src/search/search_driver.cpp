@@ -11,6 +11,7 @@
 #include "eval/eval_cache.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
+#include "search/node_entry.h"
 #include "search/search_limits.h"
 #include "search/search_listener.h"
 #include "search/search_params.h"
