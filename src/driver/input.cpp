@@ -92,22 +92,50 @@ bool batch_interrupted() {
 
 bool input_waiting() { return held_input.pending_input || buffered_line_waiting(); }
 
+namespace {
+
+// Hands each held line to the listener, oldest first. A line it answers
+// leaves the queue; the others stay in their place for the command loop.
+// True when one of them stops the search.
+bool offer_held_lines(const SearchStatus& status, std::string& line) {
+  std::string& held = held_input.pending_text;
+  bool stop = false;
+  for (size_t at = 0; at < held.size();) {
+    size_t end = held.find('\n', at);
+    end = end == std::string::npos ? held.size() : end + 1;
+    line.assign(held, at, end - at);
+    InputAction action = search_listener->on_search_input(line, status);
+    if (action == InputAction::ANSWERED) {
+      held.erase(at, end - at);
+      continue;
+    }
+    if (action == InputAction::STOP) stop = true;
+    at = end;
+  }
+  held_input.pending_input = !held.empty();
+  return stop;
+}
+
+}  // namespace
+
 void check_input(Searcher& s) {
-  if (input_available()) {
+  // Everything not yet run waits for every search, however the search was
+  // started: the held lines first, since they came first, then what is new.
+  const bool fresh = input_available() != 0;
+  bool stop = false;
+  if (held_input.pending_input || fresh) {
     // Lines already buffered are taken first; the descriptor is read only
     // when none is complete, so the read never blocks.
-    if (!buffered_line_waiting() && (input_ended || !fill_buffer())) {
+    if (fresh && !buffered_line_waiting() && (input_ended || !fill_buffer())) {
       abort_search.store(1, std::memory_order_relaxed);
       return;
     }
     // Only whole lines count; an incomplete tail waits for its newline. The
-    // protocol says what each line does to the search. Input kept from an
-    // earlier search of the same command list may still wait: only a line
-    // taken now decides whether this search stops.
+    // protocol says what each line does to the search.
     const SearchStatus status = search_status(s);
     static std::string line;  // one poller at a time; its room is kept
     if (line.capacity() < INPUT_RESERVE) line.reserve(INPUT_RESERVE);
-    bool stop = false;
+    stop = offer_held_lines(status, line);
     while (take_line(line)) {
       InputAction action = search_listener->on_search_input(line, status);
       if (action == InputAction::ANSWERED) continue;
@@ -116,8 +144,8 @@ void check_input(Searcher& s) {
       if (action == InputAction::STOP) stop = true;
     }
     if (stop) abort_search.store(1, std::memory_order_relaxed);
-    return;
   }
+  if (stop || fresh) return;
   // The clock rules count on the engine's own clock, which a ponder search
   // starts only at ponderhit; the node budget counts the whole search.
   if (poll_time_exceeded(time_control, clock_elapsed(),
@@ -126,6 +154,17 @@ void check_input(Searcher& s) {
                          search_memory.score_in_doubt.load(std::memory_order_relaxed)) ||
       node_budget_spent(time_control, search_stats.nodes.load(std::memory_order_relaxed)))
     abort_search.store(1, std::memory_order_relaxed);
+}
+
+bool take_held_line(std::string& line) {
+  if (!held_input.pending_input) return false;
+  std::string& held = held_input.pending_text;
+  size_t end = held.find('\n');
+  end = end == std::string::npos ? held.size() : end + 1;
+  line.assign(held, 0, end);
+  held.erase(0, end);
+  held_input.pending_input = !held.empty();
+  return true;
 }
 
 bool read_input_line(std::string& line) {

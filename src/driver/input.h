@@ -6,8 +6,9 @@
 class Searcher;
 
 // Input that a search read and kept (pending_input set, pending_text holding
-// whole lines): the command loop runs it as its next command list before it
-// reads anything new.
+// whole lines): the command loop runs it line by line before it reads
+// anything new. Until a line is run it waits for every search, the ones its
+// own neighbours start included.
 struct HeldInput {
   bool pending_input = false;
   std::string pending_text;
@@ -32,12 +33,17 @@ bool input_waiting();
 // input itself stays for the command loop.
 bool batch_interrupted();
 
-// The poll of a searching thread. Each complete waiting line goes to the
-// search listener, whose answer says whether it stops the search (the line
-// is then kept for the command loop), is kept without stopping it, or was
-// answered on the spot. With nothing waiting the clock's stop rules apply.
-// End of input stops the search.
+// The poll of a searching thread. Each complete line not yet run, the held
+// ones first, goes to the search listener, whose answer says whether it stops
+// the search (the line is then kept for the command loop), is kept without
+// stopping it, or was answered on the spot; a held line is asked about again
+// at every poll until it runs. Unless a line stopped the search or new bytes
+// came in, the clock's stop rules apply. End of input stops the search.
 void check_input(Searcher& s);
+
+// The oldest held line (newline kept) into line, for the command loop;
+// false when nothing is held.
+bool take_held_line(std::string& line);
 
 // Blocks until one whole line is read (newline kept; a last line without one
 // gets it added). False at the end of input once nothing is left.

@@ -158,6 +158,18 @@ Outcome cmd_result(const Args& a) {
   return Outcome::CONTINUE;
 }
 
+// XBoard names the opponent (feature name=1): the name is the rest of the
+// line, however many words, and none of them is run as a command.
+Outcome cmd_name(const Args& a) {
+  game_state.opponent_name.clear();
+  for (size_t k = 0; k < a.available; ++k) {
+    if (k > 0) game_state.opponent_name += ' ';
+    game_state.opponent_name += a.arg(k);
+  }
+  taken_extra = a.available;
+  return Outcome::CONTINUE;
+}
+
 Outcome cmd_ht(const Args& a) { print("ht %u\n", tt_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
 Outcome cmd_pht(const Args& a) { print("pht %u\n", pawn_hash_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
 Outcome cmd_eht(const Args& a) { print("eht %u\n", eval_hash_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
@@ -280,6 +292,7 @@ constexpr CommandRow COMMANDS[] = {
     {"exit", 0, cmd_exit},
     {"quit", 0, cmd_quit},
     {"result", -1, cmd_result},
+    {"name", -1, cmd_name},
     {"ht", 1, cmd_ht},
     {"pht", 1, cmd_pht},
     {"eht", 1, cmd_eht},
@@ -346,8 +359,8 @@ void engine_turn() {
     print("resign\n");
     return;
   }
-  // Input that stopped the search is still waiting: a ponder search would
-  // never see it again, so it runs first.
+  // Input that stopped the search is still waiting: it runs first, rather
+  // than stop a ponder search at once.
   if (!game_state.ponder || game_state.game_result != 0 || input_waiting()) return;
 
   Move ponder_move = tt_lookup_move(game.player, game.hash_key);
@@ -368,9 +381,9 @@ void engine_turn() {
 // starting with "." asks for the status line, anything else stops the search.
 class XboardProtocol : public Protocol {
  public:
-  // Lines that waited during a search arrive together; each still runs as its
-  // own list, so that a command taking the rest of its list (result and its
-  // comment) cannot swallow the commands on the lines after it.
+  // Each line of text runs as its own list, so that a command taking the
+  // rest of its list (result and its comment) cannot swallow the commands on
+  // the lines after it.
   bool run_input(std::string& text) override {
     for (size_t at = 0; at < text.size();) {
       size_t end = text.find('\n', at);

@@ -1,13 +1,16 @@
 // Quiescence search: captures that do not lose material, every evasion when in
 // check, and for a short while quiet checks that do not hang the checker. The
 // static evaluation is the stand-pat score. One loop walks the explicit stack;
-// it never probes the hash table and never stops for abort_search.
+// it never probes the hash table. Its nodes count toward the input poll like
+// any others, and a stopped search unwinds it at once: a capture sequence
+// with many promotions can run for seconds.
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
+#include "search/threads.h"
 
 // Node entry; true when the node already has its result.
 bool Searcher::qsearch_enter() {
@@ -32,6 +35,7 @@ bool Searcher::qsearch_enter() {
     n->best_score = evaluate(*this, EVAL_FULL);
     return true;
   }
+  if (poll_due()) return true;  // the score no longer counts
   int bitbase_score;
   if (bitbase_hit(bitbase_score)) {
     n->bound = bound_of(bitbase_score, n->alpha, n->beta);
@@ -102,6 +106,10 @@ void Searcher::qsearch() {
       }
 
       case Q_CHILD_DONE: {
+        if (stop.load(std::memory_order_relaxed) || abort_search.load(std::memory_order_relaxed)) {
+          action = Q_RETURN;
+          break;
+        }
         PlyRecord* c = n + 1;
         const int a = -c->best_score;
         action = Q_MOVE_LOOP;

@@ -317,7 +317,9 @@ Move find_best_move(Searcher& s) {
     c.check_budget = QS_CHECK_BUDGET;
     c.after_null = 0;
     s.qsearch();
-    root.scores[i] = -c.best_score;
+    // A stopped quiescence search has no score: the move sorts behind the
+    // ones that have one.
+    root.scores[i] = abort_search.load(std::memory_order_relaxed) ? -SCORE_INFINITY : -c.best_score;
     s.undo_move();
     s.ply = 0;
     s.pstack = s.stack;

@@ -19,7 +19,10 @@
 //                             and ends the search, KEEP keeps it and lets the
 //                             search go on, ANSWERED means the listener dealt
 //                             with it (a status request) and it is dropped.
-//                             st describes the search at that moment.
+//                             st describes the search at that moment. A kept
+//                             line is asked about again at every later poll,
+//                             of this search and of the next, until the
+//                             command loop runs it.
 //   poll_input(s)             the search's poll point (every POLL_INTERVAL
 //                             nodes and after each iteration): read what
 //                             waits, hand each line to on_search_input,

@@ -95,13 +95,24 @@ TEST_F(InputPoll, StatusRequestIsAnsweredAndOtherLinesOfTheSameReadAreKept) {
   EXPECT_EQ(abort_search, 1);
   EXPECT_EQ(held_input.pending_text, "time 100\notim 90\n");
 
-  // A later search of the same list, with those lines still waiting: a
-  // status request alone does not stop it.
+  // A later search, started before those lines ran: they are waiting input
+  // for it as well, and stay held in their order.
   abort_search = 0;
   feed(".\n");
   EXPECT_EQ(poll_once().rfind("stat01: ", 0), 0u);
-  EXPECT_EQ(abort_search, 0);
+  EXPECT_EQ(abort_search, 1);
   EXPECT_EQ(held_input.pending_text, "time 100\notim 90\n");
+  std::string line;
+  ASSERT_TRUE(take_held_line(line));
+  EXPECT_EQ(line, "time 100\n");
+  EXPECT_TRUE(held_input.pending_input);
+  abort_search = 0;
+  poll_once();
+  EXPECT_EQ(abort_search, 1);
+  ASSERT_TRUE(take_held_line(line));
+  EXPECT_EQ(line, "otim 90\n");
+  EXPECT_FALSE(held_input.pending_input);
+  EXPECT_FALSE(take_held_line(line));
 }
 
 TEST_F(InputPoll, LinesAlreadyInTheCommandLoopsBufferAreWaitingInput) {
