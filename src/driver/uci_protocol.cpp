@@ -302,10 +302,6 @@ class UciProtocol : public Protocol {
     game_state.game_result = 0;
     for (size_t k = keep; k < p.moves.size(); ++k) {
       const std::string& m = p.moves[k];
-      if (game.hply >= GAME_HISTORY_LIMIT) {
-        print("info string the game record is full: the move list stops before %s\n", m.c_str());
-        break;
-      }
       if (!play_move_unjudged(m.c_str())) {
         print("info string illegal move %s: the move list stops before it\n", m.c_str());
         break;
@@ -338,7 +334,7 @@ class UciProtocol : public Protocol {
     best_line_length_ = 0;
     interrupted_.store(false, std::memory_order_relaxed);
     awaiting_ponderhit.store(go.ponder, std::memory_order_relaxed);
-    Move best = game.hply < GAME_HISTORY_LIMIT ? search_game(go.infinite) : 0;
+    Move best = search_game(go.infinite);
     const bool hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
     awaiting_ponderhit.store(false, std::memory_order_relaxed);
     root_filter_count = 0;

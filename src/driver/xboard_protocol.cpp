@@ -128,7 +128,8 @@ Outcome cmd_analyze(const Args&) {
 }
 
 Outcome cmd_undo(const Args&) {
-  take_back_game_move();
+  if (!take_back_game_move() && game_plies() > 0)
+    print("Error (the game record keeps only the last %d plies): undo\n", GAME_RECORD_SIZE);
   game_state.engine_side = NEUTRAL;
   return Outcome::CONTINUE;
 }
@@ -340,10 +341,6 @@ bool ends_the_game(const std::string& line) {
 // searches, plays the move, and may resign or ponder.
 void engine_turn() {
   if (game_state.engine_side != game.player || game_state.game_result != 0) return;
-  if (game.hply >= GAME_HISTORY_LIMIT) {
-    print("Error (game record is full): cannot search\n");
-    return;
-  }
   move_withheld = stop_line_seen = false;
   Move move = search_game(false);
   // The game was ended or abandoned while the engine thought: a move printed

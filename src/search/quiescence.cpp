@@ -35,7 +35,8 @@ bool Searcher::qsearch_enter() {
     n->best_score = evaluate(*this, EVAL_FULL);
     return true;
   }
-  if (poll_due()) return true;  // the score no longer counts
+  // The poll test costs more than a quiescence node: made every few hundred.
+  if ((search_stats.qnodes.own() & (QS_POLL_STEP - 1)) == 0 && poll_due()) return true;  // the score no longer counts
   int bitbase_score;
   if (bitbase_hit(bitbase_score)) {
     n->bound = bound_of(bitbase_score, n->alpha, n->beta);

@@ -28,16 +28,19 @@ namespace {
 
 int elapsed_ms() { return now_ms() - search_start_time; }
 
+// Plies since the set-up of the game, of those the board of s keeps too.
+int game_ply(const Searcher& s) { return search_settings.history_base + s.hply; }
+
 void report_book_line(const char* text) { search_listener->on_book_line(text); }
 
 // Early in the game, with a book open and switched on and no infinite search
 // (pondering, analysis), a book move is played at once without a search.
 Move book_move(Searcher& s) {
   if (!search_settings.book_on || !engine_book.file.is_open() || time_control.infinite ||
-      s.hply > search_memory.last_book_ply + BOOK_PLY_WINDOW)
+      game_ply(s) > search_memory.last_book_ply + BOOK_PLY_WINDOW)
     return 0;
   Move move = choose_book_move(s, engine_book.file, engine_book.random, report_book_line);
-  if (move) search_memory.last_book_ply = s.hply;
+  if (move) search_memory.last_book_ply = game_ply(s);
   return move;
 }
 
@@ -277,7 +280,7 @@ Move find_best_move(Searcher& s) {
   iteration_depth = 1;
   search_start_time = now_ms();
   clock_start.store(search_start_time, std::memory_order_relaxed);
-  hash_tables.search_age = s.hply & 31;
+  hash_tables.search_age = game_ply(s) & 31;
   reset_hash_counters();
   reset_eval_counters();
   for (PlyRecord& rec : s.stack) {
@@ -300,7 +303,7 @@ Move find_best_move(Searcher& s) {
   if (legal == 1) return root.moves[0];
   if (Move move = book_move(s)) return move;
 
-  allocate_time(time_control, s.hply, search_memory.double_time);
+  allocate_time(time_control, game_ply(s), search_memory.double_time);
   search_memory.double_time = false;
 
   // First ordering: a quiescence search after every root move.

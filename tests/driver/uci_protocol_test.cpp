@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/engine_process.h"
+#include "driver/long_game.h"
 
 namespace {
 
@@ -256,6 +257,39 @@ TEST_F(Uci, LimitsHoldInsideLongCaptureSequences) {
     EXPECT_TRUE(std::regex_match(bestmove(), std::regex("bestmove [a-h][1-8][a-h][1-8][qrbn]?( ponder .*)?")))
         << bestmove();
   }
+}
+
+// Games of any length: the board keeps what the draw rules need, and every
+// list gets a legal move from its last position.
+TEST_F(Uci, LongGamesGetALegalMove) {
+  using talvern_test::knight_shuffle;
+  struct Case {
+    const char* what;
+    std::vector<std::string> moves;
+  } cases[] = {
+      {"928 plies", knight_shuffle(928)},
+      {"929 plies", knight_shuffle(929)},
+      {"4000 plies", knight_shuffle(4000)},
+      {"random 4000 plies", talvern_test::random_game(4000, 7)},
+      {"longer than the game record", knight_shuffle(GAME_RECORD_SIZE + 9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string position = "position startpos moves";
+    for (const std::string& m : c.moves) position += " " + m;
+    EXPECT_EQ(quiet(position + "\n"), "");
+    std::string out = search("go depth 3");
+    EXPECT_EQ(out.find("info string"), std::string::npos) << out.substr(0, 400);
+    // The answer, played on the test's own copy of the game.
+    set_game_start_position();
+    for (const std::string& m : c.moves) ASSERT_TRUE(play_move_unjudged(m.c_str()));
+    const std::string best = bestmove();
+    ASSERT_GE(best.size(), 13u) << best;
+    std::string text = best.substr(9, best.find(' ', 9) - 9);
+    Move move = parse_move_text(text.data());
+    EXPECT_TRUE(move && game.match_move(move)) << best;
+  }
+  set_game_start_position();
 }
 
 TEST_F(Uci, SingleMoveAndNoMovePositions) {
