@@ -11,7 +11,7 @@
 namespace {
 
 // Scratch board on which a set-up is tried before the game board takes it.
-Searcher trial;
+Position trial;
 
 // Every ply since the set-up, oldest first; the game board's history is
 // always the newest game.hply of them.
@@ -131,25 +131,20 @@ int game_record_first() { return record.dropped; }
 const HistoryEntry& game_record_entry(int i) { return record.entries[i - record.dropped]; }
 
 void copy_game_to_search() {
-  search_searcher->copy_from(game);
-  search_settings.engine_side = game_state.engine_side;
+  search_searcher->set_root(game);
   search_settings.history_base = game_plies() - game.hply;
 }
 
-bool play_ponder_move(Move move) {
-  // A table move may come from a torn entry: it is played only when it
-  // matches a legal move of the position.
-  Searcher& s = *search_searcher;
+Move legal_table_move(Position& s, Move move) {
+  // A table move may come from a torn or colliding entry: only its squares
+  // and promotion are trusted, and only when they name a legal move.
+  if (!move || !on_board(move_from(move)) || !on_board(move_to(move))) return 0;
   Move typed = make_move(move_from(move), move_to(move), 0, 0, piece_kind[move_promotion(move)]);
-  if (!on_board(move_from(move)) || !on_board(move_to(move)) || !s.match_move(typed)) return false;
-  s.do_move(typed);
-  return true;
+  return s.match_move(typed) ? typed : 0;
 }
 
 void print_legal_moves() {
-  game.pstack->count = 0;
-  const int count = game.gen_legal_moves();
-  for (int i = 0; i < count; ++i) {
-    print("%s\n", move_fields_text(game.pstack->moves[i]).c_str());
-  }
+  MoveList legal;
+  game.gen_legal_moves(legal);
+  for (int i = 0; i < legal.count; ++i) print("%s\n", move_fields_text(legal.moves[i]).c_str());
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "board/searcher.h"
+#include "board/position.h"
 
 // The game record: every ply played since the set-up, for take-backs and the
 // history listing. The game board itself keeps only the latest plies, enough
@@ -53,13 +53,14 @@ void play_game_move(Move move);
 // none (nothing changes then).
 bool take_back_game_move();
 
-// Copies the game board into the search Searcher, and tells the search how
-// many plies of the game lie before that board's history.
+// Copies the game board into the search record, as the root of a search,
+// and tells the search how many plies of the game lie before that board's
+// history.
 void copy_game_to_search();
 
-// Plays a ponder move on the search Searcher after checking it is legal
-// there; false when it is not.
-bool play_ponder_move(Move move);
+// A move read from the hash table, checked against the legal moves of the
+// position of s: the legal move it names, or 0 when it names none.
+Move legal_table_move(Position& s, Move move);
 
 // Prints every legal move of the game position, one per line.
 void print_legal_moves();

@@ -5,12 +5,10 @@
 
 #include <cerrno>
 
-#include "board/searcher.h"
+#include "search/searcher.h"
 #include "driver/engine.h"
 #include "driver/output.h"
-#include "driver/time_control.h"
 #include "search/search_driver.h"
-#include "search/search_stats.h"
 
 HeldInput held_input;
 
@@ -92,15 +90,18 @@ bool batch_interrupted() {
 
 bool input_waiting() { return held_input.pending_input || buffered_line_waiting(); }
 
+void begin_search_input() { held_input.offered = 0; }
+
 namespace {
 
-// Hands each held line to the listener, oldest first. A line it answers
-// leaves the queue; the others stay in their place for the command loop.
-// True when one of them stops the search.
+// Hands each held line the running search has not seen yet to the listener,
+// oldest first. A line it answers leaves the queue; the others stay in their
+// place for the command loop. True when one of them stops the search.
 bool offer_held_lines(const SearchStatus& status, std::string& line) {
   std::string& held = held_input.pending_text;
   bool stop = false;
-  for (size_t at = 0; at < held.size();) {
+  while (held_input.offered < held.size()) {
+    const size_t at = held_input.offered;
     size_t end = held.find('\n', at);
     end = end == std::string::npos ? held.size() : end + 1;
     line.assign(held, at, end - at);
@@ -110,7 +111,7 @@ bool offer_held_lines(const SearchStatus& status, std::string& line) {
       continue;
     }
     if (action == InputAction::STOP) stop = true;
-    at = end;
+    held_input.offered = end;
   }
   held_input.pending_input = !held.empty();
   return stop;
@@ -118,42 +119,30 @@ bool offer_held_lines(const SearchStatus& status, std::string& line) {
 
 }  // namespace
 
-void check_input(Searcher& s) {
+PollAnswer check_input(Searcher& s) {
   // Everything not yet run waits for every search, however the search was
   // started: the held lines first, since they came first, then what is new.
+  const bool unseen = held_input.offered < held_input.pending_text.size();
   const bool fresh = input_available() != 0;
-  bool stop = false;
-  if (held_input.pending_input || fresh) {
-    // Lines already buffered are taken first; the descriptor is read only
-    // when none is complete, so the read never blocks.
-    if (fresh && !buffered_line_waiting() && (input_ended || !fill_buffer())) {
-      abort_search.store(1, std::memory_order_relaxed);
-      return;
-    }
-    // Only whole lines count; an incomplete tail waits for its newline. The
-    // protocol says what each line does to the search.
-    const SearchStatus status = search_status(s);
-    static std::string line;  // one poller at a time; its room is kept
-    if (line.capacity() < INPUT_RESERVE) line.reserve(INPUT_RESERVE);
-    stop = offer_held_lines(status, line);
-    while (take_line(line)) {
-      InputAction action = search_listener->on_search_input(line, status);
-      if (action == InputAction::ANSWERED) continue;
-      held_input.pending_text += line;
-      held_input.pending_input = true;
-      if (action == InputAction::STOP) stop = true;
-    }
-    if (stop) abort_search.store(1, std::memory_order_relaxed);
+  if (!unseen && !fresh) return PollAnswer::NOTHING_WAITING;
+  // Lines already buffered are taken first; the descriptor is read only
+  // when none is complete, so the read never blocks.
+  if (fresh && !buffered_line_waiting() && (input_ended || !fill_buffer())) return PollAnswer::STOP;
+  // Only whole lines count; an incomplete tail waits for its newline. The
+  // protocol says what each line does to the search.
+  const SearchStatus status = search_status(s);
+  static std::string line;  // one poller at a time; its room is kept
+  if (line.capacity() < INPUT_RESERVE) line.reserve(INPUT_RESERVE);
+  bool stop = offer_held_lines(status, line);
+  while (take_line(line)) {
+    InputAction action = search_listener->on_search_input(line, status);
+    if (action == InputAction::ANSWERED) continue;
+    held_input.pending_text += line;
+    held_input.pending_input = true;
+    held_input.offered = held_input.pending_text.size();
+    if (action == InputAction::STOP) stop = true;
   }
-  if (stop || fresh) return;
-  // The clock rules count on the engine's own clock, which a ponder search
-  // starts only at ponderhit; the node budget counts the whole search.
-  if (poll_time_exceeded(time_control, clock_elapsed(),
-                         search_memory.root_score.load(std::memory_order_relaxed), search_memory.prev_score,
-                         game_state.engine_side,
-                         search_memory.score_in_doubt.load(std::memory_order_relaxed)) ||
-      node_budget_spent(time_control, search_stats.nodes.load(std::memory_order_relaxed)))
-    abort_search.store(1, std::memory_order_relaxed);
+  return stop ? PollAnswer::STOP : PollAnswer::GO_ON;
 }
 
 bool take_held_line(std::string& line) {
@@ -163,6 +152,7 @@ bool take_held_line(std::string& line) {
   end = end == std::string::npos ? held.size() : end + 1;
   line.assign(held, 0, end);
   held.erase(0, end);
+  held_input.offered = held_input.offered > end ? held_input.offered - end : 0;
   held_input.pending_input = !held.empty();
   return true;
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "search/search_listener.h"
+
 class Searcher;
 
 // Input that a search read and kept (pending_input set, pending_text holding
@@ -12,6 +14,7 @@ class Searcher;
 struct HeldInput {
   bool pending_input = false;
   std::string pending_text;
+  size_t offered = 0;  // bytes of pending_text the running search has been shown
 };
 extern HeldInput held_input;
 
@@ -33,13 +36,18 @@ bool input_waiting();
 // input itself stays for the command loop.
 bool batch_interrupted();
 
-// The poll of a searching thread. Each complete line not yet run, the held
-// ones first, goes to the search listener, whose answer says whether it stops
-// the search (the line is then kept for the command loop), is kept without
-// stopping it, or was answered on the spot; a held line is asked about again
-// at every poll until it runs. Unless a line stopped the search or new bytes
-// came in, the clock's stop rules apply. End of input stops the search.
-void check_input(Searcher& s);
+// A search starts: every line held so far is waiting input for it, to be
+// handed to its listener once like a line that has just arrived.
+void begin_search_input();
+
+// The poll of a searching thread. Each complete line not yet run that this
+// search has not seen, the held ones first, goes to the search listener,
+// whose answer says whether it stops the search (the line is then kept for
+// the command loop), is kept without stopping it, or was answered on the
+// spot. The answer is whether waiting input stops the search; with nothing
+// new waiting the search's own stop rules apply. End of input stops the
+// search.
+PollAnswer check_input(Searcher& s);
 
 // The oldest held line (newline kept) into line, for the command loop;
 // false when nothing is held.

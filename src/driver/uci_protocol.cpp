@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cinttypes>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/output.h"
+#include "driver/personality_choice.h"
 #include "driver/protocol.h"
 #include "driver/time_control.h"
 #include "driver/uci_limits.h"
@@ -26,7 +26,6 @@
 namespace {
 
 constexpr const char* AUTHOR = "the Talvern developers";
-constexpr size_t MAX_PERSONALITIES = 64;  // combo entries offered
 
 // Coordinate notation, as UCI writes every move: e2e4, e1g1, e7e8q.
 void uci_move_text(Move move, char* out) {
@@ -60,23 +59,6 @@ int append_score(char* out, size_t room, int score) {
   return std::snprintf(out, room, "score cp %d", score);
 }
 
-// The personality files a GUI may choose from, sorted by name.
-std::vector<std::string> personality_names() {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("personality", error)) {
-    const std::filesystem::path& path = entry.path();
-    if (path.extension() != ".per") continue;
-    std::string name = path.stem().string();
-    // A combo entry is one word; names with blanks could not be chosen.
-    if (name.empty() || name.find_first_of(" \t") != std::string::npos) continue;
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  if (names.size() > MAX_PERSONALITIES) names.resize(MAX_PERSONALITIES);
-  return names;
-}
-
 std::string_view first_word(const std::string& line) {
   constexpr const char* SPACE = " \t\r\n";
   size_t at = line.find_first_not_of(SPACE);
@@ -85,11 +67,11 @@ std::string_view first_word(const std::string& line) {
   return std::string_view(line).substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-int hash_megabytes() {
-  // Two side arrays of (tt_mask + 1) buckets of 32 bytes.
-  uint64_t bytes = (uint64_t(hash_tables.tt_mask) + 1) * sizeof(TTBucket) * 2;
-  return int(std::max<uint64_t>(1, bytes >> 20));
-}
+int hash_megabytes() { return int(std::max<uint64_t>(1, tt_bytes() >> 20)); }
+
+// How a personality is named in the combo: with the GUI features on, no
+// choice may read as a keyword of the option line.
+std::string combo_label(const std::string& name) { return personality_label(name, !gui_features); }
 
 class UciProtocol : public Protocol {
  public:
@@ -187,10 +169,11 @@ class UciProtocol : public Protocol {
     print("option name Ponder type check default %s\n", game_state.ponder ? "true" : "false");
     print("option name OwnBook type check default %s\n", search_settings.book_on ? "true" : "false");
     std::string combo;
-    for (const std::string& name : personality_names()) combo += " var " + name;
+    for (const std::string& name : personality_names()) combo += " var " + combo_label(name);
     print("option name Personality type combo default %s%s\n",
-          personality_name.empty() ? "none" : personality_name.c_str(), combo.c_str());
+          personality_name.empty() ? "none" : combo_label(personality_name).c_str(), combo.c_str());
     print("option name Clear Hash type button\n");
+    if (gui_features) print("option name UCI_AnalyseMode type check default false\n");
     print("uciok\n");
     return true;
   }
@@ -227,7 +210,7 @@ class UciProtocol : public Protocol {
     int n = 0;
     bool b = false;
     if (name == "hash") {
-      if (spin_value(o, 1, MAX_TT_MEGABYTES, n)) tt_size_command(n);
+      if (spin_value(o, 1, MAX_TT_MEGABYTES, n)) tt_size_within(uint64_t(n) << 20);
     } else if (name == "threads") {
       if (spin_value(o, 1, MAX_THREADS, n)) set_search_threads(n);
     } else if (name == "ponder") {
@@ -238,29 +221,25 @@ class UciProtocol : public Protocol {
       set_personality(o.value);
     } else if (name == "clear hash") {
       tt_clear();
+    } else if (name == "uci_analysemode" && gui_features) {
+      if (check_value(o, b)) analyse_mode_ = b;
     } else {
       print("info string unknown option: %s\n", o.name.c_str());
     }
     return true;
   }
 
-  static void set_personality(const std::string& name) {
+  static void set_personality(const std::string& value) {
     std::vector<std::string> names = personality_names();
+    const std::string name = gui_features ? personality_from_label(value) : value;
     if (std::find(names.begin(), names.end(), name) == names.end()) {
-      print("info string no personality called \"%s\"\n", name.c_str());
+      print("info string no personality called \"%s\"\n", value.c_str());
       return;
     }
-    // Loaded aside first: a file that fails leaves the parameters as they were.
-    PersonalityParams loaded = personality_params[PHASE_OPENING];
-    std::string messages;
-    bool ok = load_personality(name.c_str(), loaded, messages);
-    print("%s", messages.c_str());
-    if (!ok) {
-      print("info string personality \"%s\" could not be read\n", name.c_str());
-      return;
-    }
-    for (PersonalityParams& p : personality_params) p = loaded;
-    personality_name = name;
+    // A file that fails leaves the parameters as they were, and the GUI
+    // goes on with them.
+    const char* text = name.c_str();
+    if (!choose_personality(&text, 1)) print("info string personality \"%s\" could not be read\n", text);
   }
 
   bool cmd_ucinewgame(const Words&) {
@@ -317,29 +296,14 @@ class UciProtocol : public Protocol {
     UciGo go = parse_uci_go(w);
     for (const std::string& r : go.rejected) print("info string go: ignored \"%s\"\n", r.c_str());
 
-    root_filter_count = 0;
-    for (const std::string& m : go.searchmoves) {
-      std::string text = m;
-      Move move = parse_move_text(text.data());
-      if (move && game.match_move(move) && root_filter_count < MAX_MOVES)
-        root_filter[root_filter_count++] = move;
-      else
-        print("info string searchmoves: %s is no legal move here\n", m.c_str());
-    }
-
-    apply_uci_go(go, game.player, time_control);
-    // The stop rules and the doubt test look at scores from the searching side.
-    game_state.engine_side = game.player;
+    SearchRequest request = go_request(go);
+    // An analysing GUI wants the engine's own judgement, never a book move.
+    if (analyse_mode_) request.analyse = true;
     lines_reported_ = 0;
     best_line_length_ = 0;
     interrupted_.store(false, std::memory_order_relaxed);
-    awaiting_ponderhit.store(go.ponder, std::memory_order_relaxed);
-    Move best = search_game(go.infinite);
+    Move best = search_game(request);
     const bool hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
-    awaiting_ponderhit.store(false, std::memory_order_relaxed);
-    root_filter_count = 0;
-    time_control.max_nodes = 0;
-    game_state.engine_side = NEUTRAL;
 
     if (lines_reported_ == 0) {
       // A single legal move, a book move, or a search stopped before its
@@ -361,18 +325,35 @@ class UciProtocol : public Protocol {
     return true;
   }
 
+  // The search a go line asks for: its limits on the start-up file's clock
+  // settings, its root moves, and the side to move as the engine's side, from
+  // whose view the stop rules and the doubt test look at scores.
+  static SearchRequest go_request(const UciGo& go) {
+    SearchRequest request;
+    request.limits = time_control;
+    for (const std::string& m : go.searchmoves) {
+      std::string text = m;
+      Move move = parse_move_text(text.data());
+      if (!move || !game.match_move(move) || !request.add_root_move(move))
+        print("info string searchmoves: %s is no legal move here\n", m.c_str());
+    }
+    apply_uci_go(go, game.player, request.limits);
+    request.limits.infinite = go.infinite;
+    request.analyse = go.infinite;
+    request.ponder = go.ponder;
+    request.engine_side = game.player;
+    return request;
+  }
+
   // The reply the search expects: the second move of the last thinking line
   // that began with the best move, else the table's move after it.
   Move ponder_move_after(Move best) {
     if (!best) return 0;
     if (best_line_length_ == 2 && best_line_[0] == best) return best_line_[1];
     Searcher& s = *search_searcher;
-    s.copy_from(game);
+    s.set_root(game);
     s.do_move(best);
-    Move reply = tt_lookup_move(s.player, s.hash_key);
-    Move legal = reply ? make_move(move_from(reply), move_to(reply), 0, 0, piece_kind[move_promotion(reply)]) : 0;
-    if (!reply || !on_board(move_from(reply)) || !on_board(move_to(reply)) || !s.match_move(legal)) return 0;
-    return legal;
+    return legal_table_move(s, tt_lookup_move(s.player, s.hash_key));
   }
 
   void release_held_move() {
@@ -387,6 +368,8 @@ class UciProtocol : public Protocol {
       print("bestmove %s\n", best);
     }
   }
+
+  bool analyse_mode_ = false;  // UCI_AnalyseMode: the GUI analyses, no book moves
 
   // What the game board holds: a set-up and the moves played on it.
   bool has_base_ = false;

@@ -9,7 +9,6 @@
 #include "driver/input.h"
 #include "driver/protocol.h"
 #include "driver/xboard_protocol.h"
-#include "driver/time_control.h"
 #include "search/search_driver.h"
 #include "search/search_stats.h"
 
@@ -24,8 +23,10 @@ class InputPoll : public ::testing::Test {
     reset_input_buffer();
     held_input.pending_input = false;
     held_input.pending_text.clear();
+    held_input.offered = 0;
     abort_search = 0;
-    time_control.infinite = true;  // no clock rule unless a test asks for one
+    active_request = SearchRequest();
+    active_request.limits.infinite = true;  // no clock rule unless a test asks for one
     search_start_time = now_ms();
     search_listener = &xboard_protocol();  // the xboard stop rule and status line
   }
@@ -37,12 +38,15 @@ class InputPoll : public ::testing::Test {
     reset_input_buffer();
     held_input.pending_input = false;
     held_input.pending_text.clear();
-    time_control.infinite = false;
+    held_input.offered = 0;
+    active_request = SearchRequest();
   }
   void feed(const std::string& text) { ASSERT_EQ(write(fds_[1], text.data(), text.size()), ssize_t(text.size())); }
+  // One poll point of a search: the protocol reads the input, the search
+  // applies its answer and, with nothing waiting, its own stop rules.
   std::string poll_once() {
     testing::internal::CaptureStdout();
-    check_input(searcher_);
+    poll_search(searcher_);
     return testing::internal::GetCapturedStdout();
   }
 
@@ -95,9 +99,14 @@ TEST_F(InputPoll, StatusRequestIsAnsweredAndOtherLinesOfTheSameReadAreKept) {
   EXPECT_EQ(abort_search, 1);
   EXPECT_EQ(held_input.pending_text, "time 100\notim 90\n");
 
+  // Within the search they are news once only.
+  abort_search = 0;
+  EXPECT_EQ(poll_once(), "");
+  EXPECT_EQ(abort_search, 0);
+
   // A later search, started before those lines ran: they are waiting input
   // for it as well, and stay held in their order.
-  abort_search = 0;
+  begin_search_input();
   feed(".\n");
   EXPECT_EQ(poll_once().rfind("stat01: ", 0), 0u);
   EXPECT_EQ(abort_search, 1);
@@ -107,6 +116,7 @@ TEST_F(InputPoll, StatusRequestIsAnsweredAndOtherLinesOfTheSameReadAreKept) {
   EXPECT_EQ(line, "time 100\n");
   EXPECT_TRUE(held_input.pending_input);
   abort_search = 0;
+  begin_search_input();
   poll_once();
   EXPECT_EQ(abort_search, 1);
   ASSERT_TRUE(take_held_line(line));
@@ -139,8 +149,8 @@ TEST_F(InputPoll, EndOfInputStopsTheSearch) {
 }
 
 TEST_F(InputPoll, ClockRulesApplyOnlyWhenNothingWaits) {
-  time_control.infinite = false;
-  time_control.max_time = 0;  // already over the hard limit
+  active_request.limits.infinite = false;
+  active_request.limits.max_time = 0;  // already over the hard limit
   feed("ti");
   poll_once();
   EXPECT_EQ(abort_search, 0);  // something was waiting: no clock test this time

@@ -35,16 +35,15 @@ inline std::vector<std::string> random_game(int plies, unsigned seed) {
   set_game_start_position();
   std::vector<std::string> moves;
   while (int(moves.size()) < plies) {
-    game.pstack->count = 0;
-    const int count = game.gen_legal_moves();
-    std::vector<Move> legal(game.pstack->moves, game.pstack->moves + count);
+    MoveList list;
+    const int count = game.gen_legal_moves(list);
+    std::vector<Move> legal(list.moves, list.moves + count);
     std::shuffle(legal.begin(), legal.end(), rng);
     bool played = false;
     for (Move m : legal) {
       std::string text = coordinate_text(m);
       play_move_unjudged(text.c_str());
-      game.pstack->count = 0;
-      if (game.gen_legal_moves() > 0) {
+      if (game.gen_legal_moves(list) > 0) {
         moves.push_back(text);
         played = true;
         break;
