@@ -300,10 +300,6 @@ class UciProtocol : public Protocol {
     game_state.game_result = 0;
     for (size_t k = keep; k < p.moves.size(); ++k) {
       const std::string& m = p.moves[k];
-      if (game.hply >= GAME_HISTORY_LIMIT) {
-        print("info string the game record is full: the move list stops before %s\n", m.c_str());
-        break;
-      }
       if (!play_move_unjudged(m.c_str())) {
         print("info string illegal move %s: the move list stops before it\n", m.c_str());
         break;
@@ -335,12 +331,8 @@ class UciProtocol : public Protocol {
     best_line_length_ = 0;
     last_.depth = -1;
     interrupted_.store(false, std::memory_order_relaxed);
-    Move best = 0;
-    bool hit = false;
-    if (game.hply < GAME_HISTORY_LIMIT) {
-      best = search_game(request);
-      hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
-    }
+    Move best = search_game(request);
+    const bool hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
 
     if (lines_reported_ == 0) {
       // A single legal move, a book move, or a search stopped before its

@@ -32,16 +32,19 @@ std::atomic<int> input_lock{0};
 
 int elapsed_ms() { return now_ms() - search_start_time; }
 
+// Plies since the set-up of the game, of those the board of s keeps too.
+int game_ply(const Searcher& s) { return search_settings.history_base + s.hply; }
+
 void report_book_line(const char* text) { search_listener->on_book_line(text); }
 
 // Early in the game, with a book open and switched on and no infinite search
 // (pondering, analysis), a book move is played at once without a search.
 Move book_move(Searcher& s) {
   if (!search_settings.book_on || !engine_book.file.is_open() || active_request.analyse ||
-      active_request.limits.infinite || s.hply > search_memory.last_book_ply + BOOK_PLY_WINDOW)
+      active_request.limits.infinite || game_ply(s) > search_memory.last_book_ply + BOOK_PLY_WINDOW)
     return 0;
   Move move = choose_book_move(s, s.stack[0].moves, s.stack[0].count, engine_book.file, engine_book.random, report_book_line);
-  if (move) search_memory.last_book_ply = s.hply;
+  if (move) search_memory.last_book_ply = game_ply(s);
   return move;
 }
 
@@ -294,7 +297,7 @@ void start_search(Searcher& s, const SearchRequest& request) {
   search_start_time = now_ms();
   clock_start.store(search_start_time, std::memory_order_relaxed);
   awaiting_ponderhit.store(request.ponder, std::memory_order_relaxed);
-  hash_tables.search_age = s.hply & 31;
+  hash_tables.search_age = game_ply(s) & 31;
   reset_hash_counters();
   reset_eval_counters();
   for (PlyRecord& rec : s.stack) {
@@ -334,7 +337,9 @@ void order_root_by_quiescence(Searcher& s) {
     c.check_budget = QS_CHECK_BUDGET;
     c.after_null = 0;
     s.qsearch();
-    root.scores[i] = -c.best_score;
+    // A stopped quiescence search has no score: the move sorts behind the
+    // ones that have one.
+    root.scores[i] = abort_search.load(std::memory_order_relaxed) ? -SCORE_INFINITY : -c.best_score;
     s.undo_move();
     s.ply = 0;
     s.pstack = s.stack;
@@ -453,7 +458,7 @@ Move find_best_move(Searcher& s, const SearchRequest& request) {
   if (legal == 1) return root.moves[0];
   if (Move move = book_move(s)) return move;
 
-  allocate_time(active_request.limits, s.hply, search_memory.double_time);
+  allocate_time(active_request.limits, game_ply(s), search_memory.double_time);
   search_memory.double_time = false;
   order_root_by_quiescence(s);
   deepen(s);

@@ -20,7 +20,10 @@
 //                             and ends the search, KEEP keeps it and lets the
 //                             search go on, ANSWERED means the listener dealt
 //                             with it (a status request) and it is dropped.
-//                             st describes the search at that moment.
+//                             st describes the search at that moment. Each
+//                             search is asked once about every line: the
+//                             kept lines not yet run when it starts come
+//                             first, as if they had just arrived.
 //   poll_input(s)             the search's poll point (every POLL_INTERVAL
 //                             nodes and after each iteration): read what
 //                             waits, hand each line to on_search_input, and
