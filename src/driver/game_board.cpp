@@ -72,19 +72,14 @@ void take_back_game_move() {
   if (game.hply > 0) game.undo_move();
 }
 
-void copy_game_to_search() {
-  search_searcher->copy_from(game);
-  search_settings.engine_side = game_state.engine_side;
-}
+void copy_game_to_search() { search_searcher->copy_from(game); }
 
-bool play_ponder_move(Move move) {
-  // A table move may come from a torn entry: it is played only when it
-  // matches a legal move of the position.
-  Searcher& s = *search_searcher;
+Move legal_table_move(Searcher& s, Move move) {
+  // A table move may come from a torn or colliding entry: only its squares
+  // and promotion are trusted, and only when they name a legal move.
+  if (!move || !on_board(move_from(move)) || !on_board(move_to(move))) return 0;
   Move typed = make_move(move_from(move), move_to(move), 0, 0, piece_kind[move_promotion(move)]);
-  if (!on_board(move_from(move)) || !on_board(move_to(move)) || !s.match_move(typed)) return false;
-  s.do_move(typed);
-  return true;
+  return s.match_move(typed) ? typed : 0;
 }
 
 void print_legal_moves() {

@@ -41,9 +41,9 @@ void take_back_game_move();
 // Copies the game board into the search Searcher.
 void copy_game_to_search();
 
-// Plays a ponder move on the search Searcher after checking it is legal
-// there; false when it is not.
-bool play_ponder_move(Move move);
+// A move read from the hash table, checked against the legal moves of the
+// position of s: the legal move it names, or 0 when it names none.
+Move legal_table_move(Searcher& s, Move move);
 
 // Prints every legal move of the game position, one per line.
 void print_legal_moves();

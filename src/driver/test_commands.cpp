@@ -9,6 +9,7 @@
 #include "driver/game_board.h"
 #include "driver/input.h"
 #include "driver/output.h"
+#include "driver/protocol.h"
 #include "eval/bitbase.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
@@ -61,8 +62,7 @@ void run_epd_file(const char* file_name, EpdRun kind) {
               fen.c_str(), sc, sc1);
     } else {
       tt_clear();
-      copy_game_to_search();
-      find_best_move(*search_searcher);
+      search_game(clock_request());
       print("********** %d ************\n", number);
     }
     ++done;

@@ -37,8 +37,16 @@ const PersonalityParams* phase_params(const Searcher& s);
 // command, or the first of `multi_personality`); empty before any.
 extern std::string personality_name;
 
-// Loads personality/<name>.per into params; false, params untouched, when the
+// The folder of the personality files, with its trailing separator.
+extern std::string personality_folder;
+
+// Loads <personality_folder><name>.per into params; false, params untouched, when the
 // file cannot be opened. What the loader has to say (a missing file, unknown
 // words, a name without a value) is appended to messages, whole lines, for
 // the caller to show.
 bool load_personality(const char* name, PersonalityParams& params, std::string& messages);
+
+// The same for the text of a personality file already in memory; name is
+// only for the messages.
+void read_personality_text(const char* name, const std::string& text, PersonalityParams& params,
+                           std::string& messages);
