@@ -372,7 +372,7 @@ class UciProtocol : public Protocol {
     if (!best) return 0;
     if (best_line_length_ == 2 && best_line_[0] == best) return best_line_[1];
     Searcher& s = *search_searcher;
-    s.copy_from(game);
+    s.set_root(game);
     s.do_move(best);
     return legal_table_move(s, tt_lookup_move(s.player, s.hash_key));
   }

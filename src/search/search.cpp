@@ -229,7 +229,7 @@ void Searcher::reduce_child() {
   }
   if (n->node_type != PV_NODE && c->depth > LMR_LATE_MIN_DEPTH && n->reduction == 0 &&
       n->extended == 0 && n->legal_moves > LMR_LATE_MOVES) {
-    if (n->legal_moves > LMR_LATE_ALWAYS || -evaluate(*this, EVAL_FULL) < n->alpha) {
+    if (n->legal_moves > LMR_LATE_ALWAYS || -evaluate_node(EVAL_FULL) < n->alpha) {
       c->depth -= DEPTH_UNIT;
       c->reduction++;  // plies actually taken off, restored by a re-search
     }
@@ -243,7 +243,7 @@ bool Searcher::futile(Move m, bool node_in_check) {
   PlyRecord* n = pstack - 1;
   PlyRecord* c = pstack;
   if (c->depth < 1 || c->depth > FUTILITY_MAX_DEPTH || in_check()) return false;
-  int e = -evaluate(*this, EVAL_FULL);
+  int e = -evaluate_node(EVAL_FULL);
   if (node_in_check || is_capture_or_promotion(m) || c->extended || all_man_count <= FEW_MEN ||
       eval_params->futl_margin + e >= n->alpha)
     return false;
@@ -292,7 +292,7 @@ void Searcher::search() {
           break;
         }
         if (ply >= MAX_PLY - 1) {
-          n->best_score = evaluate(*this, EVAL_FULL);
+          n->best_score = evaluate_node(EVAL_FULL);
           break;
         }
         if (poll_due()) break;

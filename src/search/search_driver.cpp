@@ -3,6 +3,7 @@
 // statistics. find_best_move is the one entry point of the search.
 #include "search/search_driver.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "book/book_params.h"
@@ -38,7 +39,7 @@ Move book_move(Searcher& s) {
   if (!search_settings.book_on || !engine_book.file.is_open() || active_request.analyse ||
       active_request.limits.infinite || s.hply > search_memory.last_book_ply + BOOK_PLY_WINDOW)
     return 0;
-  Move move = choose_book_move(s, engine_book.file, engine_book.random, report_book_line);
+  Move move = choose_book_move(s, s.stack[0].moves, s.stack[0].count, engine_book.file, engine_book.random, report_book_line);
   if (move) search_memory.last_book_ply = s.hply;
   return move;
 }
@@ -74,7 +75,7 @@ int engine_view(int white_view) { return active_request.engine_side != 0 ? -whit
 
 }  // namespace
 
-void note_new_position(const Searcher& b) {
+void note_new_position(const Position& b) {
   search_memory.prev_score =
       100 * ((b.piece_material[WHITE] + b.pawn_count[WHITE]) - (b.piece_material[BLACK] + b.pawn_count[BLACK]));
   search_memory.root_score.store(search_memory.prev_score, std::memory_order_relaxed);
@@ -322,8 +323,9 @@ void start_search(Searcher& s, const SearchRequest& request) {
 // only when it names any of them. Returns their number.
 int build_root_list(Searcher& s) {
   PlyRecord& root = s.stack[0];
-  root.count = 0;
-  int legal = s.gen_legal_moves();
+  MoveList legal_moves;
+  int legal = root.count = s.gen_legal_moves(legal_moves);
+  std::copy(legal_moves.moves, legal_moves.moves + legal, root.moves);
   if (active_request.root_filter_count > 0) root.count = legal = keep_filtered_moves(root, legal);
   for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
