@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cinttypes>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +26,6 @@
 namespace {
 
 constexpr const char* AUTHOR = "the Talvern developers";
-constexpr size_t MAX_PERSONALITIES = 64;  // combo entries offered
 
 // Coordinate notation, as UCI writes every move: e2e4, e1g1, e7e8q.
 void uci_move_text(Move move, char* out) {
@@ -61,23 +59,6 @@ int append_score(char* out, size_t room, int score) {
   return std::snprintf(out, room, "score cp %d", score);
 }
 
-// The personality files a GUI may choose from, sorted by name.
-std::vector<std::string> personality_names() {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(personality_folder, error)) {
-    const std::filesystem::path& path = entry.path();
-    if (path.extension() != ".per") continue;
-    std::string name = path.stem().string();
-    // A combo entry is one word; names with blanks could not be chosen.
-    if (name.empty() || name.find_first_of(" \t") != std::string::npos) continue;
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  if (names.size() > MAX_PERSONALITIES) names.resize(MAX_PERSONALITIES);
-  return names;
-}
-
 std::string_view first_word(const std::string& line) {
   constexpr const char* SPACE = " \t\r\n";
   size_t at = line.find_first_not_of(SPACE);
@@ -86,11 +67,11 @@ std::string_view first_word(const std::string& line) {
   return std::string_view(line).substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-int hash_megabytes() {
-  // Two side arrays of (tt_mask + 1) buckets of 32 bytes.
-  uint64_t bytes = (uint64_t(hash_tables.tt_mask) + 1) * sizeof(TTBucket) * 2;
-  return int(std::max<uint64_t>(1, bytes >> 20));
-}
+int hash_megabytes() { return int(std::max<uint64_t>(1, tt_bytes() >> 20)); }
+
+// How a personality is named in the combo: with the GUI features on, no
+// choice may read as a keyword of the option line.
+std::string combo_label(const std::string& name) { return personality_label(name, !gui_features); }
 
 class UciProtocol : public Protocol {
  public:
@@ -188,10 +169,11 @@ class UciProtocol : public Protocol {
     print("option name Ponder type check default %s\n", game_state.ponder ? "true" : "false");
     print("option name OwnBook type check default %s\n", search_settings.book_on ? "true" : "false");
     std::string combo;
-    for (const std::string& name : personality_names()) combo += " var " + name;
+    for (const std::string& name : personality_names()) combo += " var " + combo_label(name);
     print("option name Personality type combo default %s%s\n",
-          personality_name.empty() ? "none" : personality_name.c_str(), combo.c_str());
+          personality_name.empty() ? "none" : combo_label(personality_name).c_str(), combo.c_str());
     print("option name Clear Hash type button\n");
+    if (gui_features) print("option name UCI_AnalyseMode type check default false\n");
     print("uciok\n");
     return true;
   }
@@ -228,7 +210,7 @@ class UciProtocol : public Protocol {
     int n = 0;
     bool b = false;
     if (name == "hash") {
-      if (spin_value(o, 1, MAX_TT_MEGABYTES, n)) tt_size_command(n);
+      if (spin_value(o, 1, MAX_TT_MEGABYTES, n)) tt_size_within(uint64_t(n) << 20);
     } else if (name == "threads") {
       if (spin_value(o, 1, MAX_THREADS, n)) set_search_threads(n);
     } else if (name == "ponder") {
@@ -239,16 +221,19 @@ class UciProtocol : public Protocol {
       set_personality(o.value);
     } else if (name == "clear hash") {
       tt_clear();
+    } else if (name == "uci_analysemode" && gui_features) {
+      if (check_value(o, b)) analyse_mode_ = b;
     } else {
       print("info string unknown option: %s\n", o.name.c_str());
     }
     return true;
   }
 
-  static void set_personality(const std::string& name) {
+  static void set_personality(const std::string& value) {
     std::vector<std::string> names = personality_names();
+    const std::string name = gui_features ? personality_from_label(value) : value;
     if (std::find(names.begin(), names.end(), name) == names.end()) {
-      print("info string no personality called \"%s\"\n", name.c_str());
+      print("info string no personality called \"%s\"\n", value.c_str());
       return;
     }
     // A file that fails leaves the parameters as they were, and the GUI
@@ -316,6 +301,8 @@ class UciProtocol : public Protocol {
     for (const std::string& r : go.rejected) print("info string go: ignored \"%s\"\n", r.c_str());
 
     SearchRequest request = go_request(go);
+    // An analysing GUI wants the engine's own judgement, never a book move.
+    if (analyse_mode_) request.analyse = true;
     lines_reported_ = 0;
     best_line_length_ = 0;
     interrupted_.store(false, std::memory_order_relaxed);
@@ -389,6 +376,8 @@ class UciProtocol : public Protocol {
       print("bestmove %s\n", best);
     }
   }
+
+  bool analyse_mode_ = false;  // UCI_AnalyseMode: the GUI analyses, no book moves
 
   // What the game board holds: a set-up and the moves played on it.
   bool has_base_ = false;

@@ -82,6 +82,13 @@ uint32_t tt_size_command(int megabytes) {
   return 2 * (hash_tables.tt_mask + 1);
 }
 
+int tt_size_within(uint64_t bytes) {
+  tt_resize(uint32_t(power_of_two_at_most(bytes / 2 / sizeof(TTBucket))));
+  return int(tt_bytes() >> 20);
+}
+
+uint64_t tt_bytes() { return (uint64_t(hash_tables.tt_mask) + 1) * sizeof(TTBucket) * 2; }
+
 int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, int& score,
              Move& move, int& entry_draft, int& mate_threat) {
   bump(hash_stats.tt_probes);

@@ -90,6 +90,12 @@ void tt_clear();
 // Size command: megabytes in, the entry count to report out (buckets * 2) of
 // the table in place afterwards.
 uint32_t tt_size_command(int megabytes);
+// The largest table that fits in the given bytes (both side arrays
+// together), at least one bucket per side; the megabytes it takes come back.
+// A GUI's size is a ceiling: rounding it up would take memory not offered.
+int tt_size_within(uint64_t bytes);
+// Bytes the table takes now, both side arrays.
+uint64_t tt_bytes();
 
 // ---- probe and store ----
 

@@ -17,16 +17,16 @@
 #include <memory>
 #include <string>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "book/san_move.h"
 
 namespace {
 
 // Room kept below the history's end: the referee never lets a game fill it.
-constexpr int PLY_LIMIT = Searcher::MAX_GAME_PLIES - 10;
+constexpr int PLY_LIMIT = Position::MAX_GAME_PLIES - 10;
 
 struct Game {
-  std::unique_ptr<Searcher> board = std::make_unique<Searcher>();
+  std::unique_ptr<Position> board = std::make_unique<Position>();
   int first_move_number = 1;  // full-move number of the set-up position
   int first_player = WHITE;
 };
@@ -40,18 +40,15 @@ std::string coordinate(Move m) {
   return text;
 }
 
-int legal_moves(Searcher& s, Move* out) {
-  PlyRecord* rec = s.pstack;
-  rec->count = 0;
-  s.gen_all();
-  int n = 0;
-  for (int i = 0; i < rec->count; i++)
-    if (s.leaves_king_safe(rec->moves[i])) out[n++] = rec->moves[i];
+int legal_moves(Position& s, Move* out) {
+  MoveList list;
+  const int n = s.gen_legal_moves(list);
+  std::copy(list.moves, list.moves + n, out);
   return n;
 }
 
 std::string fen(const Game& g) {
-  const Searcher& s = *g.board;
+  const Position& s = *g.board;
   std::string text;
   for (int rank = 7; rank >= 0; rank--) {
     int empty = 0;
@@ -81,7 +78,7 @@ std::string fen(const Game& g) {
   bool ep_usable = false;
   if (s.epsquare) {
     Move list[MAX_MOVES];
-    Searcher& board = const_cast<Searcher&>(s);
+    Position& board = const_cast<Position&>(s);
     int n = legal_moves(board, list);
     for (int i = 0; i < n; i++) ep_usable |= (list[i] & MOVE_EP) != 0;
   }
@@ -99,7 +96,7 @@ std::string fen(const Game& g) {
 
 // A position a game can be played from: the FEN reader already wants one
 // king a side; no pawn on a back rank and the side that just moved not in check.
-const char* refuse_position(Searcher& s) {
+const char* refuse_position(Position& s) {
   for (int file = 0; file < 8; file++)
     for (int rank : {0, 7}) {
       int code = s.board[make_square(rank, file)];
@@ -110,7 +107,7 @@ const char* refuse_position(Searcher& s) {
 }
 
 void set_up(Game& g, const char* arg) {
-  auto fresh = std::make_unique<Searcher>();
+  auto fresh = std::make_unique<Position>();
   const char* text = std::strcmp(arg, "startpos") == 0 ? START_FEN : arg;
   if (!fresh->set_fen(text)) {
     std::printf("error bad position\n");
@@ -131,7 +128,7 @@ void set_up(Game& g, const char* arg) {
 }
 
 // Mate and stalemate first: a mating move on the hundredth quiet ply wins.
-void report_end(Searcher& s) {
+void report_end(Position& s) {
   Move list[MAX_MOVES];
   if (legal_moves(s, list) == 0) {
     if (!s.attacked(s.opponent, s.king_square(s.player))) std::printf(" 1/2-1/2 stalemate\n");
@@ -151,7 +148,7 @@ void report_end(Searcher& s) {
 }
 
 void play(Game& g, const char* word) {
-  Searcher& s = *g.board;
+  Position& s = *g.board;
   std::string text = word;
   Move m = 0;
   if (s.hply < PLY_LIMIT) {
