@@ -52,7 +52,6 @@ void prepare_bench(const std::string& personality_text) {
   // protocol listens, so the searches print nothing and read no input.
   log_on = false;
   set_threads(1);
-  search_searcher = &searcher_pool[0];
   search_settings.egbb_loaded = false;
   search_settings.book_on = false;
   spin_unlock(global_lock);

@@ -73,7 +73,7 @@ TEST_F(Uci, HandshakeListsEveryOption) {
       "id name Talvern 1.9\n"
       "id author the Talvern developers\n"
       "option name Hash type spin default 2 min 1 max 2047\n"
-      "option name Threads type spin default 1 min 1 max 4\n"
+      "option name Threads type spin default 1 min 1 max 64\n"
       "option name Ponder type check default false\n"
       "option name OwnBook type check default false\n"
       "option name Personality type combo default test var other var test\n"
