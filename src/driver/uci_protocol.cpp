@@ -49,9 +49,11 @@ std::string lower(std::string text) {
 
 // "score cp X" or "score mate N": N moves to mate, negative when the side to
 // move is the one mated. The side mated at distance ply scores
-// 100 * ply - 9900 (MATE_PLY_STEP per ply).
+// 100 * ply - 9900 (MATE_PLY_STEP per ply). With the GUI features a bitbase
+// win whose distance is not exact is a large cp score, as GUIs show
+// tablebase wins, never a mate that drifts from depth to depth.
 int append_score(char* out, size_t room, int score) {
-  if (score > MATE_BOUND || score < -MATE_BOUND) {
+  if ((score > MATE_BOUND || score < -MATE_BOUND) && (!gui_features || is_exact_mate(score))) {
     int ply = (MATE_SCORE - MATE_PLY_STEP - std::abs(score)) / MATE_PLY_STEP;
     int moves = (std::max(ply, 1) + 1) / 2;
     return std::snprintf(out, room, "score mate %d", score > 0 ? moves : -moves);
@@ -298,7 +300,16 @@ class UciProtocol : public Protocol {
   bool cmd_go(const std::vector<std::string>& w) {
     release_held_move();  // a GUI that skipped stop still gets its answer
     UciGo go = parse_uci_go(w);
+    if (!gui_features && go.mate != UCI_NOT_GIVEN) {
+      // Without the GUI features mate is a word the engine does not know.
+      go.rejected.insert(go.rejected.begin(), {"mate", std::to_string(go.mate)});
+      go.mate = UCI_NOT_GIVEN;
+    }
     for (const std::string& r : go.rejected) print("info string go: ignored \"%s\"\n", r.c_str());
+    // A go without any limit means: search until stop.
+    if (gui_features && go.wtime == UCI_NOT_GIVEN && go.btime == UCI_NOT_GIVEN && go.movetime == UCI_NOT_GIVEN &&
+        go.depth == UCI_NOT_GIVEN && go.nodes == UCI_NOT_GIVEN && go.mate == UCI_NOT_GIVEN)
+      go.infinite = true;
 
     SearchRequest request = go_request(go);
     // An analysing GUI wants the engine's own judgement, never a book move.
@@ -348,6 +359,13 @@ class UciProtocol : public Protocol {
     apply_uci_go(go, game.player, request.limits);
     request.limits.infinite = go.infinite;
     request.analyse = go.infinite;
+    if (go.mate != UCI_NOT_GIVEN) {
+      request.mate_moves = int(std::min<int64_t>(go.mate, MAX_PLY));
+      // Alone, the mate is the only limit: no clock ends the search.
+      if (go.wtime == UCI_NOT_GIVEN && go.btime == UCI_NOT_GIVEN && go.movetime == UCI_NOT_GIVEN &&
+          go.depth == UCI_NOT_GIVEN && go.nodes == UCI_NOT_GIVEN)
+        request.limits.infinite = true;
+    }
     request.ponder = go.ponder;
     request.engine_side = game.player;
     return request;

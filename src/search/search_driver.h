@@ -10,10 +10,6 @@ Move find_best_move(Searcher& s, const SearchRequest& request);
 
 #include <atomic>
 
-// Sets a child's window, node type and the state it is entered in (the
-// states are in search/search_params.h; STATE_NULL is 8).
-void set_child(PlyRecord& c, int alpha, int beta, int node_type, int state = 8);
-
 #include "search/search_listener.h"
 
 // The counters of the search so far, e its time in ms, and their report to

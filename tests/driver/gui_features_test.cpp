@@ -222,6 +222,34 @@ TEST(UciFeatures, OptionLines) {
   EXPECT_EQ(engine.output().find("UCI_AnalyseMode"), std::string::npos);
 }
 
+// go mate N stops once the mate is found; a bare go searches until stop.
+TEST(UciFeatures, GoMateAndBareGo) {
+  for (bool on : {true, false}) {
+    TempFolder folder;
+    talvern_test::write_test_setup(folder, std::string("ht 2\n") + (on ? "gui_features on\n" : ""));
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start(TALVERN_BINARY, folder.path()));
+    ASSERT_TRUE(engine.write("uci\nposition fen 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1\n"
+                             "go mate 2\n"));
+    ASSERT_TRUE(engine.wait_for("bestmove g3g6"));
+    const std::string mate = engine.output();
+    EXPECT_EQ(mate.find("info string go: ignored \"mate\"\ninfo string go: ignored \"2\"\n") != std::string::npos,
+              !on) << mate;
+    // A mate in one is searched to the last depth at once: the bare go's
+    // answer waits for stop, as after go infinite.
+    ASSERT_TRUE(engine.write("position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1\ngo\n"));
+    ASSERT_TRUE(engine.wait_for("info time "));
+    ASSERT_TRUE(engine.write("isready\n"));
+    ASSERT_TRUE(engine.wait_for("\n"));
+    ASSERT_TRUE(engine.wait_for("readyok\n"));
+    const std::string before_stop = engine.output().substr(mate.size());
+    EXPECT_EQ(before_stop.find("bestmove") == std::string::npos, on) << before_stop;
+    ASSERT_TRUE(engine.write("stop\nisready\n"));
+    ASSERT_TRUE(engine.wait_for("readyok\n"));
+    EXPECT_NE(engine.output().find("bestmove a1a8", mate.size()), std::string::npos);
+  }
+}
+
 // A GUI's player and its analyser in one folder: each has a log of its own,
 // and neither truncates nor writes into the other's.
 TEST(SharedFolder, TwoEnginesKeepTheirOwnLogs) {
