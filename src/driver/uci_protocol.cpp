@@ -191,6 +191,8 @@ class UciProtocol : public Protocol {
     for (const std::string& name : personality_names()) combo += " var " + name;
     print("option name Personality type combo default %s%s\n",
           personality_name.empty() ? "none" : personality_name.c_str(), combo.c_str());
+    print("option name Move Overhead type spin default %d min 0 max %d\n", time_control.move_overhead,
+          MOVE_OVERHEAD_MAX);
     print("option name Clear Hash type button\n");
     print("uciok\n");
     return true;
@@ -237,6 +239,8 @@ class UciProtocol : public Protocol {
       if (check_value(o, b)) search_settings.book_on = b;
     } else if (name == "personality") {
       set_personality(o.value);
+    } else if (name == "move overhead") {
+      if (spin_value(o, 0, MOVE_OVERHEAD_MAX, n)) time_control.move_overhead = n;
     } else if (name == "clear hash") {
       tt_clear();
     } else {

@@ -77,6 +77,7 @@ TEST_F(Uci, HandshakeListsEveryOption) {
       "option name Ponder type check default false\n"
       "option name OwnBook type check default false\n"
       "option name Personality type combo default test var other var test\n"
+      "option name Move Overhead type spin default 10 min 0 max 5000\n"
       "option name Clear Hash type button\n"
       "uciok\n";
   ASSERT_GE(out.size(), expected.size());
