@@ -1,6 +1,6 @@
 // Move validity for moves that come from elsewhere (hash table, killers,
 // the principal variation), and the static exchange evaluator.
-#include "board/searcher.h"
+#include "board/position.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ inline bool path_empty(const int* board, Square from, Square to) {
 
 }  // namespace
 
-int Searcher::is_pseudo_legal(Move move) const {
+int Position::is_pseudo_legal(Move move) const {
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move), p = move_promotion(move);
   if (!on_board(f) || !on_board(t) || f == t) return 0;
@@ -129,7 +129,7 @@ constexpr KnightJumps knight_jumps;
 
 }  // namespace
 
-int Searcher::see(Move move) const {
+int Position::see(Move move) const {
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move);
   if (piece_color[m] > BLACK) return 0;
@@ -138,8 +138,9 @@ int Searcher::see(Move move) const {
 
   // The man found first on line d (of LINE_DIRS) joins when it slides along
   // that line. The board is never changed: captured men stay where they
-  // were, and the mover's square stops a walk without joining.
-  auto join = [&](Square s, int d) {
+  // were, and the mover's square stops a walk without joining. Always
+  // inlined: each call has a fixed line, and a call costs more than the test.
+  auto join = [&](Square s, int d) __attribute__((always_inline)) {
     if (s == NO_MAN || s == f) return;
     const int c = board[s];
     if (slides[c] & (d < 4 ? 1 : 2)) lists[piece_color[c]].add(s, c);
@@ -217,6 +218,6 @@ int Searcher::see(Move move) const {
   return (side == us ? low : high) * 100;
 }
 
-int Searcher::see_bound(Move move) const {
+int Position::see_bound(Move move) const {
   return piece_color[move_piece(move)] > BLACK ? 0 : see_value[move_captured(move)] * 100;
 }

@@ -1,5 +1,6 @@
 #include "driver/engine.h"
 
-Searcher game;
+Position game;
 GameState game_state;
 StartupOptions startup_options;
+bool gui_features = false;

@@ -6,12 +6,12 @@
 #pragma once
 #include <string>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "search/threads.h"
 
 inline constexpr const char* VERSION_TEXT = "1.9";
 
-extern Searcher game;  // the board of the game in progress
+extern Position game;  // the board of the game in progress
 
 // The game as the command table plays it.
 struct GameState {
@@ -24,6 +24,14 @@ struct GameState {
 // as the limit, and negating it stays defined.
 inline constexpr int RESIGN_VALUE_LIMIT = 100000;
 extern GameState game_state;
+
+// `gui_features on|off`: what modern GUIs expect beyond the engine's first
+// protocol lines: the xboard features and commands (ping, memory, cores,
+// egtpath, option, exclude, hint, bk, post, remove, analysis that follows the
+// board), mate scores in the GUIs' conventions, the UCI options and go forms
+// GUIs send. Off, every line the engine prints is as it was without them;
+// the shipped talvern.ini switches them on.
+extern bool gui_features;
 
 // Settings from the start-up file and the command line. The bitbase ones
 // count only once, when the library is loaded after the command line.

@@ -8,7 +8,7 @@
 namespace {
 
 // Scratch board on which a set-up is tried before the game board takes it.
-Searcher trial;
+Position trial;
 
 bool trial_position_is_sound(const std::string& fen) {
   trial.player = game.player;  // a side field that names no side keeps the game's
@@ -72,9 +72,9 @@ void take_back_game_move() {
   if (game.hply > 0) game.undo_move();
 }
 
-void copy_game_to_search() { search_searcher->copy_from(game); }
+void copy_game_to_search() { search_searcher->set_root(game); }
 
-Move legal_table_move(Searcher& s, Move move) {
+Move legal_table_move(Position& s, Move move) {
   // A table move may come from a torn or colliding entry: only its squares
   // and promotion are trusted, and only when they name a legal move.
   if (!move || !on_board(move_from(move)) || !on_board(move_to(move))) return 0;
@@ -83,9 +83,7 @@ Move legal_table_move(Searcher& s, Move move) {
 }
 
 void print_legal_moves() {
-  game.pstack->count = 0;
-  const int count = game.gen_legal_moves();
-  for (int i = 0; i < count; ++i) {
-    print("%s\n", move_fields_text(game.pstack->moves[i]).c_str());
-  }
+  MoveList legal;
+  game.gen_legal_moves(legal);
+  for (int i = 0; i < legal.count; ++i) print("%s\n", move_fields_text(legal.moves[i]).c_str());
 }

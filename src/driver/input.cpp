@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "board/searcher.h"
+#include "search/searcher.h"
 #include "driver/engine.h"
 #include "driver/output.h"
 #include "search/search_driver.h"

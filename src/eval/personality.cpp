@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "board/tokenize.h"
 
 PersonalityParams personality_params[3] = {};
 std::string personality_name;
 std::string personality_folder = "personality/";
 
-const PersonalityParams* phase_params(const Searcher& s) {
+const PersonalityParams* phase_params(const Position& s) {
   if (s.piece_material[WHITE] + s.piece_material[BLACK] <= 28)
     return &personality_params[PHASE_ENDGAME];
   if (s.castle != 0) return &personality_params[PHASE_OPENING];

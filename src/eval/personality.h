@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-class Searcher;
+class Position;
 
 struct PersonalityParams {
   int32_t check_ext;
@@ -31,7 +31,7 @@ extern PersonalityParams personality_params[3];
 // The parameter record of the position's game phase: endgame once both
 // sides' piece material is at most 28, else opening while any castling right
 // remains, else middlegame.
-const PersonalityParams* phase_params(const Searcher& s);
+const PersonalityParams* phase_params(const Position& s);
 
 // The file the opening record was last loaded from (the `personality`
 // command, or the first of `multi_personality`); empty before any.

@@ -90,6 +90,12 @@ void tt_clear();
 // Size command: megabytes in, the entry count to report out (buckets * 2) of
 // the table in place afterwards.
 uint32_t tt_size_command(int megabytes);
+// The largest table that fits in the given bytes (both side arrays
+// together), at least one bucket per side; the megabytes it takes come back.
+// A GUI's size is a ceiling: rounding it up would take memory not offered.
+int tt_size_within(uint64_t bytes);
+// Bytes the table takes now, both side arrays.
+uint64_t tt_bytes();
 
 // ---- probe and store ----
 
@@ -99,11 +105,18 @@ constexpr int draft_of(int depth) {
   return depth / DEPTH_UNIT + (depth % DEPTH_UNIT >= DEPTH_UNIT / 2);
 }
 
-// Returns PROBE_MISS, PROBE_AVOID_NULL, PROBE_FOUND or a bound type that
-// decides the node. score, move and entry_draft are written only when an entry
-// matches; the entry's mate-threat bit is ORed into mate_threat.
-int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, int& score,
-             Move& move, int& entry_draft, int& mate_threat);
+// What a probe found. result is PROBE_MISS, PROBE_AVOID_NULL, PROBE_FOUND or a
+// bound type that decides the node; score (converted to this ply), move and
+// draft are those of the last matching entry, all 0 on a miss; mate_threat is
+// 1 when any matching entry carries the bit.
+struct TTProbe {
+  int result = PROBE_MISS;
+  int score = 0;
+  Move move = 0;
+  int draft = 0;
+  int mate_threat = 0;
+};
+TTProbe tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta);
 void tt_store(int side, int draft, int ply, uint64_t key, int bound, int score, Move move,
               int mate_threat);
 

@@ -5,6 +5,7 @@
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
+#include "search/node_entry.h"
 #include "search/search_driver.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
@@ -12,37 +13,15 @@
 // Node entry; true when the node already has its result.
 bool Searcher::qsearch_enter() {
   PlyRecord* n = pstack;
-  n->gen_stage = 0;
-  n->pv_length = ply;
-  n->best_score = -SCORE_INFINITY;
-  n->best_move = 0;
-  n->legal_moves = 0;
+  start_node();
   bump(search_stats.nodes);
   bump(search_stats.qnodes);
-
-  if (n->alpha > mate_limit(ply)) {
-    n->best_score = n->alpha;
-    return true;
-  }
-  if (is_draw()) {
-    n->best_score = 0;
-    return true;
-  }
-  if (ply >= MAX_PLY - 1) {
-    n->best_score = evaluate(*this, EVAL_FULL);
-    return true;
-  }
-  int bitbase_score;
-  if (bitbase_hit(bitbase_score)) {
-    n->bound = bound_of(bitbase_score, n->alpha, n->beta);
-    n->best_score = bitbase_score;
-    // A quiescence node has no depth of its own left: draft 0.
-    tt_store(player, 0, ply, hash_key, n->bound, bitbase_score, 0, 0);
-    return true;
-  }
+  // No table probe here; a bitbase answer is stored at draft 0, as a
+  // quiescence node has no depth of its own left.
+  if (node_decided() || bitbase_decides(0)) return true;
   if (in_check()) return false;  // no stand pat: every evasion is searched
 
-  int s = evaluate(*this, n->after_null ? EVAL_LAZY_ONLY : EVAL_LAZY_ALLOWED);
+  int s = evaluate_node(n->after_null ? EVAL_LAZY_ONLY : EVAL_LAZY_ALLOWED);
   n->best_score = s;
   if (s > n->alpha) {
     if (s >= n->beta) return true;
@@ -52,7 +31,7 @@ bool Searcher::qsearch_enter() {
   // ran out, as long as we are not already well ahead.
   int danger = player == WHITE ? EVAL_FLAG_BLACK_KING_DANGER : EVAL_FLAG_WHITE_KING_DANGER;
   if (2 * iteration_depth.load(std::memory_order_relaxed) >= ply &&
-      n->alpha <= QS_KING_ATTACK_ALPHA && n->check_budget <= 0 && (n->eval_flags & danger))
+      n->alpha <= QS_KING_ATTACK_ALPHA && n->check_budget <= 0 && (n->eval.eval_flags & danger))
     n->check_budget += QS_CHECK_BUDGET;
   return false;
 }
@@ -115,9 +94,7 @@ void Searcher::qsearch() {
             break;
           }
           n->alpha = a;
-          n->pv[ply] = n->current_move;
-          for (int j = ply + 1; j < c->pv_length; j++) n->pv[j] = c->pv[j];
-          n->pv_length = c->pv_length;
+          set_pv(*n, ply, n->current_move, *c);
         }
         break;
       }

@@ -3,6 +3,7 @@
 // statistics. find_best_move is the one entry point of the search.
 #include "search/search_driver.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "book/book_params.h"
@@ -10,6 +11,7 @@
 #include "eval/eval_cache.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
+#include "search/node_entry.h"
 #include "search/search_limits.h"
 #include "search/search_listener.h"
 #include "search/search_params.h"
@@ -42,7 +44,7 @@ Move book_move(Searcher& s) {
   if (!search_settings.book_on || !engine_book.file.is_open() || active_request.analyse ||
       active_request.limits.infinite || s.hply > search_memory.last_book_ply + BOOK_PLY_WINDOW)
     return 0;
-  Move move = choose_book_move(s, engine_book.file, engine_book.random, report_book_line);
+  Move move = choose_book_move(s, s.stack[0].moves, s.stack[0].count, engine_book.file, engine_book.random, report_book_line);
   if (move) search_memory.last_book_ply = s.hply;
   return move;
 }
@@ -78,7 +80,7 @@ int engine_view(int white_view) { return active_request.engine_side != 0 ? -whit
 
 }  // namespace
 
-void note_new_position(const Searcher& b) {
+void note_new_position(const Position& b) {
   search_memory.prev_score =
       100 * ((b.piece_material[WHITE] + b.pawn_count[WHITE]) - (b.piece_material[BLACK] + b.pawn_count[BLACK]));
   search_memory.root_score.store(search_memory.prev_score, std::memory_order_relaxed);
@@ -150,19 +152,15 @@ void Searcher::print_pv(int score) {
 }
 
 void Searcher::search_root() {
-  PlyRecord* r = stack;
-  r->best_score = -SCORE_INFINITY;
-  r->best_move = 0;
+  PlyRecord* r = stack;  // pstack, at ply 0
+  start_node();
   r->bound = BOUND_UPPER;
-  r->pv_length = 0;
   r->hash_move = 0;
   r->mate_threat = 0;
-  r->legal_moves = 0;
   r->node_type = PV_NODE;
   r->next_node_type = PV_NODE;
   r->extended = 0;
   r->reduction = 0;
-  r->gen_stage = 0;
   const int root_hply = hply;
   const int root_draft = draft_of(r->depth);
   auto set_root_score = [&](int score) {
@@ -170,34 +168,21 @@ void Searcher::search_root() {
   };
 
   bump(search_stats.nodes);
-  if (r->alpha > MATE_SCORE) r->best_score = r->alpha;
-  if (is_draw()) r->best_score = 0;
+  // The root searches its moves whatever the entry tests say: they only
+  // give its score a start.
+  node_decided();
   if (poll_due()) return;
 
-  int hash_score = 0, hash_draft = 0;
-  r->hash_result = tt_probe(player, root_draft, 0, hash_key, r->alpha, r->beta, hash_score,
-                            r->hash_move, hash_draft, r->mate_threat);
-  if (r->hash_move && !is_pseudo_legal(r->hash_move)) r->hash_move = 0;
+  const int hash_score = probe_node(root_draft);
   // Under a root filter the table's move may be one the search must not play.
   if (r->hash_move && active_request.root_filter_count > 0 && !in_root_list(*r, r->hash_move)) r->hash_move = 0;
-  if (r->hash_move && r->hash_result >= BOUND_EXACT) {
-    r->best_score = hash_score;
-    r->best_move = r->hash_move;
-    if (r->hash_result == BOUND_EXACT) {
-      r->pv[0] = r->hash_move;
-      r->pv_length = 1;
-    }
+  if (table_decides(hash_score)) {
     set_root_score(hash_score);
     print_pv(hash_score);
     return;
   }
   // A bitbase answer leaves no move: the root still searches its moves.
-  int bitbase_score;
-  if (bitbase_hit(bitbase_score)) {
-    r->bound = bound_of(bitbase_score, r->alpha, r->beta);
-    r->best_score = bitbase_score;
-    tt_store(player, root_draft, 0, hash_key, r->bound, bitbase_score, 0, 0);
-  }
+  bitbase_decides(root_draft);
 
   for (int i = 0; i < r->count; i++) {
     const Move m = r->moves[i];
@@ -253,9 +238,7 @@ void Searcher::search_root() {
             std::memory_order_relaxed);
       r->best_score = a;
       r->best_move = m;
-      r->pv[0] = m;
-      for (int j = 1; j < c->pv_length; j++) r->pv[j] = c->pv[j];
-      r->pv_length = c->pv_length;
+      set_pv(*r, 0, m, *c);
       print_pv(a);
       if (a > r->alpha) {
         if (a >= r->beta) {
@@ -330,8 +313,9 @@ void start_search(Searcher& s, const SearchRequest& request) {
 // only when it names any of them. Returns their number.
 int build_root_list(Searcher& s) {
   PlyRecord& root = s.stack[0];
-  root.count = 0;
-  int legal = s.gen_legal_moves();
+  MoveList legal_moves;
+  int legal = root.count = s.gen_legal_moves(legal_moves);
+  std::copy(legal_moves.moves, legal_moves.moves + legal, root.moves);
   if (active_request.root_filter_count > 0) root.count = legal = keep_filtered_moves(root, legal);
   for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
@@ -438,6 +422,7 @@ void deepen(Searcher& s) {
     first_iteration_done.store(true, std::memory_order_relaxed);
 
     const int w = root.best_score;
+    const bool exact = w > window.alpha && w < window.beta;
     reorder_root(root);
 
     const bool aborted = abort_search.load() != 0;
@@ -450,6 +435,9 @@ void deepen(Searcher& s) {
     // Input read by an earlier poll waits in pending_input: poll only while
     // nothing has stopped the search, so that it is never overwritten.
     if (!aborted && !abort_search.load()) poll_search(s);
+    if (active_request.mate_moves > 0 && !aborted && exact && w > 0 && is_exact_mate(w) &&
+        mate_in_moves(w) <= active_request.mate_moves)
+      break;  // the mate asked for is found
     if (abort_search.load() || iteration_depth >= active_request.limits.max_depth ||
         iteration_depth >= MAX_PLY)  // deeper iterations than the stack has records make no sense
       break;

@@ -1,7 +1,7 @@
 // The search driver: the one entry point of the search.
 #pragma once
-#include "board/searcher.h"
 #include "search/search_request.h"
+#include "search/searcher.h"
 
 // Searches the position of s (the search Searcher) as request asks and
 // returns the move to play, or 0 when the side to move has no legal move.
@@ -9,10 +9,6 @@
 Move find_best_move(Searcher& s, const SearchRequest& request);
 
 #include <atomic>
-
-// Sets a child's window, node type and the state it is entered in (the
-// states are in search/search_params.h; STATE_NULL is 8).
-void set_child(PlyRecord& c, int alpha, int beta, int node_type, int state = 8);
 
 #include "search/search_listener.h"
 
@@ -59,7 +55,7 @@ extern SearchSettings search_settings;
 // A new position is on the game board: both scores become its material
 // balance (100 per pawn unit, White's view), the next budget is doubled, and
 // the book is asked again from its ply on.
-void note_new_position(const Searcher& board);
+void note_new_position(const Position& board);
 
 // Driver values read by the input poll and the stop rules.
 extern std::atomic<int> iteration_depth;  // current iteration in plies
