@@ -32,6 +32,8 @@ constexpr SearchState loop_state(SearchState state, bool full_window) {
 // Input poll (the soft stop rule is SOFT_STOP_PERCENT in search/search_limits.h).
 inline constexpr uint64_t POLL_INTERVAL = 25000;  // nodes between two input polls
 inline constexpr uint64_t POLL_CHECK_STEP = 256;  // with helpers: own nodes between two looks at the total
+inline constexpr uint64_t QS_POLL_STEP = 256;     // own quiescence nodes between two poll tests (a power of two)
+static_assert((QS_POLL_STEP & (QS_POLL_STEP - 1)) == 0);
 
 // Null move: its child is searched at depth - 32, three plies below a normal
 // child; its cutoffs are stored only from nodes deeper than four plies.
