@@ -19,6 +19,7 @@ struct GameState {
   int game_result = 0;    // 0 in progress, 1 White won, 2 Black won, 3 drawn
   bool ponder = false;    // think on the opponent's time (hard / easy)
   int resign_value = 600; // resign below minus this many centipawns
+  std::string opponent_name;  // as the interface's name command gave it
 };
 // Every score lies well inside this, so a threshold beyond it means the same
 // as the limit, and negating it stays defined.

@@ -163,9 +163,8 @@ bool apply_root_exclusions(SearchRequest& request) {
 }
 
 int xboard_score(int score) {
-  if (score <= MATE_BOUND && score >= -MATE_BOUND) return score;
-  const int ply = (MATE_SCORE - MATE_PLY_STEP - std::abs(score)) / MATE_PLY_STEP;
-  const int moves = (std::max(ply, 1) + 1) / 2;
+  if (!is_exact_mate(score)) return score;
+  const int moves = mate_in_moves(score);
   return score > 0 ? XBOARD_MATE + moves : -XBOARD_MATE - moves;
 }
 

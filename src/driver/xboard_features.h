@@ -39,7 +39,8 @@ bool include_root_move(const char* word);
 bool apply_root_exclusions(SearchRequest& request);
 
 // A score in XBoard's convention: centipawns, or 100000 + N for a mate in N
-// moves (-100000 - N when mated), which XBoard shows as #N.
+// moves (-100000 - N when mated), which XBoard shows as #N. A bitbase win
+// whose distance is not exact stays a large centipawn score.
 int xboard_score(int score);
 
 // Coordinate text of a move (e2e4, e7e8q), which every GUI reads.

@@ -225,10 +225,7 @@ Outcome cmd_include(const Args& a) {
 // The user takes back his last move and the engine's before it, and stays
 // on move with the same colours.
 Outcome cmd_remove(const Args&) {
-  for (int k = 0; k < 2 && game.hply > 0; ++k) {
-    take_back_game_move();
-    game_state.game_result = 0;
-  }
+  for (int k = 0; k < 2 && take_back_game_move(); ++k) game_state.game_result = 0;
   return Outcome::CONTINUE;
 }
 Outcome cmd_post(const Args&) { post_thinking = true; return Outcome::CONTINUE; }
@@ -277,7 +274,8 @@ Outcome cmd_bk(const Args&) {
 }
 
 Outcome cmd_undo(const Args&) {
-  take_back_game_move();
+  if (!take_back_game_move() && game_plies() > 0)
+    print("Error (the game record keeps only the last %d plies): undo\n", GAME_RECORD_SIZE);
   game_state.engine_side = NEUTRAL;
   return Outcome::CONTINUE;
 }
@@ -308,6 +306,17 @@ Outcome cmd_result(const Args& a) {
   else if (r && std::strcmp(r, "0-1") == 0) game_state.game_result = 2;
   else if (r && std::strcmp(r, "1/2-1/2") == 0) game_state.game_result = 3;
   return Outcome::taking(a.available);  // the comment words go with it
+}
+
+// XBoard names the opponent (feature name=1): the name is the rest of the
+// line, however many words, and none of them is run as a command.
+Outcome cmd_name(const Args& a) {
+  game_state.opponent_name.clear();
+  for (size_t k = 0; k < a.available; ++k) {
+    if (k > 0) game_state.opponent_name += ' ';
+    game_state.opponent_name += a.arg(k);
+  }
+  return Outcome::taking(a.available);
 }
 
 Outcome cmd_ht(const Args& a) { print("ht %u\n", tt_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
@@ -420,6 +429,7 @@ constexpr CommandRow COMMANDS[] = {
     {"exit", 0, cmd_exit},
     {"quit", 0, cmd_quit},
     {"result", -1, cmd_result},
+    {"name", -1, cmd_name},
     {"ht", 1, cmd_ht},
     {"pht", 1, cmd_pht},
     {"eht", 1, cmd_eht},
@@ -474,11 +484,12 @@ bool ends_the_game(const std::string& line) {
 // Whether the line that stopped the engine's own search ends or leaves the
 // game (new, force, result, quit): the move found is then not played. Every
 // line but a status request (and a ping, which waits for the move without
-// stopping the search) stops the search and is held, so the stopping line is
-// the first other one held behind `from`, the held text's length when the
-// search began; the lines behind it run after the move.
-bool move_withheld(size_t from) {
+// stopping the search) stops the search and is held, and the lines held
+// before the search are its waiting input too, so the stopping line is the
+// first other one held; the lines behind it run after the move.
+bool move_withheld() {
   const std::string& held = held_input.pending_text;
+  size_t from = 0;
   while (from < held.size()) {
     const size_t end = held.find('\n', from);
     const std::string line = held.substr(from, end == std::string::npos ? std::string::npos : end - from);
@@ -493,17 +504,12 @@ bool move_withheld(size_t from) {
 // searches, plays the move, and may resign or ponder.
 void engine_turn() {
   if (game_state.engine_side != game.player || game_state.game_result != 0 || analyzing) return;
-  if (game.hply >= GAME_HISTORY_LIMIT) {
-    print("Error (game record is full): cannot search\n");
-    return;
-  }
   begin_search(SearchKind::OWN_MOVE);
-  const size_t held_before = held_input.pending_text.size();
   Move move = search_game(clock_request());
   search_kind = SearchKind::OTHER;
   // The game was ended or abandoned while the engine thought: a move printed
   // now would land in the interface's next game.
-  if (!move || move_withheld(held_before)) return;
+  if (!move || move_withheld()) return;
   char text[16];
   move_to_text(move, text);
   print("move %s\n", text);
@@ -514,8 +520,8 @@ void engine_turn() {
     print("resign\n");
     return;
   }
-  // Input that stopped the search is still waiting: a ponder search would
-  // never see it again, so it runs first.
+  // Input that stopped the search is still waiting: it runs first, rather
+  // than stop a ponder search at once.
   if (!game_state.ponder || game_state.game_result != 0 || input_waiting()) return;
 
   const Move ponder_move = legal_table_move(game, tt_lookup_move(game.player, game.hash_key));
@@ -538,9 +544,9 @@ void engine_turn() {
 // starting with "." asks for the status line, anything else stops the search.
 class XboardProtocol : public Protocol {
  public:
-  // Lines that waited during a search arrive together; each still runs as its
-  // own list, so that a command taking the rest of its list (result and its
-  // comment) cannot swallow the commands on the lines after it.
+  // Each line of text runs as its own list, so that a command taking the
+  // rest of its list (result and its comment) cannot swallow the commands on
+  // the lines after it.
   bool run_input(std::string& text) override {
     for (size_t at = 0; at < text.size();) {
       size_t end = text.find('\n', at);

@@ -48,8 +48,8 @@ constexpr int bound_of(int score, int alpha, int beta) {
 struct HashTables {
   TTBucket* tt_table[2] = {nullptr, nullptr};  // indexed by the side to move
   uint32_t tt_mask = 0;                        // buckets per side array - 1
-  // Age written into every entry stored during the current search: hply & 31,
-  // set by the search driver when a search starts.
+  // Age written into every entry stored during the current search: the
+  // game ply & 31, set by the search driver when a search starts.
   std::atomic<int> search_age{0};
 };
 extern HashTables hash_tables;
@@ -96,6 +96,9 @@ uint32_t tt_size_command(int megabytes);
 int tt_size_within(uint64_t bytes);
 // Bytes the table takes now, both side arrays.
 uint64_t tt_bytes();
+// How full the table is with this search's entries, per mille, from a sample
+// of the first entries of both side arrays.
+int tt_hashfull();
 
 // ---- probe and store ----
 

@@ -1,7 +1,9 @@
 // Quiescence search: captures that do not lose material, every evasion when in
 // check, and for a short while quiet checks that do not hang the checker. The
 // static evaluation is the stand-pat score. One loop walks the explicit stack;
-// it never probes the hash table and never stops for abort_search.
+// it never probes the hash table. Its nodes count toward the input poll like
+// any others, and a stopped search unwinds it at once: a capture sequence
+// with many promotions can run for seconds.
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
@@ -9,6 +11,7 @@
 #include "search/search_driver.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
+#include "search/threads.h"
 
 // Node entry; true when the node already has its result.
 bool Searcher::qsearch_enter() {
@@ -16,9 +19,12 @@ bool Searcher::qsearch_enter() {
   start_node();
   bump(search_stats.nodes);
   bump(search_stats.qnodes);
+  if (node_decided()) return true;
+  // The poll test costs more than a quiescence node: made every few hundred.
+  if ((search_stats.qnodes.own() & (QS_POLL_STEP - 1)) == 0 && poll_due()) return true;  // the score no longer counts
   // No table probe here; a bitbase answer is stored at draft 0, as a
   // quiescence node has no depth of its own left.
-  if (node_decided() || bitbase_decides(0)) return true;
+  if (bitbase_decides(0)) return true;
   if (in_check()) return false;  // no stand pat: every evasion is searched
 
   int s = evaluate_node(n->after_null ? EVAL_LAZY_ONLY : EVAL_LAZY_ALLOWED);
@@ -81,6 +87,10 @@ void Searcher::qsearch() {
       }
 
       case Q_CHILD_DONE: {
+        if (stop.load(std::memory_order_relaxed) || abort_search.load(std::memory_order_relaxed)) {
+          action = Q_RETURN;
+          break;
+        }
         PlyRecord* c = n + 1;
         const int a = -c->best_score;
         action = Q_MOVE_LOOP;

@@ -49,6 +49,10 @@ extern SearchMemory search_memory;
 struct SearchSettings {
   bool book_on = false;      // use the opening book
   bool egbb_loaded = false;  // the bitbase library answers probes
+  // Plies of the game before the first history record of the search board:
+  // a long game's board keeps only its latest plies, and the clock and the
+  // book count them all.
+  int history_base = 0;
 };
 extern SearchSettings search_settings;
 

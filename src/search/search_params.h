@@ -32,6 +32,8 @@ constexpr SearchState loop_state(SearchState state, bool full_window) {
 // Input poll (the soft stop rule is SOFT_STOP_PERCENT in search/search_limits.h).
 inline constexpr uint64_t POLL_INTERVAL = 25000;  // nodes between two input polls
 inline constexpr uint64_t POLL_CHECK_STEP = 256;  // with helpers: own nodes between two looks at the total
+inline constexpr uint64_t QS_POLL_STEP = 256;     // own quiescence nodes between two poll tests (a power of two)
+static_assert((QS_POLL_STEP & (QS_POLL_STEP - 1)) == 0);
 
 // Null move: its child is searched at depth - 32, three plies below a normal
 // child; its cutoffs are stored only from nodes deeper than four plies.
@@ -73,6 +75,20 @@ inline constexpr int QS_KING_ATTACK_ALPHA = 300;
 inline constexpr int MATE_PLY_STEP = 100;
 // Best score possible at a ply (mating at the next move).
 constexpr int mate_limit(int ply) { return MATE_SCORE - MATE_PLY_STEP * ply; }
+// A score beyond MATE_BOUND is a mate at a known distance when it lies on the
+// 100-per-ply steps of the mate scores; a bitbase win whose distance the
+// library no longer counts exactly lies between them.
+constexpr bool is_exact_mate(int score) {
+  const int a = score < 0 ? -score : score;
+  return a > MATE_BOUND && (MATE_SCORE - a) % MATE_PLY_STEP == 0;
+}
+// Moves to the mate of an exact mate score (at least 1), for the side that
+// mates or is mated alike.
+constexpr int mate_in_moves(int score) {
+  const int a = score < 0 ? -score : score;
+  const int ply = (MATE_SCORE - MATE_PLY_STEP - a) / MATE_PLY_STEP;
+  return ((ply < 1 ? 1 : ply) + 1) / 2;
+}
 
 // Aspiration windows and root bookkeeping.
 inline constexpr int ASPIRATION_FIRST = 200;  // around the first quiescence score and after a fail
