@@ -269,7 +269,8 @@ const InfoCase INFO_CASES[] = {
      "[^\n]*\ninfo depth 2 [^\n]* score mate 2 time [^\n]*pv g3g6 d8e8 g6h7\ninfo time",
      "info depth 2 score mate 3 time [^\n]*\ninfo depth 2 score mate 2 time [^\n]*\n"
      "info depth 2 score mate 2 time [^\n]*\ninfo depth 2 score mate 2 time [^\n]*\ninfo time"},
-    {"startpos", "go movetime 1300", "info depth [0-9]+ currmove [a-h][1-8][a-h][1-8] currmovenumber [0-9]+\n",
+    // Until stop: once the search has run a second, each root move it takes up.
+    {"startpos", "go infinite", "info depth [0-9]+ currmove [a-h][1-8][a-h][1-8] currmovenumber [0-9]+\n",
      "^((?!currmove)[^])*$"},
 };
 
@@ -281,6 +282,11 @@ TEST(UciFeatures, InfoLines) {
       EngineProcess engine;
       ASSERT_TRUE(engine.start(TALVERN_BINARY, folder.path()));
       ASSERT_TRUE(engine.write(std::string("uci\nposition ") + c.position + "\n" + c.go + "\n"));
+      if (std::string(c.go) == "go infinite") {
+        if (on) EXPECT_TRUE(engine.wait_for("currmovenumber"));
+        else EXPECT_FALSE(engine.wait_for("info depth 8 ") && engine.wait_for("currmove", 1500));
+        ASSERT_TRUE(engine.send("stop"));
+      }
       ASSERT_TRUE(engine.wait_for("bestmove "));
       const std::string out = engine.output().substr(engine.output().find("uciok\n") + 6);
       EXPECT_TRUE(std::regex_search(out, std::regex(on ? c.on : c.off))) << (on ? "on: " : "off: ") << c.go << "\n" << out;
