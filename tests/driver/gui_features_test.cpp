@@ -114,7 +114,7 @@ TEST_F(Features, HandshakeOffersTheFeaturesAndTheSettingsDialog) {
             "reuse=1 analyze=1 colors=0 name=1 memory=1 smp=1 exclude=1 egt=\"scorpio\" myname=\"Talvern 1.9\"\n"
             "feature option=\"Personality -combo other /// *test\"\n"
             "feature option=\"Hash -spin 2 1 2047\"\n"
-            "feature option=\"Threads -spin 1 1 4\"\n"
+            "feature option=\"Threads -spin 1 1 64\"\n"
             "feature option=\"Book -check 0\"\n"
             "feature option=\"Bitbase path -path ./egbb/\"\n"
             "feature option=\"MultiPV -spin 1 1 32\"\n"
@@ -125,7 +125,7 @@ TEST_F(Features, HandshakeOffersTheFeaturesAndTheSettingsDialog) {
   EXPECT_NE(out.find("MultiPV -spin 2 1 32\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Personality -combo *other /// test\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Hash -spin 64 1 2047\"\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Threads -spin 2 1 4\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Threads -spin 2 1 64\"\n"), std::string::npos) << out;
   EXPECT_NE(exchange("option Hash=63\noption Threads=1\nprotover 2\n").find("Hash -spin 32 1 2047\"\n"),
             std::string::npos);
   EXPECT_EQ(exchange("gui_features off\nprotover 2\n"), OLD_FEATURES);
