@@ -1,27 +1,27 @@
-// Attack queries answered from the piece lists, the square-difference table
+// Attack queries answered from the piece masks, the square-difference table
 // and the occupancy mask (for the squares between two on a line): no moves
 // are generated and no arrays built.
+#include "board/bitboard.h"
 #include "board/searcher.h"
 
 namespace {
 
+// Every kind is tested with one mask AND; the sliders' reaches are computed
+// only when the side has such a slider at all.
 template <int SIDE>
 int attacked_by(const Searcher& b, Square s) {
   constexpr int base = SIDE * 6;
-  if (SIDE == WHITE) {
-    if (b.board[s - 17] == WPAWN || b.board[s - 15] == WPAWN) return 1;
-  } else {
-    if (b.board[s + 17] == BPAWN || b.board[s + 15] == BPAWN) return 1;
-  }
-  for (const PieceNode* n = b.plist[WKNIGHT + base]; n; n = n->next)
-    if (attack_table[s - n->square].flags & 0x10) return 1;
-  constexpr int sliders[3][2] = {{WBISHOP + base, 0x08}, {WROOK + base, 0x04}, {WQUEEN + base, 0x02}};
-  for (const auto& kind : sliders)
-    for (const PieceNode* n = b.plist[kind[0]]; n; n = n->next) {
-      const AttackEntry& e = attack_table[s - n->square];
-      if ((e.flags & kind[1]) && b.path_clear(n->square, s, e.step)) return 1;
-    }
-  return (attack_table[s - b.plist[WKING + base]->square].flags & 0x01) ? 1 : 0;
+  const int i = sq64(s);
+  const uint64_t* men = b.piece_masks;
+  if (step_attacks.pawn[1 - SIDE][i] & men[WPAWN + base]) return 1;
+  if (step_attacks.knight[i] & men[WKNIGHT + base]) return 1;
+  if (step_attacks.king[i] & men[WKING + base]) return 1;
+  const uint64_t queens = men[WQUEEN + base];
+  if (const uint64_t diagonal = men[WBISHOP + base] | queens)
+    if (bishop_attacks(b.occupied, i) & diagonal) return 1;
+  if (const uint64_t straight = men[WROOK + base] | queens)
+    if (rook_attacks(b.occupied, i) & straight) return 1;
+  return 0;
 }
 
 }  // namespace

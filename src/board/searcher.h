@@ -109,6 +109,10 @@ class Searcher {
   // One bit per non-empty on-board square (square_bit), kept by make/unmake:
   // the first man along a line is then a mask and a bit scan away.
   uint64_t occupied = 0;
+  // The same per piece code (an EDGE mark on the board has one too), and per
+  // side: the men that attack a square are then a few masks ANDed.
+  uint64_t piece_masks[16] = {};
+  uint64_t side_masks[2] = {0, 0};
   PlyRecord* pstack;
   HistoryEntry hstack[MAX_HISTORY];
   PlyRecord stack[MAX_PLY];
