@@ -12,13 +12,17 @@ else
   CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: all configure run test test-threads bench book bitbases perft-full clean
+.PHONY: all configure run test test-threads bench bench-signature book bitbases perft-full install clean
 
 # The Polyglot book of Debian's gnuchess-book package, turned into book.dat.
 POLYGLOT_BOOK ?= /usr/share/games/gnuchess/book.bin
 
+# EXE=path also writes the engine there (the build step of testers' scripts).
 all: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern talvern-book
+ifdef EXE
+	cp $(BUILD_DIR)/talvern $(EXE)
+endif
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_ARGS) >/dev/null
@@ -45,6 +49,18 @@ bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
 	./$(BUILD_DIR)/talvern_bench
 
+# The search bench's node count against the one the repository records in
+# tools/bench/signature (changed on purpose with the commit that changes the
+# search); a difference fails with both counts.
+bench-signature: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
+	@want=$$(cat tools/bench/signature); \
+	line=$$(./$(BUILD_DIR)/talvern_bench search); echo "$$line"; \
+	got=$$(echo "$$line" | sed -n 's/.* nodes \([0-9]*\),.*/\1/p'); \
+	if [ "$$got" != "$$want" ]; then \
+	  echo "bench signature differs: nodes $$got, tools/bench/signature records $$want"; exit 1; fi; \
+	echo "bench signature: nodes $$got, as recorded"
+
 # Every 3- and 4-man bitbase and the library that reads them, into egbb/ or
 # the folder given as EGBB_DIR=path.
 EGBB_DIR ?= egbb
@@ -63,6 +79,23 @@ perft-full: configure
 	@test -r $(PERFT_SUITE) || { echo "perft-full: cannot read $(PERFT_SUITE); name the suite with PERFT_SUITE=file.epd"; exit 1; }
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
 	./$(BUILD_DIR)/talvern_bench perft-suite $(PERFT_SUITE) $(PERFT_DEPTH)
+
+# The engine into PREFIX/bin and its files into PREFIX/share/talvern, where
+# it looks for what the working folder lacks: a GUI can start `talvern` from
+# any folder. The book and the bitbases go along when they have been built
+# (make book, make bitbases). DESTDIR stages the whole tree elsewhere.
+PREFIX ?= /usr/local
+SHARE_DIR = $(DESTDIR)$(PREFIX)/share/talvern
+install: all
+	install -d $(DESTDIR)$(PREFIX)/bin $(SHARE_DIR)/personality
+	install -m 755 $(BUILD_DIR)/talvern $(DESTDIR)$(PREFIX)/bin/talvern
+	install -m 644 talvern.ini $(SHARE_DIR)/talvern.ini
+	install -m 644 personality/*.per $(SHARE_DIR)/personality/
+	if [ -f book.dat ]; then install -m 644 book.dat $(SHARE_DIR)/book.dat; fi
+	if [ -f egbb/egbbso.so ]; then \
+	  install -d $(SHARE_DIR)/egbb && \
+	  for f in egbb/egbbso.so egbb/*.egbb; do [ -f "$$f" ] && install -m 644 "$$f" $(SHARE_DIR)/egbb/; done; \
+	fi; true
 
 clean:
 	rm -rf build

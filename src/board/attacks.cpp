@@ -2,14 +2,14 @@
 // and the occupancy mask (for the squares between two on a line): no moves
 // are generated and no arrays built.
 #include "board/bitboard.h"
-#include "board/searcher.h"
+#include "board/position.h"
 
 namespace {
 
 // Every kind is tested with one mask AND; the sliders' reaches are computed
 // only when the side has such a slider at all.
 template <int SIDE>
-int attacked_by(const Searcher& b, Square s) {
+int attacked_by(const Position& b, Square s) {
   constexpr int base = SIDE * 6;
   const int i = sq64(s);
   const uint64_t* men = b.piece_masks;
@@ -26,7 +26,7 @@ int attacked_by(const Searcher& b, Square s) {
 
 }  // namespace
 
-int Searcher::attacked(int side, Square s) const {
+int Position::attacked(int side, Square s) const {
   if (side == WHITE) return attacked_by<WHITE>(*this, s);
   if (side == BLACK) return attacked_by<BLACK>(*this, s);
   return 0;
@@ -36,7 +36,7 @@ int Searcher::attacked(int side, Square s) const {
 // that king was safe before a move that is neither a king move nor en
 // passant, the one line to look down is the one through the from square.
 // Before the first recorded move nothing is known: that one is tested in full.
-int Searcher::mover_king_attacked(bool was_in_check) const {
+int Position::mover_king_attacked(bool was_in_check) const {
   const Move m = hstack[hply - 1].move;
   if (was_in_check || hply < 2 || piece_kind[move_piece(m)] == KING || (m & MOVE_EP))
     return attacked(player, king_square(opponent));
@@ -49,13 +49,13 @@ int Searcher::mover_king_attacked(bool was_in_check) const {
   return piece_color[c] == player && (piece_mask[c] & attack_table[s - k].flags & 0x0E) ? 1 : 0;
 }
 
-int Searcher::line_blocked(Square a, Square b) const {
+int Position::line_blocked(Square a, Square b) const {
   int step = attack_table[b - a].step;
   if (step == 0) return 1;
   return path_clear(a, b, step) ? 0 : 1;
 }
 
-int Searcher::pinned_direction(Square s, int side) const {
+int Position::pinned_direction(Square s, int side) const {
   Square k = king_square(side);
   int d = attack_table[s - k].step;
   if (d == 0) return 0;

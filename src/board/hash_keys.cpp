@@ -1,7 +1,7 @@
 // Zobrist keys of the position hash. These are fixed data, never generated
 // at run time: opening-book files are keyed by them, so changing one value
 // makes every existing book unreadable.
-#include "board/searcher.h"
+#include "board/position.h"
 
 const uint64_t piece_key[14][64] = {
   {  // _

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "board/pcsq.h"
-#include "board/searcher.h"
+#include "board/position.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ constexpr CastleMask castle_mask;
     nt->square = (from);                \
   } while (0)
 
-int Searcher::check_status(Move move, int& square) const {
+int Position::check_status(Move move, int& square) const {
   Square f = move_from(move), t = move_to(move);
   int p = move_promotion(move);
   int w = p ? p : board[f];
@@ -115,7 +115,7 @@ int Searcher::check_status(Move move, int& square) const {
 
 // Flattened: check_status and the list links are worth inlining here, the
 // hottest caller.
-[[gnu::flatten]] void Searcher::do_move(const Move& move) {
+[[gnu::flatten]] void Position::do_move(const Move& move) {
   assert(hply < MAX_HISTORY);
   HistoryEntry& h = hstack[hply];
   const Square f = move_from(move), t = move_to(move);
@@ -220,7 +220,7 @@ int Searcher::check_status(Move move, int& square) const {
   assert(validate());
 }
 
-void Searcher::undo_move() {
+void Position::undo_move() {
   assert(hply > 0);
   hply--;
   player ^= 1;
@@ -288,7 +288,7 @@ void Searcher::undo_move() {
   assert(validate());
 }
 
-void Searcher::copy_from(const Searcher& src) {
+void Position::copy_from(const Position& src) {
   auto own = [&](const PieceNode* n) { return n ? square_node[n->square] : nullptr; };
   for (Square s = 0; s < 128; s++) {
     if (!on_board(s)) continue;
@@ -310,7 +310,6 @@ void Searcher::copy_from(const Searcher& src) {
   epsquare = src.epsquare;
   fifty = src.fifty;
   hply = src.hply;
-  ply = src.ply;
   hash_key = src.hash_key;
   pawn_hash_key = src.pawn_hash_key;
   occupied = src.occupied;
@@ -324,9 +323,5 @@ void Searcher::copy_from(const Searcher& src) {
   }
   for (int c = 0; c < 15; c++) man_count[c] = src.man_count[c];
   all_man_count = src.all_man_count;
-  pstack = stack + ply;
   for (int i = 0; i <= hply && i < MAX_HISTORY; i++) hstack[i] = src.hstack[i];
-
-  for (int i = 0; i <= ply && i < MAX_PLY; i++)
-    static_cast<PlyShared&>(stack[i]) = static_cast<const PlyShared&>(src.stack[i]);
 }

@@ -1,10 +1,10 @@
-// Move generators. Each appends to the move list of the current ply record
-// in a fixed order (lists from the head, directions in the orders below);
+// Move generators. Each writes its moves where the caller says, in a fixed
+// order (lists from the head, directions in the orders below);
 // the pickers keep that order among equal scores. The guard bands stop
 // every walk, so no square is range-checked.
 #include <cassert>
 
-#include "board/searcher.h"
+#include "board/position.h"
 
 namespace {
 
@@ -38,13 +38,14 @@ struct Side {
 template <int US>
 struct Gen {
   using S = Side<US>;
-  Searcher& b;
+  const Position& b;
+  Move* const start;
   Move* out;
 
-  explicit Gen(Searcher& s) : b(s), out(s.pstack->moves + s.pstack->count) {}
-  ~Gen() {
-    b.pstack->count = int32_t(out - b.pstack->moves);
-    assert(b.pstack->count <= MAX_MOVES);
+  Gen(const Position& s, Move* list) : b(s), start(list), out(list) {}
+  int written() const {
+    assert(out - start <= MAX_MOVES);
+    return int(out - start);
   }
 
   bool enemy(Square s) const { return piece_color[b.board[s]] == S::THEM; }
@@ -317,24 +318,42 @@ struct Gen {
   }
 };
 
+template <void (Gen<WHITE>::*W)(), void (Gen<BLACK>::*B)()>
+int generate(const Position& p, Move* out) {
+  if (p.player == WHITE) {
+    Gen<WHITE> g(p, out);
+    (g.*W)();
+    return g.written();
+  }
+  Gen<BLACK> g(p, out);
+  (g.*B)();
+  return g.written();
+}
+
 }  // namespace
 
-void Searcher::gen_captures() {
-  if (player == WHITE) Gen<WHITE>(*this).captures();
-  else Gen<BLACK>(*this).captures();
+int Position::gen_captures(Move* out) const {
+  return generate<&Gen<WHITE>::captures, &Gen<BLACK>::captures>(*this, out);
 }
 
-void Searcher::gen_noncaptures() {
-  if (player == WHITE) Gen<WHITE>(*this).noncaptures();
-  else Gen<BLACK>(*this).noncaptures();
+int Position::gen_noncaptures(Move* out) const {
+  return generate<&Gen<WHITE>::noncaptures, &Gen<BLACK>::noncaptures>(*this, out);
 }
 
-void Searcher::gen_all() {
-  gen_captures();
-  gen_noncaptures();
+int Position::gen_all(Move* out) const {
+  const int n = gen_captures(out);
+  return n + gen_noncaptures(out + n);
 }
 
-bool Searcher::leaves_king_safe(Move m) {
+int Position::gen_checks(Move* out) const {
+  return generate<&Gen<WHITE>::checks, &Gen<BLACK>::checks>(*this, out);
+}
+
+int Position::gen_evasions(Move* out) const {
+  return generate<&Gen<WHITE>::evasions, &Gen<BLACK>::evasions>(*this, out);
+}
+
+bool Position::leaves_king_safe(Move m) {
   // Taking the king (a set-up where the side not to move is in check) ends
   // the game whatever it exposes; making it would leave a side without one.
   if (piece_kind[move_captured(m)] == KING) return true;
@@ -344,24 +363,3 @@ bool Searcher::leaves_king_safe(Move m) {
   return safe;
 }
 
-int Searcher::gen_legal_moves() {
-  PlyRecord& r = *pstack;
-  const int start = r.count;
-  gen_all();
-  if (hply >= MAX_HISTORY) return r.count - start;
-  int kept = start;
-  for (int i = start; i < r.count; i++)
-    if (leaves_king_safe(r.moves[i])) r.moves[kept++] = r.moves[i];
-  r.count = kept;
-  return kept - start;
-}
-
-void Searcher::gen_checks() {
-  if (player == WHITE) Gen<WHITE>(*this).checks();
-  else Gen<BLACK>(*this).checks();
-}
-
-void Searcher::gen_evasions() {
-  if (player == WHITE) Gen<WHITE>(*this).evasions();
-  else Gen<BLACK>(*this).evasions();
-}

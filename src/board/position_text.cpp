@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/searcher.h"
+#include "board/position.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ bool placement_char(char c) { return letter_code(c) >= 0 || (c >= '0' && c <= '9
 
 }  // namespace
 
-bool Searcher::set_fen(const char* text) {
+bool Position::set_fen(const char* text) {
   Cursor in{text ? text : ""};
   int placed[128];
   for (Square s = 0; s < 128; s++) placed[s] = EMPTY;
@@ -142,9 +142,9 @@ bool Searcher::set_fen(const char* text) {
   return true;
 }
 
-void Searcher::set_start_position() { set_fen(START_FEN); }
+void Position::set_start_position() { set_fen(START_FEN); }
 
-void Searcher::mirror() {
+void Position::mirror() {
   auto flip = [](int c) {
     if (c >= WKING && c <= WPAWN) return c + 6;
     if (c >= BKING && c <= BPAWN) return c - 6;
@@ -163,7 +163,7 @@ void Searcher::mirror() {
   init_position();
 }
 
-std::string Searcher::board_text() const {
+std::string Position::board_text() const {
   std::string text = "\n";
   for (int rank = 7; rank >= 0; rank--) {
     text += '\t';
@@ -234,21 +234,16 @@ std::string move_fields_text(Move move) {
   return text;
 }
 
-int Searcher::match_move(Move& move) {
+int Position::match_move(Move& move) {
   if (hply >= MAX_HISTORY) return 0;
   Move wanted = move;
   if (int kind = move_promotion(wanted)) {
     int code = kind + 6 * player;
     wanted = (wanted & ~Move(0x0F000000)) | (Move(code & 15) << 24);
   }
-  pstack->count = 0;
-  gen_all();
-  for (int i = 0; i < pstack->count; i++) {
-    const Move m = pstack->moves[i];
-    if ((m & MOVE_MATCH_MASK) != (wanted & MOVE_MATCH_MASK)) continue;
-    if (!leaves_king_safe(m)) return 0;
-    move = m;
-    return 1;
-  }
-  return 0;
+  MoveList legal;
+  const auto named = [&](Move m) { return (m & MOVE_MATCH_MASK) == (wanted & MOVE_MATCH_MASK); };
+  if (gen_legal_moves(legal, named) == 0) return 0;
+  move = legal.moves[0];
+  return 1;
 }

@@ -1,7 +1,7 @@
 // Move validity for moves that come from elsewhere (hash table, killers,
 // the principal variation), and the static exchange evaluator.
 #include "board/bitboard.h"
-#include "board/searcher.h"
+#include "board/position.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ inline bool path_empty(const int* board, Square from, Square to) {
 
 }  // namespace
 
-int Searcher::is_pseudo_legal(Move move) const {
+int Position::is_pseudo_legal(Move move) const {
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move), p = move_promotion(move);
   if (!on_board(f) || !on_board(t) || f == t) return 0;
@@ -116,7 +116,7 @@ constexpr Square NO_MAN = -1;
 
 }  // namespace
 
-int Searcher::see(Move move) const {
+int Position::see(Move move) const {
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move);
   if (piece_color[m] > BLACK) return 0;
@@ -218,6 +218,6 @@ int Searcher::see(Move move) const {
   return (side == us ? low : high) * 100;
 }
 
-int Searcher::see_bound(Move move) const {
+int Position::see_bound(Move move) const {
   return piece_color[move_piece(move)] > BLACK ? 0 : see_value[move_captured(move)] * 100;
 }

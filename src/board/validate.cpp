@@ -1,9 +1,9 @@
-// Full consistency check of a Searcher's board state, for tests and for the
+// Full consistency check of a Position's board state, for tests and for the
 // debug-build assertions around make/unmake.
 #include "board/pcsq.h"
-#include "board/searcher.h"
+#include "board/position.h"
 
-bool Searcher::validate() const {
+bool Position::validate() const {
   if (player != 0 && player != 1) return false;
   if (opponent != 1 - player) return false;
   if (board != board_store + 48) return false;

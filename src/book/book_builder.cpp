@@ -31,7 +31,7 @@ void PositionTable::grow() {
     if (e.used) at(e.key) = e;
 }
 
-bool set_book_position(Searcher& s, const char* fen) {
+bool set_book_position(Position& s, const char* fen) {
   s.player = WHITE;  // a side field that names no side means White
   if (!s.set_fen(fen)) return false;
   for (int file = 0; file < 8; ++file)
@@ -40,7 +40,7 @@ bool set_book_position(Searcher& s, const char* fen) {
   return !s.attacked(s.player, s.king_square(s.opponent));
 }
 
-GameOutcome BookBuilder::add_game(Searcher& s, const PgnGame& game, std::string& problem) {
+GameOutcome BookBuilder::add_game(Position& s, const PgnGame& game, std::string& problem) {
   problem.clear();
   if (game.result == PGN_NO_RESULT) return GAME_NO_RESULT;
   if (game.fen.empty()) {
@@ -50,7 +50,7 @@ GameOutcome BookBuilder::add_game(Searcher& s, const PgnGame& game, std::string&
     return GAME_BAD_FEN;
   }
   reached_.clear();
-  const int plies = std::min(game.move_count(), int(Searcher::MAX_GAME_PLIES));
+  const int plies = std::min(game.move_count(), int(Position::MAX_GAME_PLIES));
   for (int i = 0; i < plies; ++i) {
     Move move = 0;
     SanStatus status = parse_san(s, game.move(i), move);

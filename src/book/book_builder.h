@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "book/book_format.h"
 #include "book/pgn_reader.h"
 
@@ -32,7 +32,7 @@ class PositionTable {
 
 // Sets s to a FEN position the engine can play from: one king a side, no
 // pawn on the first or last rank, the side not to move not in check.
-bool set_book_position(Searcher& s, const char* fen);
+bool set_book_position(Position& s, const char* fen);
 
 enum GameOutcome : int { GAME_COUNTED = 0, GAME_NO_RESULT = 1, GAME_BAD_FEN = 2, GAME_BAD_MOVE = 3 };
 
@@ -43,7 +43,7 @@ class BookBuilder {
   // Plays the game's moves on s; counts its result for each position reached
   // within max_ply plies only when every move is legal and the result known.
   // Otherwise nothing is counted and `problem` says why.
-  GameOutcome add_game(Searcher& s, const PgnGame& game, std::string& problem);
+  GameOutcome add_game(Position& s, const PgnGame& game, std::string& problem);
 
   // The records of positions played at least min_games times, by section.
   void collect(std::vector<BookEntry> sections[2]) const;

@@ -73,9 +73,9 @@ bool read_options(int argc, char** argv, Options& o, const std::string& verb, st
   return true;
 }
 
-std::unique_ptr<Searcher> new_board() {
+std::unique_ptr<Position> new_board() {
   init_pcsq();
-  auto s = std::make_unique<Searcher>();
+  auto s = std::make_unique<Position>();
   s->set_start_position();
   return s;
 }

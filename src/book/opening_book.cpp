@@ -120,26 +120,25 @@ bool find_book_entry(const OpeningBook& book, int section, uint64_t key, BookEnt
   return false;
 }
 
-Move choose_book_move(Searcher& s, const OpeningBook& book, BookRandom& random, BookOutput out) {
+Move choose_book_move(Position& s, const Move* moves, int count, const OpeningBook& book,
+                      BookRandom& random, BookOutput out) {
   struct Candidate {
     BookEntry entry;
     bool found;
     Move move;
     int weight;
   };
-  // One move must be made on top of the position, one ply deeper.
-  if (!book.file || s.history_room() < 1 || s.ply + 1 >= MAX_PLY) return 0;
+  // One move must be made on top of the position.
+  if (!book.file || s.history_room() < 1) return 0;
   Candidate table[MAX_MOVES];
-  const int count = std::min<int>(s.pstack->count, MAX_MOVES);
+  count = std::min(count, MAX_MOVES);
   const int side = s.player;
   int total = 0;  // at most 256 moves of 3 * 65535 games
   bool any_found = false;
   for (int i = 0; i < count; ++i) {
     Candidate& c = table[i];
-    c = {BookEntry{}, false, s.pstack->moves[i], 0};
+    c = {BookEntry{}, false, moves[i], 0};
     s.do_move(c.move);
-    s.ply++;
-    s.pstack++;
     // A move that repeats a position would hand the opponent a draw claim:
     // it is not looked up.
     if (!s.is_draw() && find_book_entry(book, side, s.hash_key, c.entry)) {
@@ -148,8 +147,6 @@ Move choose_book_move(Searcher& s, const OpeningBook& book, BookRandom& random, 
       total += c.weight;
       any_found = true;
     }
-    s.pstack--;
-    s.ply--;
     s.undo_move();
   }
   for (int i = 0; i < count; ++i)
@@ -192,9 +189,9 @@ Move choose_book_move(Searcher& s, const OpeningBook& book, BookRandom& random, 
   return chosen;
 }
 
-void show_book(Searcher& s, const OpeningBook& book, BookRandom& random, BookOutput out) {
+void show_book(Position& s, const OpeningBook& book, BookRandom& random, BookOutput out) {
   if (!book.file || s.history_room() < 1) return;
-  s.pstack->count = 0;
-  s.gen_legal_moves();
-  choose_book_move(s, book, random, out);
+  MoveList legal;
+  s.gen_legal_moves(legal);
+  choose_book_move(s, legal.moves, legal.count, book, random, out);
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "book/book_format.h"
 #include "book/book_random.h"
 
@@ -42,11 +42,12 @@ extern EngineBook engine_book;
 // Where the book table goes: the engine's print, or the book tool's stdout.
 using BookOutput = void (*)(const char* text);
 
-// Looks up the position after every move of s.pstack's list (the legal moves
-// of s), prints the table when any is in the book, and returns the chosen
-// move or 0. The position of s is unchanged afterwards.
-Move choose_book_move(Searcher& s, const OpeningBook& book, BookRandom& random, BookOutput out);
+// Looks up the position after every move of the list (legal moves of s),
+// prints the table when any is in the book, and returns the chosen move or
+// 0. The position of s is unchanged afterwards.
+Move choose_book_move(Position& s, const Move* moves, int count, const OpeningBook& book,
+                      BookRandom& random, BookOutput out);
 
-// The table for the position of s: its legal moves are generated into
-// s.pstack and the choice made is thrown away.
-void show_book(Searcher& s, const OpeningBook& book, BookRandom& random, BookOutput out);
+// The table for the position of s, over all its legal moves; the choice made
+// is thrown away.
+void show_book(Position& s, const OpeningBook& book, BookRandom& random, BookOutput out);

@@ -27,7 +27,7 @@ void put_be(unsigned char* p, uint64_t v, int bytes) {
 
 }  // namespace
 
-uint64_t polyglot_key(const Searcher& s) {
+uint64_t polyglot_key(const Position& s) {
   uint64_t key = 0;
   for (Square sq = 0; sq < 128; ++sq) {
     if (!on_board(sq)) continue;
@@ -66,7 +66,7 @@ void encode_polyglot_entry(const PolyglotEntry& e, unsigned char out[POLYGLOT_EN
   put_be(out + 12, e.learn, 4);
 }
 
-Move polyglot_move(Searcher& s, uint16_t code) {
+Move polyglot_move(Position& s, uint16_t code) {
   Square to = make_square((code >> 3) & 7, code & 7);
   Square from = make_square((code >> 9) & 7, (code >> 6) & 7);
   int promotion = PROMOTION_KIND[(code >> 12) & 7];

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/searcher.h"
+#include "board/position.h"
 
 inline constexpr int POLYGLOT_RANDOM_COUNT = 781;
 inline constexpr int POLYGLOT_ENTRY_BYTES = 16;
@@ -19,14 +19,14 @@ struct PolyglotEntry {
 };
 
 // The Polyglot key of the position of s.
-uint64_t polyglot_key(const Searcher& s);
+uint64_t polyglot_key(const Position& s);
 
 PolyglotEntry decode_polyglot_entry(const unsigned char in[POLYGLOT_ENTRY_BYTES]);
 void encode_polyglot_entry(const PolyglotEntry& e, unsigned char out[POLYGLOT_ENTRY_BYTES]);
 
 // The legal move of s that a Polyglot move code names, or 0. Castling is
 // coded as the king taking its own rook.
-Move polyglot_move(Searcher& s, uint16_t code);
+Move polyglot_move(Position& s, uint16_t code);
 
 // Reads a whole book, entries ordered by key. False with a message when the
 // file cannot be read or its size is not a multiple of 16 bytes.

@@ -10,7 +10,7 @@
 namespace {
 
 struct PolyglotWalk {
-  Searcher& s;
+  Position& s;
   const std::vector<PolyglotEntry>& entries;
   int max_ply;
   PositionTable table[2];
@@ -41,10 +41,10 @@ struct PolyglotWalk {
 
 }  // namespace
 
-void import_polyglot(Searcher& s, const std::vector<PolyglotEntry>& entries, int max_ply,
+void import_polyglot(Position& s, const std::vector<PolyglotEntry>& entries, int max_ply,
                      std::vector<BookEntry> sections[2], ImportReport& report) {
   s.set_start_position();
-  PolyglotWalk w{s, entries, max_ply > 0 ? max_ply : Searcher::MAX_GAME_PLIES, {}, {}, report};
+  PolyglotWalk w{s, entries, max_ply > 0 ? max_ply : Position::MAX_GAME_PLIES, {}, {}, report};
   w.walk();
   for (int side = 0; side < 2; ++side) {
     sections[side].clear();

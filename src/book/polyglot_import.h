@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "book/book_format.h"
 #include "book/polyglot.h"
 
@@ -18,5 +18,5 @@ struct ImportReport {
 // max_ply plies (0: as deep as the book goes). The Polyglot weight becomes
 // the played count, all of it wins, since the format keeps no results; a
 // position reached by several book moves keeps the largest weight.
-void import_polyglot(Searcher& s, const std::vector<PolyglotEntry>& entries, int max_ply,
+void import_polyglot(Position& s, const std::vector<PolyglotEntry>& entries, int max_ply,
                      std::vector<BookEntry> sections[2], ImportReport& report);

@@ -93,41 +93,18 @@ bool matches(const SanPattern& pat, Move m, int player) {
 
 }  // namespace
 
-SanStatus parse_san(Searcher& s, const char* text, Move& move) {
+SanStatus parse_san(Position& s, const char* text, Move& move) {
   SanPattern pat;
   if (!read_pattern(text, pat)) return SAN_NOT_A_MOVE;
   if (s.history_room() < 1) return SAN_ILLEGAL;
-  PlyRecord& list = *s.pstack;
-  list.count = 0;
-  s.gen_captures();
-  s.gen_noncaptures();
-  int found = 0;
-  for (int i = 0; i < list.count; ++i) {
-    Move m = list.moves[i];
-    if (!matches(pat, m, s.player)) continue;
-    s.do_move(m);
-    bool legal = !s.attacked(s.player, s.king_square(s.opponent));
-    s.undo_move();
-    if (!legal) continue;
-    if (++found == 1) move = m;
-  }
+  MoveList legal;
+  const int found = s.gen_legal_moves(legal, [&](Move m) { return matches(pat, m, s.player); });
   if (found == 0) return SAN_ILLEGAL;
+  move = legal.moves[0];
   return found == 1 ? SAN_OK : SAN_AMBIGUOUS;
 }
 
-namespace {
-
-// The legal moves of s, in generation order, into out; their count.
-int legal_moves(Searcher& s, Move* out) {
-  s.pstack->count = 0;
-  const int n = s.gen_legal_moves();
-  std::copy(s.pstack->moves, s.pstack->moves + n, out);
-  return n;
-}
-
-}  // namespace
-
-void move_to_san(Searcher& s, Move move, char* out) {
+void move_to_san(Position& s, Move move, char* out) {
   static constexpr const char* KIND_LETTERS = " KQRBNP";
   char* p = out;
   const Square from = move_from(move), to = move_to(move);
@@ -136,8 +113,9 @@ void move_to_san(Searcher& s, Move move, char* out) {
     std::strcpy(p, to > from ? "O-O" : "O-O-O");
     p += std::strlen(p);
   } else {
-    Move moves[MAX_MOVES];
-    int n = legal_moves(s, moves);
+    MoveList legal;
+    const int n = s.gen_legal_moves(legal);
+    const Move* moves = legal.moves;
     if (kind != PAWN) {
       *p++ = KIND_LETTERS[kind];
       bool other = false, same_file = false, same_rank = false;
@@ -164,8 +142,8 @@ void move_to_san(Searcher& s, Move move, char* out) {
   if (s.history_room() >= 2) {
     s.do_move(move);
     if (s.in_check()) {
-      Move replies[MAX_MOVES];
-      *p++ = legal_moves(s, replies) ? '+' : '#';
+      MoveList replies;
+      *p++ = s.gen_legal_moves(replies) ? '+' : '#';
     }
     s.undo_move();
   }

@@ -9,6 +9,8 @@
 
 #include "board/tokenize.h"
 #include "book/opening_book.h"
+#include "driver/bench_command.h"
+#include "driver/data_files.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
@@ -19,6 +21,7 @@
 #include "driver/xboard_protocol.h"
 #include "eval/bitbase.h"
 #include "eval/eval_cache.h"
+#include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
 
@@ -28,9 +31,19 @@ namespace {
 // damaged one is reported once and the engine plays without a book.
 void open_engine_book() {
   std::string problem;
-  BookOpenResult opened = open_book(engine_book.file, "book.dat", problem);
+  BookOpenResult opened = open_book(engine_book.file, find_data_file("book.dat").c_str(), problem);
   if (opened == BOOK_DAMAGED) print("book.dat is damaged: %s\n", problem.c_str());
   search_settings.book_on = opened == BOOK_OPENED;
+}
+
+// The shipped files that are not in the working folder are taken from beside
+// the binary; an egbb_path from the start-up file or the command line still
+// wins over the folder found here.
+void find_data_folders() {
+  const std::string personality = find_data_file("personality");
+  personality_folder = personality + "/";
+  const std::string egbb = find_data_file("egbb");
+  if (egbb != "egbb") startup_options.egbb_path = egbb + "/";
 }
 
 }  // namespace
@@ -49,6 +62,7 @@ void init_engine() {
   search_searcher = &searcher_pool[0];
   search_settings.egbb_loaded = false;
   spin_unlock(global_lock);
+  find_data_folders();
   tt_resize(256);
   eval_hash_resize(256);
   pawn_hash_resize(256);
@@ -62,7 +76,7 @@ void init_engine() {
 }
 
 bool read_ini() {
-  std::FILE* file = std::fopen("talvern.ini", "r");
+  std::FILE* file = std::fopen(find_data_file("talvern.ini").c_str(), "r");
   if (!file) {
     print("Talvern.ini not found!\n");
     return false;
@@ -75,6 +89,8 @@ bool read_ini() {
 }
 
 int engine_main(int argc, char** argv) {
+  // Testers run `talvern bench` for a node count and a speed, with no input.
+  if (argc > 1 && std::string(argv[1]) == "bench") return run_bench_command(argc, argv);
   open_log_file();
   init_engine();
   if (!read_ini()) return 0;

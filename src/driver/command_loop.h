@@ -11,4 +11,5 @@ void init_engine();
 bool read_ini();
 
 // The whole engine: start-up, command line, input loop. Returns the exit code.
+// `talvern bench [depth]` runs the search bench instead (bench_command.h).
 int engine_main(int argc, char** argv);

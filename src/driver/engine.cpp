@@ -1,5 +1,5 @@
 #include "driver/engine.h"
 
-Searcher game;
+Position game;
 GameState game_state;
 StartupOptions startup_options;

@@ -6,12 +6,12 @@
 #pragma once
 #include <string>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "search/threads.h"
 
 inline constexpr const char* VERSION_TEXT = "1.9";
 
-extern Searcher game;  // the board of the game in progress
+extern Position game;  // the board of the game in progress
 
 // The game as the command table plays it.
 struct GameState {

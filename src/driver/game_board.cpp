@@ -8,7 +8,7 @@
 namespace {
 
 // Scratch board on which a set-up is tried before the game board takes it.
-Searcher trial;
+Position trial;
 
 bool trial_position_is_sound(const std::string& fen) {
   trial.player = game.player;  // a side field that names no side keeps the game's
@@ -72,25 +72,18 @@ void take_back_game_move() {
   if (game.hply > 0) game.undo_move();
 }
 
-void copy_game_to_search() {
-  search_searcher->copy_from(game);
-  search_settings.engine_side = game_state.engine_side;
-}
+void copy_game_to_search() { search_searcher->set_root(game); }
 
-bool play_ponder_move(Move move) {
-  // A table move may come from a torn entry: it is played only when it
-  // matches a legal move of the position.
-  Searcher& s = *search_searcher;
+Move legal_table_move(Position& s, Move move) {
+  // A table move may come from a torn or colliding entry: only its squares
+  // and promotion are trusted, and only when they name a legal move.
+  if (!move || !on_board(move_from(move)) || !on_board(move_to(move))) return 0;
   Move typed = make_move(move_from(move), move_to(move), 0, 0, piece_kind[move_promotion(move)]);
-  if (!on_board(move_from(move)) || !on_board(move_to(move)) || !s.match_move(typed)) return false;
-  s.do_move(typed);
-  return true;
+  return s.match_move(typed) ? typed : 0;
 }
 
 void print_legal_moves() {
-  game.pstack->count = 0;
-  const int count = game.gen_legal_moves();
-  for (int i = 0; i < count; ++i) {
-    print("%s\n", move_fields_text(game.pstack->moves[i]).c_str());
-  }
+  MoveList legal;
+  game.gen_legal_moves(legal);
+  for (int i = 0; i < legal.count; ++i) print("%s\n", move_fields_text(legal.moves[i]).c_str());
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "board/searcher.h"
+#include "board/position.h"
 
 // Plies the game record may hold: a search needs MAX_PLY records of room
 // beyond the game, and pondering one more.
@@ -38,12 +38,12 @@ void play_game_move(Move move);
 // Takes back the last move of the game record, if any.
 void take_back_game_move();
 
-// Copies the game board into the search Searcher.
+// Copies the game board into the search record, as the root of a search.
 void copy_game_to_search();
 
-// Plays a ponder move on the search Searcher after checking it is legal
-// there; false when it is not.
-bool play_ponder_move(Move move);
+// A move read from the hash table, checked against the legal moves of the
+// position of s: the legal move it names, or 0 when it names none.
+Move legal_table_move(Position& s, Move move);
 
 // Prints every legal move of the game position, one per line.
 void print_legal_moves();

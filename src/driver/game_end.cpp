@@ -1,27 +1,21 @@
 #include "driver/game_end.h"
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "driver/output.h"
 
 namespace {
 
-// Stops at the first legal move: only mate and stalemate need the full
-// answer.
-bool has_legal_move(Searcher& s) {
-  PlyRecord* rec = s.pstack;
-  rec->count = 0;
-  s.gen_all();
-  // Without room to make a move the test cannot be run; a full history only
-  // arises from a game far too long to be over by mate.
-  if (s.hply >= MAX_HISTORY) return rec->count > 0;
-  for (int i = 0; i < rec->count; i++)
-    if (s.leaves_king_safe(rec->moves[i])) return true;
-  return false;
+// Without room to make a move the legality test cannot be run, and the
+// pseudo-legal moves count: a full history only arises from a game far too
+// long to be over by mate.
+bool has_legal_move(Position& s) {
+  MoveList legal;
+  return s.gen_legal_moves(legal) > 0;
 }
 
 }  // namespace
 
-int check_game_end(Searcher& s) {
+int check_game_end(Position& s) {
   if (!has_legal_move(s)) {
     bool in_check = s.hply > 0 ? s.in_check() : s.attacked(s.opponent, s.king_square(s.player)) != 0;
     if (!in_check) {

@@ -5,12 +5,10 @@
 
 #include <cerrno>
 
-#include "board/searcher.h"
+#include "search/searcher.h"
 #include "driver/engine.h"
 #include "driver/output.h"
-#include "driver/time_control.h"
 #include "search/search_driver.h"
-#include "search/search_stats.h"
 
 HeldInput held_input;
 
@@ -92,40 +90,27 @@ bool batch_interrupted() {
 
 bool input_waiting() { return held_input.pending_input || buffered_line_waiting(); }
 
-void check_input(Searcher& s) {
-  if (input_available()) {
-    // Lines already buffered are taken first; the descriptor is read only
-    // when none is complete, so the read never blocks.
-    if (!buffered_line_waiting() && (input_ended || !fill_buffer())) {
-      abort_search.store(1, std::memory_order_relaxed);
-      return;
-    }
-    // Only whole lines count; an incomplete tail waits for its newline. The
-    // protocol says what each line does to the search. Input kept from an
-    // earlier search of the same command list may still wait: only a line
-    // taken now decides whether this search stops.
-    const SearchStatus status = search_status(s);
-    static std::string line;  // one poller at a time; its room is kept
-    if (line.capacity() < INPUT_RESERVE) line.reserve(INPUT_RESERVE);
-    bool stop = false;
-    while (take_line(line)) {
-      InputAction action = search_listener->on_search_input(line, status);
-      if (action == InputAction::ANSWERED) continue;
-      held_input.pending_text += line;
-      held_input.pending_input = true;
-      if (action == InputAction::STOP) stop = true;
-    }
-    if (stop) abort_search.store(1, std::memory_order_relaxed);
-    return;
+PollAnswer check_input(Searcher& s) {
+  if (!input_available()) return PollAnswer::NOTHING_WAITING;
+  // Lines already buffered are taken first; the descriptor is read only
+  // when none is complete, so the read never blocks.
+  if (!buffered_line_waiting() && (input_ended || !fill_buffer())) return PollAnswer::STOP;
+  // Only whole lines count; an incomplete tail waits for its newline. The
+  // protocol says what each line does to the search. Input kept from an
+  // earlier search of the same command list may still wait: only a line
+  // taken now decides whether this search stops.
+  const SearchStatus status = search_status(s);
+  static std::string line;  // one poller at a time; its room is kept
+  if (line.capacity() < INPUT_RESERVE) line.reserve(INPUT_RESERVE);
+  bool stop = false;
+  while (take_line(line)) {
+    InputAction action = search_listener->on_search_input(line, status);
+    if (action == InputAction::ANSWERED) continue;
+    held_input.pending_text += line;
+    held_input.pending_input = true;
+    if (action == InputAction::STOP) stop = true;
   }
-  // The clock rules count on the engine's own clock, which a ponder search
-  // starts only at ponderhit; the node budget counts the whole search.
-  if (poll_time_exceeded(time_control, clock_elapsed(),
-                         search_memory.root_score.load(std::memory_order_relaxed), search_memory.prev_score,
-                         game_state.engine_side,
-                         search_memory.score_in_doubt.load(std::memory_order_relaxed)) ||
-      node_budget_spent(time_control, search_stats.nodes.load(std::memory_order_relaxed)))
-    abort_search.store(1, std::memory_order_relaxed);
+  return stop ? PollAnswer::STOP : PollAnswer::GO_ON;
 }
 
 bool read_input_line(std::string& line) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "search/search_listener.h"
+
 class Searcher;
 
 // Input that a search read and kept (pending_input set, pending_text holding
@@ -35,9 +37,10 @@ bool batch_interrupted();
 // The poll of a searching thread. Each complete waiting line goes to the
 // search listener, whose answer says whether it stops the search (the line
 // is then kept for the command loop), is kept without stopping it, or was
-// answered on the spot. With nothing waiting the clock's stop rules apply.
-// End of input stops the search.
-void check_input(Searcher& s);
+// answered on the spot. The answer is whether waiting input stops the
+// search; with nothing waiting the search's own stop rules apply. End of
+// input stops the search.
+PollAnswer check_input(Searcher& s);
 
 // Blocks until one whole line is read (newline kept; a last line without one
 // gets it added). False at the end of input once nothing is left.

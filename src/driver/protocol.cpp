@@ -9,19 +9,24 @@
 
 Protocol* active_protocol = nullptr;
 
-void Protocol::poll_input(Searcher& s) { check_input(s); }
+PollAnswer Protocol::poll_input(Searcher& s) { return check_input(s); }
 
 void set_active_protocol(Protocol& protocol) {
   active_protocol = &protocol;
   search_listener = &protocol;
 }
 
-Move search_game(bool infinite) {
+Move search_game(const SearchRequest& request, Move predicted) {
   copy_game_to_search();
-  time_control.infinite = infinite;
-  Move move = find_best_move(*search_searcher);
-  time_control.infinite = false;
-  return move;
+  if (predicted) search_searcher->do_move(predicted);
+  return find_best_move(*search_searcher, request);
+}
+
+SearchRequest clock_request() {
+  SearchRequest request;
+  request.limits = time_control;
+  request.engine_side = game_state.engine_side;
+  return request;
 }
 
 int set_search_threads(int n) { return set_threads(n); }

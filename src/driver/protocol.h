@@ -17,10 +17,12 @@
 //   play a move   play_typed_move(word) for coordinate text (e2e4, e7e8q),
 //                 play_game_move(move) for a move of the engine; both run the
 //                 game-end check, which prints the result claim
-//   limits        time_control (search/search_limits.h) with tc_level, tc_st,
-//                 tc_sd, tc_time, tc_otim (time_control.h);
-//                 time_control.infinite while pondering or analysing
-//   search        search_game(infinite) below: copies the game into the search
+//   limits        a SearchRequest (search/search_request.h) per search, built
+//                 by the protocol from its own commands: xboard from the clock
+//                 settings time_control (tc_level, tc_st, tc_sd, tc_time,
+//                 tc_otim in time_control.h) through clock_request(), infinite
+//                 while pondering or analysing; UCI from each go line
+//   search        search_game(request) below: copies the game into the search
 //                 board, searches, returns the move (0 without a legal move);
 //                 thinking lines and statistics come back through the
 //                 protocol's on_thinking_line / on_statistics while it runs
@@ -33,6 +35,7 @@
 
 #include "board/types.h"
 #include "search/search_listener.h"
+#include "search/search_request.h"
 
 class Protocol : public SearchListener {
  public:
@@ -40,16 +43,22 @@ class Protocol : public SearchListener {
   // protocol's commands; false when the engine must end.
   virtual bool run_input(std::string& text) = 0;
   // Every protocol polls the same way: check_input (input.h).
-  void poll_input(Searcher& s) override;
+  PollAnswer poll_input(Searcher& s) override;
 };
 
 // The protocol that reads standard input and hears the searches.
 extern Protocol* active_protocol;
 void set_active_protocol(Protocol& protocol);
 
-// Searches the game position (time_control.infinite set for the search when
-// infinite) and returns the move found, 0 when there is none.
-Move search_game(bool infinite);
+// Searches the game position as request asks, after the predicted move when
+// it is not 0 (a ponder search; the caller has made sure it is legal), and
+// returns the move found, 0 when there is none. Every search of the engine
+// starts here.
+Move search_game(const SearchRequest& request, Move predicted = 0);
+
+// A request on the engine's clock settings (time_control) for the side the
+// game gives the engine (game_state.engine_side).
+SearchRequest clock_request();
 
 // Asks a running search to stop as soon as it can.
 void stop_search();

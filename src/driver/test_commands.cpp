@@ -9,6 +9,7 @@
 #include "driver/game_board.h"
 #include "driver/input.h"
 #include "driver/output.h"
+#include "driver/protocol.h"
 #include "eval/bitbase.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
@@ -51,9 +52,10 @@ void run_epd_file(const char* file_name, EpdRun kind) {
       continue;
     }
     if (kind == EpdRun::EVAL) {
-      int sc = evaluate(game, EVAL_FULL);
+      EvalResult result;
+      int sc = evaluate(game, result, EVAL_FULL);
       mirror_game();
-      int sc1 = evaluate(game, EVAL_FULL);
+      int sc1 = evaluate(game, result, EVAL_FULL);
       if (sc == sc1)
         print("*%d* %d\n", number, sc);
       else
@@ -61,8 +63,7 @@ void run_epd_file(const char* file_name, EpdRun kind) {
               fen.c_str(), sc, sc1);
     } else {
       tt_clear();
-      copy_game_to_search();
-      find_best_move(*search_searcher);
+      search_game(clock_request());
       print("********** %d ************\n", number);
     }
     ++done;
@@ -83,12 +84,15 @@ void command_score() {
     print("bitbase_score = %d\n", score);
     return;
   }
-  print("score = %d\n", evaluate(game, EVAL_FULL));
+  EvalResult result;
+  print("score = %d\n", evaluate(game, result, EVAL_FULL));
 }
 
 void command_perft(int depth) {
-  // A dot per root move shows progress on deep counts.
-  unsigned long long leaves = game.perft(depth, [](Move) { print("."); });
+  // A dot per root move shows progress on deep counts. The count walks the
+  // search stack, so it runs on the search record.
+  search_searcher->set_root(game);
+  unsigned long long leaves = search_searcher->perft(depth, [](Move) { print("."); });
   print("\nnodes %llu\n", leaves);
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+TimeControl time_control;
+
 namespace {
 
 // A number as "%d" reads it, saturated; end is left behind the digits, or at

@@ -3,6 +3,10 @@
 #pragma once
 #include "search/search_limits.h"
 
+// The engine's clock settings, as the xboard commands (the start-up file's
+// among them) leave them; every search request starts from a copy.
+extern TimeControl time_control;
+
 // Moves per control are kept in [0, MPS_MAX]: a negative count means nothing.
 inline constexpr int MPS_MAX = 100000;
 

@@ -46,6 +46,19 @@ bool uci_number(const std::string& word, int64_t& value) {
   return true;
 }
 
+bool uci_time_number(const std::string& word, int64_t& value) {
+  const size_t point = word.find('.');
+  if (point == std::string::npos) return uci_number(word, value);
+  // Some GUIs send milliseconds with a fraction: the whole milliseconds count.
+  const std::string whole = word.substr(0, point), fraction = word.substr(point + 1);
+  if (fraction.empty() || fraction.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (whole.empty() || whole == "-" || whole == "+") {
+    value = 0;
+    return true;
+  }
+  return uci_number(whole, value);
+}
+
 UciPosition parse_uci_position(const std::vector<std::string>& words) {
   UciPosition p;
   size_t k = 1;
@@ -140,7 +153,8 @@ UciGo parse_uci_go(const std::vector<std::string>& words) {
     }
     const std::string& n = words[++k];
     int64_t v = 0;
-    if (!uci_number(n, v) || (!f->is_time && v <= 0)) {
+    const bool read = f->is_time ? uci_time_number(n, v) : uci_number(n, v);
+    if (!read || (!f->is_time && v <= 0)) {
       g.rejected.push_back(w + " " + n);
       continue;
     }

@@ -25,7 +25,8 @@ UciPosition parse_uci_position(const std::vector<std::string>& words);
 
 // go [wtime N] [btime N] [winc N] [binc N] [movestogo N] [movetime N]
 //    [depth N] [nodes N] [infinite] [ponder] [searchmoves m1 m2 ...]
-// Times are milliseconds; a negative clock (a GUI that runs late) reads as 0.
+// Times are milliseconds, a fraction dropped (3048.8 reads as 3048); a
+// negative clock (a GUI that runs late) reads as 0.
 // Counts (movestogo, depth, nodes) must be positive.
 struct UciGo {
   int64_t wtime = UCI_NOT_GIVEN, btime = UCI_NOT_GIVEN;
@@ -50,3 +51,6 @@ UciSetOption parse_uci_setoption(const std::vector<std::string>& words);
 // A whole word read as a decimal integer (optional sign); false for anything
 // else. Values beyond 64 bits saturate.
 bool uci_number(const std::string& word, int64_t& value);
+// The same, or digits with a fractional part, which is dropped: "3048.8" and
+// "3048.0" read as 3048, ".5" as 0.
+bool uci_time_number(const std::string& word, int64_t& value);

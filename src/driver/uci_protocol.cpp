@@ -13,6 +13,7 @@
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/output.h"
+#include "driver/personality_choice.h"
 #include "driver/protocol.h"
 #include "driver/time_control.h"
 #include "driver/uci_limits.h"
@@ -64,7 +65,7 @@ int append_score(char* out, size_t room, int score) {
 std::vector<std::string> personality_names() {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("personality", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(personality_folder, error)) {
     const std::filesystem::path& path = entry.path();
     if (path.extension() != ".per") continue;
     std::string name = path.stem().string();
@@ -250,17 +251,10 @@ class UciProtocol : public Protocol {
       print("info string no personality called \"%s\"\n", name.c_str());
       return;
     }
-    // Loaded aside first: a file that fails leaves the parameters as they were.
-    PersonalityParams loaded = personality_params[PHASE_OPENING];
-    std::string messages;
-    bool ok = load_personality(name.c_str(), loaded, messages);
-    print("%s", messages.c_str());
-    if (!ok) {
-      print("info string personality \"%s\" could not be read\n", name.c_str());
-      return;
-    }
-    for (PersonalityParams& p : personality_params) p = loaded;
-    personality_name = name;
+    // A file that fails leaves the parameters as they were, and the GUI
+    // goes on with them.
+    const char* text = name.c_str();
+    if (!choose_personality(&text, 1)) print("info string personality \"%s\" could not be read\n", text);
   }
 
   bool cmd_ucinewgame(const Words&) {
@@ -321,29 +315,16 @@ class UciProtocol : public Protocol {
     UciGo go = parse_uci_go(w);
     for (const std::string& r : go.rejected) print("info string go: ignored \"%s\"\n", r.c_str());
 
-    root_filter_count = 0;
-    for (const std::string& m : go.searchmoves) {
-      std::string text = m;
-      Move move = parse_move_text(text.data());
-      if (move && game.match_move(move) && root_filter_count < MAX_MOVES)
-        root_filter[root_filter_count++] = move;
-      else
-        print("info string searchmoves: %s is no legal move here\n", m.c_str());
-    }
-
-    apply_uci_go(go, game.player, time_control);
-    // The stop rules and the doubt test look at scores from the searching side.
-    game_state.engine_side = game.player;
+    SearchRequest request = go_request(go);
     lines_reported_ = 0;
     best_line_length_ = 0;
     interrupted_.store(false, std::memory_order_relaxed);
-    awaiting_ponderhit.store(go.ponder, std::memory_order_relaxed);
-    Move best = game.hply < GAME_HISTORY_LIMIT ? search_game(go.infinite) : 0;
-    const bool hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
-    awaiting_ponderhit.store(false, std::memory_order_relaxed);
-    root_filter_count = 0;
-    time_control.max_nodes = 0;
-    game_state.engine_side = NEUTRAL;
+    Move best = 0;
+    bool hit = false;
+    if (game.hply < GAME_HISTORY_LIMIT) {
+      best = search_game(request);
+      hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
+    }
 
     if (lines_reported_ == 0) {
       // A single legal move, a book move, or a search stopped before its
@@ -365,18 +346,35 @@ class UciProtocol : public Protocol {
     return true;
   }
 
+  // The search a go line asks for: its limits on the start-up file's clock
+  // settings, its root moves, and the side to move as the engine's side, from
+  // whose view the stop rules and the doubt test look at scores.
+  static SearchRequest go_request(const UciGo& go) {
+    SearchRequest request;
+    request.limits = time_control;
+    for (const std::string& m : go.searchmoves) {
+      std::string text = m;
+      Move move = parse_move_text(text.data());
+      if (!move || !game.match_move(move) || !request.add_root_move(move))
+        print("info string searchmoves: %s is no legal move here\n", m.c_str());
+    }
+    apply_uci_go(go, game.player, request.limits);
+    request.limits.infinite = go.infinite;
+    request.analyse = go.infinite;
+    request.ponder = go.ponder;
+    request.engine_side = game.player;
+    return request;
+  }
+
   // The reply the search expects: the second move of the last thinking line
   // that began with the best move, else the table's move after it.
   Move ponder_move_after(Move best) {
     if (!best) return 0;
     if (best_line_length_ == 2 && best_line_[0] == best) return best_line_[1];
     Searcher& s = *search_searcher;
-    s.copy_from(game);
+    s.set_root(game);
     s.do_move(best);
-    Move reply = tt_lookup_move(s.player, s.hash_key);
-    Move legal = reply ? make_move(move_from(reply), move_to(reply), 0, 0, piece_kind[move_promotion(reply)]) : 0;
-    if (!reply || !on_board(move_from(reply)) || !on_board(move_to(reply)) || !s.match_move(legal)) return 0;
-    return legal;
+    return legal_table_move(s, tt_lookup_move(s.player, s.hash_key));
   }
 
   void release_held_move() {

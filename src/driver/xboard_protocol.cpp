@@ -14,6 +14,7 @@
 #include "driver/input.h"
 #include "driver/protocol.h"
 #include "driver/output.h"
+#include "driver/personality_choice.h"
 #include "driver/test_commands.h"
 #include "driver/time_control.h"
 #include "eval/bitbase.h"
@@ -67,19 +68,26 @@ struct Args {
   const char* arg(size_t k) const { return k < available ? words[k] : nullptr; }
 };
 
-enum class Outcome { CONTINUE, END };
+// What a command did: whether the engine goes on, and how many words it took
+// beyond its arg_count.
+struct Outcome {
+  bool end = false;
+  size_t extra_words = 0;
+  static const Outcome CONTINUE, END;
+  static constexpr Outcome taking(size_t words) { return {false, words}; }
+};
+constexpr Outcome Outcome::CONTINUE{};
+constexpr Outcome Outcome::END{true, 0};
 
 using Handler = Outcome (*)(const Args&);
 
 // arg_count: the words a command takes; -1 for commands that decide it
-// themselves (they return it through taken_extra).
+// themselves (they say so in their Outcome).
 struct CommandRow {
   const char* word;
   int arg_count;
   Handler run;
 };
-
-size_t taken_extra = 0;  // words taken beyond arg_count by the current command
 
 Outcome cmd_protover(const Args&) {
   print("feature sigint=0 sigterm=0 setboard=1 draw=0 done=1 colors=0 name=1 myname=\"Talvern %s\"\n",
@@ -108,9 +116,10 @@ Outcome cmd_setboard(const Args& a) {
   for (size_t k = 0; k < 4; ++k) fen += std::string(a.arg(k)) + " ";
   // XBoard sends six fields: the half-move clock and move number belong to
   // the command, though only the first four fields set the position.
+  size_t counters = 0;
   if (all_digits(a.arg(4))) {
-    ++taken_extra;
-    if (all_digits(a.arg(5))) ++taken_extra;
+    ++counters;
+    if (all_digits(a.arg(5))) ++counters;
   }
   if (set_game_position(fen)) {
     game_state.game_result = 0;
@@ -118,12 +127,15 @@ Outcome cmd_setboard(const Args& a) {
     print("Error (bad position): %s\n", fen.c_str());
     game_state.engine_side = NEUTRAL;
   }
-  return Outcome::CONTINUE;
+  return Outcome::taking(counters);
 }
 
 Outcome cmd_analyze(const Args&) {
   tt_clear();
-  search_game(true);
+  SearchRequest request = clock_request();
+  request.limits.infinite = true;
+  request.analyse = true;
+  search_game(request);
   return Outcome::CONTINUE;
 }
 
@@ -154,8 +166,7 @@ Outcome cmd_result(const Args& a) {
   if (r && std::strcmp(r, "1-0") == 0) game_state.game_result = 1;
   else if (r && std::strcmp(r, "0-1") == 0) game_state.game_result = 2;
   else if (r && std::strcmp(r, "1/2-1/2") == 0) game_state.game_result = 3;
-  taken_extra = a.available;  // the comment words go with it
-  return Outcome::CONTINUE;
+  return Outcome::taking(a.available);  // the comment words go with it
 }
 
 Outcome cmd_ht(const Args& a) { print("ht %u\n", tt_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
@@ -178,27 +189,16 @@ Outcome cmd_mt(const Args& a) {
   return Outcome::CONTINUE;
 }
 
-// Loads one record and shows what the loader had to say.
-bool load_personality_reporting(const char* name, PersonalityParams& params) {
-  std::string messages;
-  bool ok = load_personality(name, params, messages);
-  print("%s", messages.c_str());
-  return ok;
-}
-
+// A personality that cannot be loaded ends the engine: a set-up that names
+// one is not played without it.
 Outcome cmd_personality(const Args& a) {
-  if (!load_personality_reporting(a.arg(0), personality_params[PHASE_OPENING])) return Outcome::END;
-  personality_name = a.arg(0);
-  personality_params[PHASE_MIDDLEGAME] = personality_params[PHASE_OPENING];
-  personality_params[PHASE_ENDGAME] = personality_params[PHASE_OPENING];
-  return Outcome::CONTINUE;
+  const char* name = a.arg(0);
+  return choose_personality(&name, 1) ? Outcome::CONTINUE : Outcome::END;
 }
 
 Outcome cmd_multi_personality(const Args& a) {
-  for (size_t k = 0; k < 3; ++k)
-    if (!load_personality_reporting(a.arg(k), personality_params[k])) return Outcome::END;
-  personality_name = a.arg(0);
-  return Outcome::CONTINUE;
+  const char* names[3] = {a.arg(0), a.arg(1), a.arg(2)};
+  return choose_personality(names, 3) ? Outcome::CONTINUE : Outcome::END;
 }
 
 Outcome cmd_egbb_path(const Args& a) {
@@ -226,10 +226,9 @@ Outcome cmd_book(const Args& a) {
     show_book(game, engine_book.file, engine_book.random, [](const char* text) { print("%s", text); });
     return Outcome::CONTINUE;
   }
-  taken_extra = 1;
   if (std::strcmp(w, "on") == 0) search_settings.book_on = true;
   else if (std::strcmp(w, "off") == 0) search_settings.book_on = false;
-  return Outcome::CONTINUE;
+  return Outcome::taking(1);
 }
 
 Outcome cmd_log(const Args& a) {
@@ -308,12 +307,6 @@ bool needs_its_arguments(const CommandRow& row) {
   return row.arg_count > 0 && row.run != cmd_ignore && row.run != cmd_protover;
 }
 
-// Set when the line that stopped the engine's own search ends or leaves the
-// game (new, force, result, quit): the move found is then not played. Only
-// the first stopping line decides; the lines behind it run after the move.
-bool move_withheld = false;
-bool stop_line_seen = false;
-
 bool ends_the_game(const std::string& line) {
   for (const char* word : {"new", "force", "result", "quit"}) {
     const size_t n = std::strlen(word);
@@ -321,6 +314,18 @@ bool ends_the_game(const std::string& line) {
       return true;
   }
   return false;
+}
+
+// Whether the line that stopped the engine's own search ends or leaves the
+// game (new, force, result, quit): the move found is then not played. Every
+// line but a status request stops the search and is held, so the stopping
+// line is the first one held behind `from`, the held text's length when the
+// search began; the lines behind it run after the move.
+bool move_withheld(size_t from) {
+  const std::string& held = held_input.pending_text;
+  if (from >= held.size()) return false;
+  const size_t end = held.find('\n', from);
+  return ends_the_game(held.substr(from, end == std::string::npos ? std::string::npos : end - from));
 }
 
 // The engine's turn: when it plays the side to move of a game in progress it
@@ -331,11 +336,11 @@ void engine_turn() {
     print("Error (game record is full): cannot search\n");
     return;
   }
-  move_withheld = stop_line_seen = false;
-  Move move = search_game(false);
+  const size_t held_before = held_input.pending_text.size();
+  Move move = search_game(clock_request());
   // The game was ended or abandoned while the engine thought: a move printed
   // now would land in the interface's next game.
-  if (!move || move_withheld) return;
+  if (!move || move_withheld(held_before)) return;
   char text[16];
   move_to_text(move, text);
   print("move %s\n", text);
@@ -350,17 +355,16 @@ void engine_turn() {
   // never see it again, so it runs first.
   if (!game_state.ponder || game_state.game_result != 0 || input_waiting()) return;
 
-  Move ponder_move = tt_lookup_move(game.player, game.hash_key);
-  copy_game_to_search();
-  if (ponder_move && play_ponder_move(ponder_move)) {
+  const Move ponder_move = legal_table_move(game, tt_lookup_move(game.player, game.hash_key));
+  if (ponder_move) {
     move_to_text(ponder_move, text);
     print("pondering after move [%s]\n", text);
   } else {
     print("pondering for opponent...\n");
   }
-  time_control.infinite = true;
-  find_best_move(*search_searcher);
-  time_control.infinite = false;
+  SearchRequest request = clock_request();
+  request.limits.infinite = true;
+  search_game(request, ponder_move);
 }
 
 // The xboard side of the search: thinking lines "depth score centiseconds
@@ -417,11 +421,7 @@ class XboardProtocol : public Protocol {
   }
 
   InputAction on_search_input(const std::string& line, const SearchStatus& st) override {
-    if (line[0] != '.') {
-      if (!stop_line_seen) move_withheld = ends_the_game(line);
-      stop_line_seen = true;
-      return InputAction::STOP;
-    }
+    if (line[0] != '.') return InputAction::STOP;
     char text[16] = "";
     if (st.current_move) move_to_text(st.current_move, text);
     print("stat01: %d %" PRIu64 " %d %d %d %s\n", st.elapsed_ms / 10, st.nodes, st.depth,
@@ -455,10 +455,9 @@ bool parse_commands(CommandList& words) {
         print("Error (missing argument): %s\n", word);
         i = count;
       } else {
-        taken_extra = 0;
-        Outcome outcome = row->run(args);
-        i += std::min(taken + taken_extra, args.available);
-        if (outcome == Outcome::END) return false;
+        const Outcome outcome = row->run(args);
+        i += std::min(taken + outcome.extra_words, args.available);
+        if (outcome.end) return false;
       }
     } else if (!play_typed_move(word)) {
       print("Error (unknown command): %s\n", word);

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "board/searcher.h"
+#include "board/position.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ bool load_egbb(const std::string& path, int cache_size, int load_type) {
   return true;
 }
 
-bool probe_bitbase(const Searcher& s, int& score) {
+bool probe_bitbase(const Position& s, int& score) {
   int piece[3] = {0, 0, 0}, square[3] = {0, 0, 0};
   int filled = 0;
   for (int code : SLOT_ORDER)

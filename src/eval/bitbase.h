@@ -13,7 +13,7 @@
 #pragma once
 #include <string>
 
-class Searcher;
+class Position;
 
 inline constexpr const char* EGBB_LIBRARY_FILE = "egbbso.so";
 inline constexpr int EGBB_NO_ANSWER = 99999;
@@ -28,4 +28,4 @@ bool load_egbb(const std::string& path, int cache_size, int load_type);
 
 // Probes the position: true and its score, or false with 99999 in `score`.
 // Only for a loaded library and positions of at most five men.
-bool probe_bitbase(const Searcher& s, int& score);
+bool probe_bitbase(const Position& s, int& score);

@@ -39,7 +39,7 @@ struct PawnHashEntry {
 static_assert(sizeof(PawnHashEntry) == 16, "a pawn hash entry is 16 bytes");
 
 // The two caches, process-wide: allocated at start-up, replaced only by a
-// resize, owned by no Searcher.
+// resize, owned by no search record.
 struct EvalCaches {
   EvalHashEntry* eval_hash = nullptr;
   uint32_t eval_hash_mask = 0;

@@ -2,7 +2,8 @@
 #pragma once
 #include <cstdlib>
 
-#include "board/searcher.h"
+#include "board/position.h"
+#include "eval/evaluate.h"
 
 // Per-side sums collected by one full evaluation.
 struct EvalTerms {
@@ -17,15 +18,15 @@ struct EvalTerms {
 inline int high_bit(unsigned bits) { return 31 - __builtin_clz(bits); }
 inline int low_bit(unsigned bits) { return __builtin_ctz(bits); }
 
-inline uint8_t* side_map(Searcher& s, int side) { return s.attack_map_store[side] + 33; }
+inline uint8_t* side_map(EvalScratch& x, int side) { return x.attack_map_store[side] + 33; }
 
 // Pattern and development terms of one side (its own score, usually negative).
-int pattern_terms(const Searcher& s, int side);
+int pattern_terms(const Position& s, int side);
 // Clears the scratch maps and enters the pawns: pawn attacks, rank and file masks.
-void pawn_pass(Searcher& s);
+void pawn_pass(const Position& s, EvalScratch& x);
 // Knights, bishops, rooks, queens of both sides; fills both attack maps.
-void eval_pieces(Searcher& s, EvalTerms& t);
+void eval_pieces(const Position& s, EvalScratch& x, EvalTerms& t);
 // Safety of the king of `side`, scored against it; sets its danger flag.
-void eval_king_safety(Searcher& s, EvalTerms& t, int side);
+void eval_king_safety(const Position& s, EvalScratch& x, EvalTerms& t, int side);
 // Hanging counts: White in the low nibble, Black in the high nibble.
-int count_hanging(Searcher& s);
+int count_hanging(const Position& s, EvalScratch& x);

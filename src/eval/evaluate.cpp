@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "eval/eval_cache.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
@@ -19,7 +19,7 @@ constexpr auto relaxed = std::memory_order_relaxed;
 // Known blunders of piece placement, for SIDE (squares given for White and
 // mirrored for Black). Returns SIDE's score, negative.
 template <int SIDE>
-int patterns(const Searcher& s) {
+int patterns(const Position& s) {
   constexpr int KING = WKING + 6 * SIDE, ROOK = WROOK + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE,
                 KNIGHT = WKNIGHT + 6 * SIDE, PAWN = WPAWN + 6 * SIDE;
   constexpr int E_PAWN = WPAWN + 6 * (1 - SIDE);
@@ -56,7 +56,7 @@ int patterns(const Searcher& s) {
 // While a side may still castle: no early queen sorties, and a cleared path
 // for the king.
 template <int SIDE>
-int development(const Searcher& s) {
+int development(const Position& s) {
   constexpr int SHORT = SIDE == WHITE ? CASTLE_WK : CASTLE_BK;
   constexpr int LONG = SIDE == WHITE ? CASTLE_WQ : CASTLE_BQ;
   if (!(s.castle & (SHORT | LONG))) return 0;
@@ -76,7 +76,7 @@ int development(const Searcher& s) {
 
 // The terms that belong to the side to move, applied after the cache store
 // and on every cache hit.
-int side_to_move_terms(const Searcher& s, const PlyRecord& p, int score) {
+int side_to_move_terms(const Position& s, const EvalResult& p, int score) {
   const int S = s.player;
   if (s.piece_material[S] >= 3) score += SIDE_TO_MOVE_BONUS;
   const int enemy_danger = S == WHITE ? EVAL_FLAG_BLACK_KING_DANGER : EVAL_FLAG_WHITE_KING_DANGER;
@@ -92,13 +92,13 @@ inline int scaled(int d, const int scale[2], int player) {
   return d * (d > 0 ? scale[player] : scale[1 - player]) / FULL_SCALE;
 }
 
-inline bool gives_check(const Searcher& s, int back) {
+inline bool gives_check(const Position& s, int back) {
   return s.hply >= back && s.hstack[s.hply - back].checks != 0;
 }
 
 // Moves after which the positional part can change a lot: a queen capture,
 // taking a pawn about to promote, a pawn reaching the seventh.
-bool volatile_last_move(const Searcher& s) {
+bool volatile_last_move(const Position& s) {
   if (s.hply < 1) return false;
   const Move m = s.hstack[s.hply - 1].move;
   const int captured = move_captured(m), piece = move_piece(m);
@@ -110,41 +110,40 @@ bool volatile_last_move(const Searcher& s) {
 
 }  // namespace
 
-int pattern_terms(const Searcher& s, int side) {
+int pattern_terms(const Position& s, int side) {
   return side == WHITE ? patterns<WHITE>(s) + development<WHITE>(s)
                        : patterns<BLACK>(s) + development<BLACK>(s);
 }
 
-void pawn_pass(Searcher& s) {
-  std::memset(s.attack_map_store, 0, sizeof s.attack_map_store);
-  std::memset(s.pawn_ranks, 0, sizeof s.pawn_ranks);
-  s.attack_map[WHITE] = side_map(s, WHITE);
-  s.attack_map[BLACK] = side_map(s, BLACK);
-  uint8_t* wmap = s.attack_map[WHITE];
-  uint8_t* bmap = s.attack_map[BLACK];
-  s.pawn_files[WHITE] = s.pawn_files[BLACK] = 0;
-  s.pawn_rank_bits[WHITE] = s.pawn_rank_bits[BLACK] = 0;
+void pawn_pass(const Position& s, EvalScratch& x) {
+  std::memset(x.attack_map_store, 0, sizeof x.attack_map_store);
+  std::memset(x.pawn_ranks, 0, sizeof x.pawn_ranks);
+  x.attack_map[WHITE] = side_map(x, WHITE);
+  x.attack_map[BLACK] = side_map(x, BLACK);
+  uint8_t* wmap = x.attack_map[WHITE];
+  uint8_t* bmap = x.attack_map[BLACK];
+  x.pawn_files[WHITE] = x.pawn_files[BLACK] = 0;
+  x.pawn_rank_bits[WHITE] = x.pawn_rank_bits[BLACK] = 0;
   for (const PieceNode* n = s.plist[WPAWN]; n; n = n->next) {
     const Square sq = n->square;
     wmap[sq + 15] += MAP_PAWN;
     wmap[sq + 17] += MAP_PAWN;
-    s.pawn_ranks[WHITE][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
-    s.pawn_files[WHITE] |= uint8_t(1 << file_of(sq));
-    s.pawn_rank_bits[WHITE] |= uint8_t(1 << rank_of(sq));
+    x.pawn_ranks[WHITE][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
+    x.pawn_files[WHITE] |= uint8_t(1 << file_of(sq));
+    x.pawn_rank_bits[WHITE] |= uint8_t(1 << rank_of(sq));
   }
   for (const PieceNode* n = s.plist[BPAWN]; n; n = n->next) {
     const Square sq = n->square;
     bmap[sq - 15] += MAP_PAWN;
     bmap[sq - 17] += MAP_PAWN;
-    s.pawn_ranks[BLACK][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
-    s.pawn_files[BLACK] |= uint8_t(1 << file_of(sq));
-    s.pawn_rank_bits[BLACK] |= uint8_t(1 << rank_of(sq));
+    x.pawn_ranks[BLACK][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
+    x.pawn_files[BLACK] |= uint8_t(1 << file_of(sq));
+    x.pawn_rank_bits[BLACK] |= uint8_t(1 << rank_of(sq));
   }
-  s.all_pawn_files = s.pawn_files[WHITE] | s.pawn_files[BLACK];
+  x.all_pawn_files = x.pawn_files[WHITE] | x.pawn_files[BLACK];
 }
 
-int evaluate(Searcher& s, int mode) {
-  PlyRecord& p = *s.pstack;
+int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
   p.eval_flags = 0;
   p.hanging = 0;
 
@@ -164,8 +163,9 @@ int evaluate(Searcher& s, int mode) {
     return p.eval_score;
   }
 
+  EvalScratch x;
   int material, scale[2] = {FULL_SCALE, FULL_SCALE};
-  if (eval_material(s, material, scale[WHITE], scale[BLACK])) {
+  if (eval_material(s, x, material, scale[WHITE], scale[BLACK])) {
     bump(eval_stats.full_evals);
     p.eval_score = p.lazy_score = material;
     return material;
@@ -190,14 +190,14 @@ int evaluate(Searcher& s, int mode) {
     return p.eval_score;
   }
 
-  if (mode == EVAL_LAZY_ALLOWED && s.pstack > s.stack && !gives_check(s, 1) && !gives_check(s, 2)) {
-    const PlyRecord& parent = s.pstack[-1];
+  if (mode == EVAL_LAZY_ALLOWED && cut && !gives_check(s, 1) && !gives_check(s, 2)) {
+    const EvalResult& parent = cut->parent;
     if (!(parent.eval_flags & EVAL_FLAG_LAZY)) {
-      int margin = s.eval_params->lazy_margin;
+      int margin = x.eval_params->lazy_margin;
       if (margin < LAZY_CAPTURE_MARGIN && volatile_last_move(s)) margin = LAZY_CAPTURE_MARGIN;
       // The parent's positional correction, seen from this side.
       const int estimate = p.lazy_score + (parent.lazy_score - parent.eval_score);
-      if (estimate - margin > p.beta || estimate + margin < p.alpha) {
+      if (estimate - margin > cut->beta || estimate + margin < cut->alpha) {
         p.eval_score = estimate;
         p.eval_flags |= EVAL_FLAG_LAZY;
         bump(eval_stats.lazy_evals);
@@ -207,17 +207,17 @@ int evaluate(Searcher& s, int mode) {
   }
 
   // Full evaluation: pawn pass first, so every piece sees the pawn attacks.
-  pawn_pass(s);
-  t.score[WHITE] += eval_pawns(s);
-  eval_pieces(s, t);
+  pawn_pass(s, x);
+  t.score[WHITE] += eval_pawns(s, x);
+  eval_pieces(s, x, t);
 
   for (int side = WHITE; side <= BLACK; side++) {
     const Square k = s.king_square(side);
-    uint8_t* map = side_map(s, side);
+    uint8_t* map = side_map(x, side);
     for (int step : {1, -1, 15, -15, 16, -16, 17, -17}) map[k + step] += MAP_KING;
   }
 
-  const PersonalityParams& params = *s.eval_params;
+  const PersonalityParams& params = *x.eval_params;
   for (int side = WHITE; side <= BLACK; side++) {
     const int seventh = t.seventh[side] > ROOK_7TH_MAX ? ROOK_7TH_MAX : t.seventh[side];
     const int open = t.open_files[side] > OPEN_FILE_MAX ? OPEN_FILE_MAX : t.open_files[side];
@@ -225,9 +225,10 @@ int evaluate(Searcher& s, int mode) {
                      rook_7th_bonus[seventh] * params.rook_on_7th_scale / 100 + open_file_bonus[open];
   }
 
-  eval_king_safety(s, t, WHITE);
-  eval_king_safety(s, t, BLACK);
-  p.hanging = uint8_t(count_hanging(s));
+  eval_king_safety(s, x, t, WHITE);
+  eval_king_safety(s, x, t, BLACK);
+  p.eval_flags = x.eval_flags;
+  p.hanging = uint8_t(count_hanging(s, x));
 
   const int score = scaled(sign * (t.score[WHITE] - t.score[BLACK]), scale, s.player);
   entry.key_low.store(uint32_t(key), relaxed);

@@ -1,22 +1,56 @@
 // Static evaluation: the entry point and its two stand-alone steps.
 #pragma once
+#include <cstdint>
 
-class Searcher;
+class Position;
+struct PersonalityParams;
 
 enum : int { EVAL_FULL = 0, EVAL_LAZY_ALLOWED = 1, EVAL_LAZY_ONLY = 2 };
 
-// eval_flags bits of a PlyRecord.
+// eval_flags bits of an EvalResult.
 enum : int { EVAL_FLAG_LAZY = 1, EVAL_FLAG_WHITE_KING_DANGER = 2, EVAL_FLAG_BLACK_KING_DANGER = 4 };
 
-// Score of the position from the side to move's view; also fills the
-// evaluation fields of the current PlyRecord.
-int evaluate(Searcher& s, int mode);
+// What an evaluation leaves with its search node: the search reads the
+// flags and hanging counts, and the node's children read the scores for
+// their lazy estimate. The two bytes sit together as in the cache entry.
+struct EvalResult {
+  int32_t eval_score, lazy_score;
+  uint8_t eval_flags, hanging;
+};
+
+// The lazy cut of a search node below the root: its window and its parent's
+// evaluation, whose positional part the estimate borrows.
+struct LazyCut {
+  const EvalResult& parent;
+  int alpha, beta;
+};
+
+// What one full evaluation builds and reads again: attack maps, pawn masks,
+// the parameter set. Rebuilt by every full evaluation and read by nothing
+// after it, so it lives for one call of evaluate (on that call's stack: one
+// per thread with no record to carry it), not in any position or search
+// record.
+struct EvalScratch {
+  const PersonalityParams* eval_params = nullptr;
+  uint8_t attack_map_store[2][186];  // squares -33 .. 152
+  uint8_t* attack_map[2];            // attack_map[side][square]
+  uint8_t pawn_ranks[2][10];         // files -1 .. 8, index file + 1
+  uint8_t pawn_files[2];
+  uint8_t pawn_rank_bits[2];
+  uint8_t all_pawn_files;
+  uint8_t passed_files[2];
+  uint8_t eval_flags = 0;  // EVAL_FLAG_* bits found on the way, handed to the result
+};
+
+// Score of the position from the side to move's view, also left in result.
+// EVAL_LAZY_ALLOWED takes the lazy cut only when `cut` is given.
+int evaluate(const Position& s, EvalResult& result, int mode, const LazyCut* cut = nullptr);
 
 // Material, imbalance and endgame scales; chooses eval_params. Both scales
 // must be 8 on entry. Returns 1 when score is final (side to move's view),
 // 0 when score is White minus Black and the evaluation goes on.
-int eval_material(Searcher& s, int& score, int& white_scale, int& black_scale);
+int eval_material(const Position& s, EvalScratch& x, int& score, int& white_scale, int& black_scale);
 
 // Pawn structure and passed pawns, White minus Black, already scaled. Needs
 // the pawn pass of the full evaluation; sets passed_files.
-int eval_pawns(Searcher& s);
+int eval_pawns(const Position& s, EvalScratch& x);

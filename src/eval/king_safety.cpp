@@ -1,6 +1,6 @@
 // King safety: attack units on the squares around the king, pawn shelter,
 // pawn storm and open files, scaled by the attacker's remaining material.
-#include "board/searcher.h"
+#include "board/position.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
@@ -13,15 +13,15 @@ namespace {
 constexpr int king_steps[8] = {1, -1, 16, -16, 15, -15, 17, -17};
 
 template <int SIDE>
-void king_safety(Searcher& s, EvalTerms& t) {
+void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   constexpr int OTHER = 1 - SIDE;
   constexpr int PAWN = WPAWN + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE;
   constexpr int UP = SIDE == WHITE ? 16 : -16;
   const int enemy_material = s.piece_material[OTHER];
   if (s.man_count[WQUEEN + 6 * OTHER] == 0 || enemy_material <= 9) return;
 
-  const uint8_t* A = side_map(s, OTHER);
-  const uint8_t* D = side_map(s, SIDE);
+  const uint8_t* A = side_map(x, OTHER);
+  const uint8_t* D = side_map(x, SIDE);
   const Square k = s.king_square(SIDE);
   const int kf = file_of(k), kr = rank_of(k);
   const int rel = SIDE == WHITE ? kr : 7 - kr;
@@ -76,7 +76,7 @@ void king_safety(Searcher& s, EvalTerms& t) {
     // Pawn storm, only against a king on the other wing from the enemy king.
     if (std::abs(kf - file_of(s.king_square(OTHER))) >= 3) {
       for (int f = kf - 1; f <= kf + 1; f++) {
-        const unsigned ranks = s.pawn_ranks[OTHER][f + 1];  // files -1 and 8 are empty
+        const unsigned ranks = x.pawn_ranks[OTHER][f + 1];  // files -1 and 8 are empty
         if (SIDE == WHITE) {
           int q = ranks ? low_bit(ranks) : 7;
           if (q <= kr + 1) q = 7;
@@ -89,9 +89,9 @@ void king_safety(Searcher& s, EvalTerms& t) {
       }
     }
 
-    if (!(s.all_pawn_files & (1 << kf))) t.score[OTHER] += KING_OPEN_FILE;
-    if (kf > 0 && !(s.all_pawn_files & (1 << (kf - 1)))) t.score[OTHER] += KING_OPEN_NEIGHBOUR;
-    if (kf < 7 && !(s.all_pawn_files & (1 << (kf + 1)))) t.score[OTHER] += KING_OPEN_NEIGHBOUR;
+    if (!(x.all_pawn_files & (1 << kf))) t.score[OTHER] += KING_OPEN_FILE;
+    if (kf > 0 && !(x.all_pawn_files & (1 << (kf - 1)))) t.score[OTHER] += KING_OPEN_NEIGHBOUR;
+    if (kf < 7 && !(x.all_pawn_files & (1 << (kf + 1)))) t.score[OTHER] += KING_OPEN_NEIGHBOUR;
 
     t.score[SIDE] += SHELTER_UNIT * U + table_at(king_mid_pst, SIDE == WHITE ? k : k ^ 0x70);
     V += king_file_table[kf] + king_rank_table[rel] + shelter_hole_table[holes];
@@ -110,15 +110,15 @@ void king_safety(Searcher& s, EvalTerms& t) {
     X = X * 3 / 4;
   }
   if (V > KING_DANGER_UNITS)
-    s.pstack->eval_flags |= SIDE == WHITE ? EVAL_FLAG_WHITE_KING_DANGER : EVAL_FLAG_BLACK_KING_DANGER;
+    x.eval_flags |= SIDE == WHITE ? EVAL_FLAG_WHITE_KING_DANGER : EVAL_FLAG_BLACK_KING_DANGER;
   if (V > KING_ATTACK_MAX) V = KING_ATTACK_MAX;
-  const int scale = s.eval_params->king_safety_scale;
+  const int scale = x.eval_params->king_safety_scale;
   t.score[OTHER] += king_attack_table.v[V] * scale / 100 + X * scale / 100;
 }
 
 }  // namespace
 
-void eval_king_safety(Searcher& s, EvalTerms& t, int side) {
-  if (side == WHITE) king_safety<WHITE>(s, t);
-  else king_safety<BLACK>(s, t);
+void eval_king_safety(const Position& s, EvalScratch& x, EvalTerms& t, int side) {
+  if (side == WHITE) king_safety<WHITE>(s, x, t);
+  else king_safety<BLACK>(s, x, t);
 }

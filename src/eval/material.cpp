@@ -1,6 +1,6 @@
 // Material, material imbalance, endgame scale factors and the mating of a
 // bare king.
-#include "board/searcher.h"
+#include "board/position.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
@@ -12,12 +12,12 @@ namespace {
 
 constexpr bool light_square(Square s) { return ((file_of(s) + rank_of(s)) & 1) != 0; }
 
-int count_of(const Searcher& s, int side, int white_code) { return s.man_count[white_code + 6 * side]; }
+int count_of(const Position& s, int side, int white_code) { return s.man_count[white_code + 6 * side]; }
 
 // A pawn side whose pawns all stand on one rook file, with no piece or only a
 // bishop that cannot cover the promotion square, cannot win against a king
 // that reaches the corner (or blocks from the next file) unhindered.
-bool rook_pawn_draw(const Searcher& s, int x) {
+bool rook_pawn_draw(const Position& s, int x) {
   const int y = 1 - x;
   const PieceNode* n = s.plist[WPAWN + 6 * x];
   if (!n) return false;
@@ -56,7 +56,7 @@ bool rook_pawn_draw(const Searcher& s, int x) {
 // Score of a side with mating material against a bare king, from the mating
 // side's view: bring the kings together and push the lone king to the edge
 // (for bishop and knight: to a corner of the bishop's colour).
-int lone_king_value(const Searcher& s, int x) {
+int lone_king_value(const Position& s, int x) {
   const int k = 1 - x;
   const Square lone = s.king_square(k);
   int value = s.pcsq_score[x] - s.pcsq_score[k] + LONE_KING_BASE -
@@ -74,8 +74,8 @@ int lone_king_value(const Searcher& s, int x) {
 
 }  // namespace
 
-int eval_material(Searcher& s, int& score, int& white_scale, int& black_scale) {
-  s.eval_params = phase_params(s);
+int eval_material(const Position& s, EvalScratch& scratch, int& score, int& white_scale, int& black_scale) {
+  scratch.eval_params = phase_params(s);
 
   const int* M = s.piece_material;
   const int* P = s.pawn_count;
@@ -124,7 +124,7 @@ int eval_material(Searcher& s, int& score, int& white_scale, int& black_scale) {
 
   // Imbalance: trading down helps the side ahead; minor pieces beat pawns;
   // queen power against none is worth a little extra (also with two queens).
-  const int E = s.eval_params->exchange_bonus;
+  const int E = scratch.eval_params->exchange_bonus;
   const int d = M[WHITE] - M[BLACK];
   const int minors_w = s.man_count[WKNIGHT] + s.man_count[WBISHOP];
   const int minors_b = s.man_count[BKNIGHT] + s.man_count[BBISHOP];
@@ -147,7 +147,7 @@ int eval_material(Searcher& s, int& score, int& white_scale, int& black_scale) {
     int pair = count_of(s, y, WBISHOP) ? BISHOP_PAIR_VS_BISHOP
                : count_of(s, y, WKNIGHT) ? BISHOP_PAIR_VS_KNIGHT
                                          : BISHOP_PAIR_VS_NONE;
-    bonus[x] += pair * s.eval_params->bishop_pair_scale / 100;
+    bonus[x] += pair * scratch.eval_params->bishop_pair_scale / 100;
   }
   score = (s.pcsq_score[WHITE] + bonus[WHITE]) - (s.pcsq_score[BLACK] + bonus[BLACK]);
   return 0;

@@ -1,6 +1,6 @@
 // Pawn structure (cached by pawn configuration) and the dynamic worth of
 // passed pawns, pawn races and king activity in pawn endings.
-#include "board/searcher.h"
+#include "board/position.h"
 #include "eval/eval_cache.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
@@ -20,12 +20,12 @@ constexpr unsigned ranks_below(int r) { return (1u << r) - 1; }
 // Structure of one side's pawns: doubled, isolated, backward, candidates;
 // fills that side's passed_files. Returns the side's own score (penalties
 // negative). `us` controls a square more than `them` by pawn bits.
-int pawn_structure(Searcher& s, int side) {
+int pawn_structure(const Position& s, EvalScratch& x, int side) {
   const int other = 1 - side;
-  const uint8_t* ours = side_map(s, side);
-  const uint8_t* theirs = side_map(s, other);
-  const uint8_t* my_ranks = s.pawn_ranks[side];
-  const uint8_t* their_ranks = s.pawn_ranks[other];
+  const uint8_t* ours = side_map(x, side);
+  const uint8_t* theirs = side_map(x, other);
+  const uint8_t* my_ranks = x.pawn_ranks[side];
+  const uint8_t* their_ranks = x.pawn_ranks[other];
   const int up = side == WHITE ? 16 : -16;
   const int own_pawn = WPAWN + 6 * side;
   int score = 0;
@@ -83,26 +83,26 @@ int pawn_structure(Searcher& s, int side) {
       if (held) score += passed_bonus[rel] / 2;
     }
   }
-  s.passed_files[side] = passed;
+  x.passed_files[side] = passed;
   return score;
 }
 
 // Worth of side's passed pawns given kings, pieces and side to move; also
 // the best pawn race of that side (moves to promote the fastest unstoppable
 // pawn, RACE_NONE when none).
-int passed_pawns(Searcher& s, int side, int& best_race) {
+int passed_pawns(const Position& s, EvalScratch& x, int side, int& best_race) {
   const int other = 1 - side;
-  const uint8_t* ours = side_map(s, side);
-  const uint8_t* theirs = side_map(s, other);
+  const uint8_t* ours = side_map(x, side);
+  const uint8_t* theirs = side_map(x, other);
   const int up = side == WHITE ? 16 : -16;
   const Square own_king = s.king_square(side), their_king = s.king_square(other);
-  const int scale = s.eval_params->passed_pawn_scale;
+  const int scale = x.eval_params->passed_pawn_scale;
   int part = 0;
   best_race = RACE_NONE;
 
-  for (unsigned files = s.passed_files[side]; files; files &= files - 1) {
+  for (unsigned files = x.passed_files[side]; files; files &= files - 1) {
     const int f = low_bit(files);
-    const unsigned ranks = s.pawn_ranks[side][f + 1];
+    const unsigned ranks = x.pawn_ranks[side][f + 1];
     const int r = side == WHITE ? high_bit(ranks) : low_bit(ranks);
     const int rel = side == WHITE ? r : 7 - r;
     const Square sq = make_square(r, f), stop = sq + up;
@@ -128,7 +128,7 @@ int passed_pawns(Searcher& s, int side, int& best_race) {
       const int promo_rank = side == WHITE ? 7 : 0;
       const int king_moves = king_distance(their_king, make_square(promo_rank, f));
       if (moves < king_moves && moves < best_race) best_race = moves;
-      s.pstack->eval_flags |= EVAL_FLAG_LAZY;
+      x.eval_flags |= EVAL_FLAG_LAZY;
     }
     part += F * scale / 100;
   }
@@ -137,9 +137,9 @@ int passed_pawns(Searcher& s, int side, int& best_race) {
 
 }  // namespace
 
-int eval_pawns(Searcher& s) {
-  s.passed_files[WHITE] = s.passed_files[BLACK] = 0;
-  const int structure_scale = s.eval_params->pawn_structure_scale;
+int eval_pawns(const Position& s, EvalScratch& x) {
+  x.passed_files[WHITE] = x.passed_files[BLACK] = 0;
+  const int structure_scale = x.eval_params->pawn_structure_scale;
   int part[2];
 
   constexpr auto relaxed = std::memory_order_relaxed;
@@ -150,24 +150,24 @@ int eval_pawns(Searcher& s) {
     bump(eval_stats.pawn_hash_hits);
     // An entry torn by another thread's store may carry the files of another
     // structure; only files holding a pawn of that side can hold its passer.
-    s.passed_files[WHITE] = entry.white_passed_files.load(relaxed) & s.pawn_files[WHITE];
-    s.passed_files[BLACK] = entry.black_passed_files.load(relaxed) & s.pawn_files[BLACK];
+    x.passed_files[WHITE] = entry.white_passed_files.load(relaxed) & x.pawn_files[WHITE];
+    x.passed_files[BLACK] = entry.black_passed_files.load(relaxed) & x.pawn_files[BLACK];
     part[WHITE] = entry.score.load(relaxed) * structure_scale / 100;
     part[BLACK] = 0;
   } else {
-    const int w = pawn_structure(s, WHITE), b = pawn_structure(s, BLACK);
+    const int w = pawn_structure(s, x, WHITE), b = pawn_structure(s, x, BLACK);
     entry.key_low.store(uint32_t(key), relaxed);
     entry.key_high.store(uint32_t(key >> 32), relaxed);
     entry.score.store(int16_t(w - b), relaxed);
-    entry.white_passed_files.store(s.passed_files[WHITE], relaxed);
-    entry.black_passed_files.store(s.passed_files[BLACK], relaxed);
+    entry.white_passed_files.store(x.passed_files[WHITE], relaxed);
+    entry.black_passed_files.store(x.passed_files[BLACK], relaxed);
     part[WHITE] = w * structure_scale / 100;
     part[BLACK] = b * structure_scale / 100;
   }
 
   int race[2];
-  part[WHITE] += passed_pawns(s, WHITE, race[WHITE]);
-  part[BLACK] += passed_pawns(s, BLACK, race[BLACK]);
+  part[WHITE] += passed_pawns(s, x, WHITE, race[WHITE]);
+  part[BLACK] += passed_pawns(s, x, BLACK, race[BLACK]);
   if (race[WHITE] < race[BLACK]) part[WHITE] += PAWN_RACE_BONUS;
   else if (race[BLACK] < race[WHITE]) part[BLACK] += PAWN_RACE_BONUS;
 
@@ -181,7 +181,7 @@ int eval_pawns(Searcher& s) {
   // The king nearer the pawns' centre of gravity is the active one. The
   // centre counts files from 1 while king files count from 0, by design of
   // the table; the difference below stays within 0..7.
-  const int T = pawn_centre_file.v[s.all_pawn_files];
+  const int T = pawn_centre_file.v[x.all_pawn_files];
   const int dW = std::abs(T - file_of(s.king_square(WHITE)));
   const int dB = std::abs(T - file_of(s.king_square(BLACK)));
   if (dW < dB) part[WHITE] += king_centre_bonus[dB - dW > 7 ? 7 : dB - dW];

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "board/tokenize.h"
 
 PersonalityParams personality_params[3] = {};
 std::string personality_name;
+std::string personality_folder = "personality/";
 
-const PersonalityParams* phase_params(const Searcher& s) {
+const PersonalityParams* phase_params(const Position& s) {
   if (s.piece_material[WHITE] + s.piece_material[BLACK] <= 28)
     return &personality_params[PHASE_ENDGAME];
   if (s.castle != 0) return &personality_params[PHASE_OPENING];
@@ -66,18 +67,30 @@ bool safe_name(const char* name) {
 bool load_personality(const char* name, PersonalityParams& params, std::string& messages) {
   std::FILE* file = nullptr;
   if (name && safe_name(name)) {
-    std::string path = std::string("personality/") + name + ".per";
+    std::string path = personality_folder + name + ".per";
     file = std::fopen(path.c_str(), "r");
   }
   if (!file) {
     messages += std::string("Personality ") + (name ? name : "") + " not found!\n";
     return false;
   }
-  // Comment lines start with '#' or '/'; everything else is joined, line ends kept.
-  std::string text = " ", line;
-  while (read_file_line(file, line))
-    if (line[0] != '#' && line[0] != '/') text += line;
+  std::string text, line;
+  while (read_file_line(file, line)) text += line;
   std::fclose(file);
+  read_personality_text(name, text, params, messages);
+  return true;
+}
+
+void read_personality_text(const char* name, const std::string& file_text, PersonalityParams& params,
+                           std::string& messages) {
+  // Comment lines start with '#' or '/'; everything else is joined, line ends kept.
+  std::string text = " ";
+  for (size_t at = 0; at < file_text.size();) {
+    size_t end = file_text.find('\n', at);
+    end = end == std::string::npos ? file_text.size() : end + 1;
+    if (file_text[at] != '#' && file_text[at] != '/') text.append(file_text, at, end - at);
+    at = end;
+  }
 
   std::vector<char*> words;
   tokenize(text.data(), words);
@@ -95,5 +108,4 @@ bool load_personality(const char* name, PersonalityParams& params, std::string& 
     }
     params.*(match->field) = read_int_in(words[++i], match->lo, match->hi);
   }
-  return true;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-class Searcher;
+class Position;
 
 struct PersonalityParams {
   int32_t check_ext;
@@ -31,14 +31,22 @@ extern PersonalityParams personality_params[3];
 // The parameter record of the position's game phase: endgame once both
 // sides' piece material is at most 28, else opening while any castling right
 // remains, else middlegame.
-const PersonalityParams* phase_params(const Searcher& s);
+const PersonalityParams* phase_params(const Position& s);
 
 // The file the opening record was last loaded from (the `personality`
 // command, or the first of `multi_personality`); empty before any.
 extern std::string personality_name;
 
-// Loads personality/<name>.per into params; false, params untouched, when the
+// The folder of the personality files, with its trailing separator.
+extern std::string personality_folder;
+
+// Loads <personality_folder><name>.per into params; false, params untouched, when the
 // file cannot be opened. What the loader has to say (a missing file, unknown
 // words, a name without a value) is appended to messages, whole lines, for
 // the caller to show.
 bool load_personality(const char* name, PersonalityParams& params, std::string& messages);
+
+// The same for the text of a personality file already in memory; name is
+// only for the messages.
+void read_personality_text(const char* name, const std::string& text, PersonalityParams& params,
+                           std::string& messages);

@@ -2,7 +2,7 @@
 // queen files and ranks, tropism, and the attack maps all of them build.
 // Order matters: each safe-square test reads the enemy map as filled so far,
 // so kinds run White then Black, knights, bishops, rooks, queens.
-#include "board/searcher.h"
+#include "board/position.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
 
@@ -41,10 +41,10 @@ inline int low_safety_penalty(int safe, int r) {
 }
 
 template <int SIDE>
-int outpost(Searcher& s, Square sq, int v) {
+int outpost(const Position& s, EvalScratch& x, Square sq, int v) {
   using S = Side<SIDE>;
   const int f = file_of(sq);
-  const uint8_t* their = s.pawn_ranks[S::OTHER];
+  const uint8_t* their = x.pawn_ranks[S::OTHER];
   const unsigned front = S::front_mask(sq);
   const int* const board = s.board;
   int score = v;
@@ -54,7 +54,7 @@ int outpost(Searcher& s, Square sq, int v) {
       const int back = SIDE == WHITE ? -16 : 16;
       if (board[sq + back - 1] == S::PAWN) score += v;
       if (board[sq + back + 1] == S::PAWN) score += v;
-    } else if (side_map(s, SIDE)[sq] & BY_PAWN) {
+    } else if (side_map(x, SIDE)[sq] & BY_PAWN) {
       score += v;
     }
   }
@@ -62,10 +62,10 @@ int outpost(Searcher& s, Square sq, int v) {
 }
 
 template <int SIDE>
-void knights(Searcher& s, EvalTerms& t) {
+void knights(const Position& s, EvalScratch& x, EvalTerms& t) {
   using S = Side<SIDE>;
-  uint8_t* ours = side_map(s, SIDE);
-  const uint8_t* theirs = side_map(s, S::OTHER);
+  uint8_t* ours = side_map(x, SIDE);
+  const uint8_t* theirs = side_map(x, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
   // A local copy: stores into the byte maps could alias s.board, which the
   // compiler would otherwise reload after every one of them.
@@ -82,16 +82,16 @@ void knights(Searcher& s, EvalTerms& t) {
       }
     }
     t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
-    if (int v = table_at(outpost_table, S::view(sq))) t.score[SIDE] += outpost<SIDE>(s, sq, v);
+    if (int v = table_at(outpost_table, S::view(sq))) t.score[SIDE] += outpost<SIDE>(s, x, sq, v);
     t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
   }
 }
 
 template <int SIDE>
-void bishops(Searcher& s, EvalTerms& t) {
+void bishops(const Position& s, EvalScratch& x, EvalTerms& t) {
   using S = Side<SIDE>;
-  uint8_t* ours = side_map(s, SIDE);
-  const uint8_t* theirs = side_map(s, S::OTHER);
+  uint8_t* ours = side_map(x, SIDE);
+  const uint8_t* theirs = side_map(x, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
   // A local copy: stores into the byte maps could alias s.board, which the
   // compiler would otherwise reload after every one of them.
@@ -120,7 +120,7 @@ void bishops(Searcher& s, EvalTerms& t) {
       }
     }
     t.mobility[SIDE] += 2 * moves + 3 * safe - low_safety_penalty(safe, S::rel_rank(sq));
-    if (int v = table_at(outpost_table, S::view(sq)) / 2) t.score[SIDE] += outpost<SIDE>(s, sq, v);
+    if (int v = table_at(outpost_table, S::view(sq)) / 2) t.score[SIDE] += outpost<SIDE>(s, x, sq, v);
     t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
   }
 }
@@ -128,18 +128,18 @@ void bishops(Searcher& s, EvalTerms& t) {
 // Seventh-rank test shared by rooks and queens: on the enemy's second or
 // first rank with the enemy king cut off there or enemy pawns to attack.
 template <int SIDE>
-bool on_seventh(const Searcher& s, Square sq) {
+bool on_seventh(const Position& s, const EvalScratch& x, Square sq) {
   using S = Side<SIDE>;
   if (S::rel_rank(sq) < 6) return false;
   if (S::rel_rank(s.king_square(S::OTHER)) >= S::rel_rank(sq)) return true;
-  return (s.pawn_rank_bits[S::OTHER] & (SIDE == WHITE ? 1 << 6 : 1 << 1)) != 0;
+  return (x.pawn_rank_bits[S::OTHER] & (SIDE == WHITE ? 1 << 6 : 1 << 1)) != 0;
 }
 
 template <int SIDE>
-void rooks(Searcher& s, EvalTerms& t) {
+void rooks(const Position& s, EvalScratch& x, EvalTerms& t) {
   using S = Side<SIDE>;
-  uint8_t* ours = side_map(s, SIDE);
-  const uint8_t* theirs = side_map(s, S::OTHER);
+  uint8_t* ours = side_map(x, SIDE);
+  const uint8_t* theirs = side_map(x, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
   // A local copy: stores into the byte maps could alias s.board, which the
   // compiler would otherwise reload after every one of them.
@@ -169,17 +169,17 @@ void rooks(Searcher& s, EvalTerms& t) {
     }
     t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
 
-    if (on_seventh<SIDE>(s, sq)) {
+    if (on_seventh<SIDE>(s, x, sq)) {
       t.seventh[SIDE] += SEVENTH_ROOK_COUNT;
-    } else if (endgame && s.pawn_rank_bits[S::OTHER]) {
+    } else if (endgame && x.pawn_rank_bits[S::OTHER]) {
       // Rook level with the enemy's most advanced pawn rank attacks it from the side.
-      const unsigned bits = s.pawn_rank_bits[S::OTHER];
+      const unsigned bits = x.pawn_rank_bits[S::OTHER];
       if (r == (SIDE == WHITE ? high_bit(bits) : low_bit(bits))) t.score[SIDE] += ROOK_ENDGAME_RANK_BONUS;
     }
 
     const int dist_trop = tropism_table[king_distance(sq, enemy_king)];
-    if (!(s.pawn_files[SIDE] & (1 << f))) {
-      t.open_files[SIDE] += (s.all_pawn_files & (1 << f)) ? 1 : 2;
+    if (!(x.pawn_files[SIDE] & (1 << f))) {
+      t.open_files[SIDE] += (x.all_pawn_files & (1 << f)) ? 1 : 2;
       const int file_trop = file_tropism_table[std::abs(file_of(enemy_king) - f)];
       t.tropism[SIDE] += dist_trop > file_trop ? dist_trop : file_trop;
     } else {
@@ -187,22 +187,22 @@ void rooks(Searcher& s, EvalTerms& t) {
     }
 
     // Rooks belong behind passed pawns, their own and the enemy's.
-    if (s.passed_files[SIDE] & (1 << f)) {
-      const unsigned ranks = s.pawn_ranks[SIDE][f + 1];
+    if (x.passed_files[SIDE] & (1 << f)) {
+      const unsigned ranks = x.pawn_ranks[SIDE][f + 1];
       if (SIDE == WHITE ? r < high_bit(ranks) : r > low_bit(ranks)) t.score[SIDE] += ROOK_BEHIND_PASSER;
     }
-    if (s.passed_files[S::OTHER] & (1 << f)) {
-      const unsigned ranks = s.pawn_ranks[S::OTHER][f + 1];
+    if (x.passed_files[S::OTHER] & (1 << f)) {
+      const unsigned ranks = x.pawn_ranks[S::OTHER][f + 1];
       if (SIDE == WHITE ? r > low_bit(ranks) : r < high_bit(ranks)) t.score[SIDE] += ROOK_BEHIND_PASSER;
     }
   }
 }
 
 template <int SIDE>
-void queens(Searcher& s, EvalTerms& t) {
+void queens(const Position& s, EvalScratch& x, EvalTerms& t) {
   using S = Side<SIDE>;
-  uint8_t* ours = side_map(s, SIDE);
-  const uint8_t* theirs = side_map(s, S::OTHER);
+  uint8_t* ours = side_map(x, SIDE);
+  const uint8_t* theirs = side_map(x, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
   // A local copy: stores into the byte maps could alias s.board, which the
   // compiler would otherwise reload after every one of them.
@@ -252,16 +252,16 @@ void queens(Searcher& s, EvalTerms& t) {
     else if (safe == 1) mobility -= 5 + 5 * r;
     else if (safe == 2) mobility -= (5 * r + 5) / 2;
     t.mobility[SIDE] += mobility;
-    if (on_seventh<SIDE>(s, sq)) t.seventh[SIDE] += SEVENTH_QUEEN_COUNT;
+    if (on_seventh<SIDE>(s, x, sq)) t.seventh[SIDE] += SEVENTH_QUEEN_COUNT;
     t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
   }
 }
 
 template <int SIDE>
-int hanging_of(Searcher& s) {
+int hanging_of(const Position& s, EvalScratch& x) {
   using S = Side<SIDE>;
-  const uint8_t* ours = side_map(s, SIDE);
-  const uint8_t* theirs = side_map(s, S::OTHER);
+  const uint8_t* ours = side_map(x, SIDE);
+  const uint8_t* theirs = side_map(x, S::OTHER);
   int count = 0;
   // A defended piece hangs to a cheaper attacker, an undefended one to any.
   auto test = [&](int code, uint8_t cheaper) {
@@ -279,15 +279,17 @@ int hanging_of(Searcher& s) {
 
 }  // namespace
 
-void eval_pieces(Searcher& s, EvalTerms& t) {
-  knights<WHITE>(s, t);
-  knights<BLACK>(s, t);
-  bishops<WHITE>(s, t);
-  bishops<BLACK>(s, t);
-  rooks<WHITE>(s, t);
-  rooks<BLACK>(s, t);
-  queens<WHITE>(s, t);
-  queens<BLACK>(s, t);
+// Out of line: inlined into evaluate, the long function costs more
+// instructions than the call saves (about 2% of a search).
+[[gnu::noinline]] void eval_pieces(const Position& s, EvalScratch& x, EvalTerms& t) {
+  knights<WHITE>(s, x, t);
+  knights<BLACK>(s, x, t);
+  bishops<WHITE>(s, x, t);
+  bishops<BLACK>(s, x, t);
+  rooks<WHITE>(s, x, t);
+  rooks<BLACK>(s, x, t);
+  queens<WHITE>(s, x, t);
+  queens<BLACK>(s, x, t);
 }
 
-int count_hanging(Searcher& s) { return hanging_of<WHITE>(s) | (hanging_of<BLACK>(s) << 4); }
+int count_hanging(const Position& s, EvalScratch& x) { return hanging_of<WHITE>(s, x) | (hanging_of<BLACK>(s, x) << 4); }

@@ -3,7 +3,7 @@
 // move keeps the ending the parent already had a chance to look up; five-man
 // positions, the library's largest, are looked up only in the first two
 // thirds of the iteration's depth.
-#include "board/searcher.h"
+#include "search/searcher.h"
 #include "eval/bitbase.h"
 #include "search/search_driver.h"
 

@@ -166,7 +166,7 @@ Move Searcher::next_move_staged() {
     switch (r->gen_stage) {
       case STAGE_HASH_MOVE:
         if (in_check()) {
-          gen_evasions();
+          r->count += gen_evasions(r->moves + r->count);
           score_evasions(true);
           r->gen_stage = STAGE_DONE;
           continue;
@@ -181,7 +181,7 @@ Move Searcher::next_move_staged() {
 
       case STAGE_CAPTURES: {
         int start = r->count;
-        gen_captures();
+        r->count += gen_captures(r->moves + r->count);
         for (int i = start; i < r->count; i++)
           r->scores[i] = r->moves[i] == r->hash_move ? SKIP_MARKER : see(r->moves[i]);
         // Order once, best exchange first; the losing tail is set aside for
@@ -220,7 +220,7 @@ Move Searcher::next_move_staged() {
 
       case STAGE_NONCAPTURES: {
         int start = r->count;
-        gen_noncaptures();
+        r->count += gen_noncaptures(r->moves + r->count);
         Move killers[4];
         node_killers(killers);
         // Without a hash move or killers (perft, fresh tables) nothing here
@@ -271,7 +271,7 @@ Move Searcher::next_qmove() {
     if (r->gen_stage >= QSTAGE_END) return 0;
     if (r->gen_stage == QSTAGE_CAPTURES) {
       if (in_check()) {
-        gen_evasions();
+        r->count += gen_evasions(r->moves + r->count);
         score_evasions(false);
         r->gen_stage = QSTAGE_EVASIONS;
         continue;
@@ -279,13 +279,13 @@ Move Searcher::next_qmove() {
       // Losing captures are never searched here; their values wait until
       // they are needed.
       int start = r->count;
-      gen_captures();
+      r->count += gen_captures(r->moves + r->count);
       for (int i = start; i < r->count; i++)
         r->scores[i] = unknown_value(see_bound(r->moves[i]));
       r->sort_mode = 1;
     } else if (r->check_budget > 0) {  // QSTAGE_CHECKS
       // Quiet checks that do not hang the checking man, in generation order.
-      gen_checks();
+      r->count += gen_checks(r->moves + r->count);
       r->sort_mode = 0;
     }
     r->gen_stage++;

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "board/searcher.h"
+#include "search/searcher.h"
 
 // Stages of the main picker. gen_stage holds the number of the next stage to
 // run, so while a stage's moves are handed out it holds that stage's number

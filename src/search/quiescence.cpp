@@ -29,7 +29,7 @@ bool Searcher::qsearch_enter() {
     return true;
   }
   if (ply >= MAX_PLY - 1) {
-    n->best_score = evaluate(*this, EVAL_FULL);
+    n->best_score = evaluate_node(EVAL_FULL);
     return true;
   }
   int bitbase_score;
@@ -42,7 +42,7 @@ bool Searcher::qsearch_enter() {
   }
   if (in_check()) return false;  // no stand pat: every evasion is searched
 
-  int s = evaluate(*this, n->after_null ? EVAL_LAZY_ONLY : EVAL_LAZY_ALLOWED);
+  int s = evaluate_node(n->after_null ? EVAL_LAZY_ONLY : EVAL_LAZY_ALLOWED);
   n->best_score = s;
   if (s > n->alpha) {
     if (s >= n->beta) return true;
@@ -52,7 +52,7 @@ bool Searcher::qsearch_enter() {
   // ran out, as long as we are not already well ahead.
   int danger = player == WHITE ? EVAL_FLAG_BLACK_KING_DANGER : EVAL_FLAG_WHITE_KING_DANGER;
   if (2 * iteration_depth.load(std::memory_order_relaxed) >= ply &&
-      n->alpha <= QS_KING_ATTACK_ALPHA && n->check_budget <= 0 && (n->eval_flags & danger))
+      n->alpha <= QS_KING_ATTACK_ALPHA && n->check_budget <= 0 && (n->eval.eval_flags & danger))
     n->check_budget += QS_CHECK_BUDGET;
   return false;
 }

@@ -38,8 +38,6 @@ namespace {
 
 // Held while a search thread moves the poll point on.
 std::atomic<int> poll_lock{0};
-// Held while a search thread reads the input.
-std::atomic<int> input_lock{0};
 
 // What the loop does next with the record at pstack.
 enum Action { ENTER, NULL_STAGE, IID_STAGE, MOVE_LOOP, CHILD_DONE, NO_MOVES, FINISH_IID, RETURN };
@@ -111,16 +109,12 @@ bool Searcher::poll_due() {
   // A node budget pulls the next poll point in to the budget itself, so that
   // the poll that ends the search comes right after the budget is spent.
   uint64_t next = search_stats.poll_at.load(std::memory_order_relaxed) + POLL_INTERVAL;
-  if (time_control.max_nodes != 0 && next > time_control.max_nodes) next = time_control.max_nodes;
+  const uint64_t max_nodes = active_request.limits.max_nodes;
+  if (max_nodes != 0 && next > max_nodes) next = max_nodes;
   search_stats.poll_at.store(next, std::memory_order_relaxed);
   spin_unlock(poll_lock);
-  if (!abort_search.load(std::memory_order_relaxed)) {
-    // Any search thread may poll, but the input is read by one at a time,
-    // and the status it reports is that of the root, in the driver's record.
-    spin_lock(input_lock);
-    search_listener->poll_input(*search_searcher);
-    spin_unlock(input_lock);
-  }
+  // The status a poll reports is that of the root, in the driver's record.
+  if (!abort_search.load(std::memory_order_relaxed)) poll_search(*search_searcher);
   return abort_search.load(std::memory_order_relaxed) != 0;
 }
 
@@ -235,7 +229,7 @@ void Searcher::reduce_child() {
   }
   if (n->node_type != PV_NODE && c->depth > LMR_LATE_MIN_DEPTH && n->reduction == 0 &&
       n->extended == 0 && n->legal_moves > LMR_LATE_MOVES) {
-    if (n->legal_moves > LMR_LATE_ALWAYS || -evaluate(*this, EVAL_FULL) < n->alpha) {
+    if (n->legal_moves > LMR_LATE_ALWAYS || -evaluate_node(EVAL_FULL) < n->alpha) {
       c->depth -= DEPTH_UNIT;
       c->reduction++;  // plies actually taken off, restored by a re-search
     }
@@ -249,7 +243,7 @@ bool Searcher::futile(Move m, bool node_in_check) {
   PlyRecord* n = pstack - 1;
   PlyRecord* c = pstack;
   if (c->depth < 1 || c->depth > FUTILITY_MAX_DEPTH || in_check()) return false;
-  int e = -evaluate(*this, EVAL_FULL);
+  int e = -evaluate_node(EVAL_FULL);
   if (node_in_check || is_capture_or_promotion(m) || c->extended || all_man_count <= FEW_MEN ||
       eval_params->futl_margin + e >= n->alpha)
     return false;
@@ -298,7 +292,7 @@ void Searcher::search() {
           break;
         }
         if (ply >= MAX_PLY - 1) {
-          n->best_score = evaluate(*this, EVAL_FULL);
+          n->best_score = evaluate_node(EVAL_FULL);
           break;
         }
         if (poll_due()) break;

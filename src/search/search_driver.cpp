@@ -3,6 +3,7 @@
 // statistics. find_best_move is the one entry point of the search.
 #include "search/search_driver.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "book/book_params.h"
@@ -21,10 +22,12 @@ SearchMemory search_memory;
 SearchSettings search_settings;
 std::atomic<int> iteration_depth{0};
 int search_start_time = 0;
-Move root_filter[MAX_MOVES];
-int root_filter_count = 0;
+SearchRequest active_request;
 
 namespace {
+
+// Held while a search thread reads the input.
+std::atomic<int> input_lock{0};
 
 int elapsed_ms() { return now_ms() - search_start_time; }
 
@@ -33,10 +36,10 @@ void report_book_line(const char* text) { search_listener->on_book_line(text); }
 // Early in the game, with a book open and switched on and no infinite search
 // (pondering, analysis), a book move is played at once without a search.
 Move book_move(Searcher& s) {
-  if (!search_settings.book_on || !engine_book.file.is_open() || time_control.infinite ||
-      s.hply > search_memory.last_book_ply + BOOK_PLY_WINDOW)
+  if (!search_settings.book_on || !engine_book.file.is_open() || active_request.analyse ||
+      active_request.limits.infinite || s.hply > search_memory.last_book_ply + BOOK_PLY_WINDOW)
     return 0;
-  Move move = choose_book_move(s, engine_book.file, engine_book.random, report_book_line);
+  Move move = choose_book_move(s, s.stack[0].moves, s.stack[0].count, engine_book.file, engine_book.random, report_book_line);
   if (move) search_memory.last_book_ply = s.hply;
   return move;
 }
@@ -50,10 +53,11 @@ bool in_root_list(const PlyRecord& root, Move m) {
 // Keeps the root moves the filter names, in their order; all of them when it
 // names none of them.
 int keep_filtered_moves(PlyRecord& root, int legal) {
+  const SearchRequest& r = active_request;
   int kept = 0;
   for (int i = 0; i < legal; i++)
-    for (int k = 0; k < root_filter_count; k++)
-      if (root.moves[i] == root_filter[k]) {
+    for (int k = 0; k < r.root_filter_count; k++)
+      if (root.moves[i] == r.root_filter[k]) {
         root.moves[kept++] = root.moves[i];
         break;
       }
@@ -67,11 +71,11 @@ void sort_root(PlyRecord& root) {
 
 // Scores are the side to move's; the clock rules look at them from the
 // engine's side (White's view negated when the engine is not White).
-int engine_view(int white_view) { return search_settings.engine_side != 0 ? -white_view : white_view; }
+int engine_view(int white_view) { return active_request.engine_side != 0 ? -white_view : white_view; }
 
 }  // namespace
 
-void note_new_position(const Searcher& b) {
+void note_new_position(const Position& b) {
   search_memory.prev_score =
       100 * ((b.piece_material[WHITE] + b.pawn_count[WHITE]) - (b.piece_material[BLACK] + b.pawn_count[BLACK]));
   search_memory.root_score.store(search_memory.prev_score, std::memory_order_relaxed);
@@ -172,7 +176,7 @@ void Searcher::search_root() {
                             r->hash_move, hash_draft, r->mate_threat);
   if (r->hash_move && !is_pseudo_legal(r->hash_move)) r->hash_move = 0;
   // Under a root filter the table's move may be one the search must not play.
-  if (r->hash_move && root_filter_count > 0 && !in_root_list(*r, r->hash_move)) r->hash_move = 0;
+  if (r->hash_move && active_request.root_filter_count > 0 && !in_root_list(*r, r->hash_move)) r->hash_move = 0;
   if (r->hash_move && r->hash_result >= BOUND_EXACT) {
     r->best_score = hash_score;
     r->best_move = r->hash_move;
@@ -264,7 +268,33 @@ void Searcher::search_root() {
   tt_store(player, root_draft, 0, hash_key, r->bound, r->best_score, r->best_move, 0);
 }
 
-Move find_best_move(Searcher& s) {
+void poll_search(Searcher& root) {
+  // Any search thread may poll, but the input is read by one at a time, and
+  // the status it reports is that of the root.
+  spin_lock(input_lock);
+  const PollAnswer answer = search_listener->poll_input(root);
+  spin_unlock(input_lock);
+  if (answer == PollAnswer::STOP) {
+    abort_search.store(1, std::memory_order_relaxed);
+    return;
+  }
+  if (answer != PollAnswer::NOTHING_WAITING) return;
+  // The clock rules count on the engine's own clock, which a ponder search
+  // starts only at ponderhit; the node budget counts the whole search.
+  const TimeControl& limits = active_request.limits;
+  if (poll_time_exceeded(limits, clock_elapsed(), search_memory.root_score.load(std::memory_order_relaxed),
+                         search_memory.prev_score, active_request.engine_side,
+                         search_memory.score_in_doubt.load(std::memory_order_relaxed)) ||
+      node_budget_spent(limits, search_stats.nodes.load(std::memory_order_relaxed)))
+    abort_search.store(1, std::memory_order_relaxed);
+}
+
+namespace {
+
+// Everything a search starts from afresh: the request, the counters, the stop
+// flags, the clocks, the hash age and what the search remembers per ply.
+void start_search(Searcher& s, const SearchRequest& request) {
+  active_request = request;
   s.ply = 0;
   s.pstack = s.stack;
   search_stats.nodes = 0;
@@ -277,6 +307,7 @@ Move find_best_move(Searcher& s) {
   iteration_depth = 1;
   search_start_time = now_ms();
   clock_start.store(search_start_time, std::memory_order_relaxed);
+  awaiting_ponderhit.store(request.ponder, std::memory_order_relaxed);
   hash_tables.search_age = s.hply & 31;
   reset_hash_counters();
   reset_eval_counters();
@@ -286,25 +317,25 @@ Move find_best_move(Searcher& s) {
     rec.killer[0] = rec.killer[1] = 0;
   }
   clear_history();
+}
 
-  // Root list: the legal moves, captures first.
+// The root list: the legal moves, captures first, those of the root filter
+// only when it names any of them. Returns their number.
+int build_root_list(Searcher& s) {
   PlyRecord& root = s.stack[0];
-  root.count = 0;
-  int legal = s.gen_legal_moves();
-  if (root_filter_count > 0) root.count = legal = keep_filtered_moves(root, legal);
+  MoveList legal_moves;
+  int legal = root.count = s.gen_legal_moves(legal_moves);
+  std::copy(legal_moves.moves, legal_moves.moves + legal, root.moves);
+  if (active_request.root_filter_count > 0) root.count = legal = keep_filtered_moves(root, legal);
   for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
-  if (legal == 0) return 0;
-  root.pv[0] = root.moves[0];
-  root.pv_length = 1;
-  if (legal == 1) return root.moves[0];
-  if (Move move = book_move(s)) return move;
+  return legal;
+}
 
-  allocate_time(time_control, s.hply, search_memory.double_time);
-  search_memory.double_time = false;
-
-  // First ordering: a quiescence search after every root move.
-  for (int i = 0; i < legal; i++) {
+// First ordering: a quiescence search after every root move, best first.
+void order_root_by_quiescence(Searcher& s) {
+  PlyRecord& root = s.stack[0];
+  for (int i = 0; i < root.count; i++) {
     root.current = i;
     root.current_move = root.moves[i];
     s.do_move(root.moves[i]);
@@ -323,67 +354,118 @@ Move find_best_move(Searcher& s) {
     s.pstack = s.stack;
   }
   sort_root(root);
+}
 
-  Move easy_move = 0;
-  int easy_score = 0;
-  if (root.scores[0] > root.scores[1] + EASY_MOVE_MARGIN && !time_control.infinite) {
-    easy_move = root.moves[0];
-    easy_score = root.scores[0];
-    time_control.alloc_time /= EASY_MOVE_DIVISOR;
+// A first move far ahead of the second after the first ordering is an easy
+// move: its budget is quartered until an iteration doubts it.
+struct EasyMove {
+  Move move = 0;
+  int score = 0;
+};
+
+EasyMove find_easy_move(const PlyRecord& root) {
+  EasyMove easy;
+  if (root.scores[0] > root.scores[1] + EASY_MOVE_MARGIN && !active_request.limits.infinite) {
+    easy.move = root.moves[0];
+    easy.score = root.scores[0];
+    active_request.limits.alloc_time /= EASY_MOVE_DIVISOR;
   }
+  return easy;
+}
 
+// The easy move loses its cut once the best move changes or its score drops.
+void review_easy_move(EasyMove& easy, const PlyRecord& root, int score) {
+  if (easy.move && (root.pv[0] != easy.move || score <= easy.score - EASY_MOVE_DROP)) {
+    active_request.limits.alloc_time *= EASY_MOVE_DIVISOR;
+    easy.move = 0;
+  }
+}
+
+// The aspiration window of the next iteration after one that scored w: a
+// fail low or high repeats the iteration with that side widened.
+struct Window {
+  int alpha, beta;
+};
+
+void next_window(Window& window, int w) {
+  if (w <= window.alpha) {
+    iteration_depth.fetch_sub(1);
+    window.alpha = w - ASPIRATION_FIRST;
+  } else if (w >= window.beta) {
+    iteration_depth.fetch_sub(1);
+    window.beta = w + ASPIRATION_FIRST;
+    search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
+  } else {
+    search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
+    window.alpha = w - ASPIRATION_NARROW;
+    window.beta = w + ASPIRATION_NARROW;
+  }
+}
+
+// After an iteration the best move goes first and the others follow by the
+// nodes their subtrees took.
+void reorder_root(PlyRecord& root) {
+  for (int i = 0; i < root.count; i++)
+    if (root.moves[i] == root.pv[0]) root.scores[i] = ROOT_BEST_SCORE;
+  sort_root(root);
+}
+
+// Iterative deepening from the ordered root list, with the helper threads
+// awake, until the clock, input or the depth limit ends it.
+void deepen(Searcher& s) {
+  PlyRecord& root = s.stack[0];
+  EasyMove easy = find_easy_move(root);
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
   search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
-  int alpha = root.scores[0] - ASPIRATION_FIRST;
-  int beta = root.scores[0] + ASPIRATION_FIRST;
+  Window window{root.scores[0] - ASPIRATION_FIRST, root.scores[0] + ASPIRATION_FIRST};
 
   wake_helpers();
   for (;;) {
     iteration_depth.fetch_add(1);
     root.depth = DEPTH_UNIT * iteration_depth;
-    root.alpha = alpha;
-    root.beta = beta;
+    root.alpha = window.alpha;
+    root.beta = window.beta;
     s.search_root();
 
     const int w = root.best_score;
-    for (int i = 0; i < root.count; i++)
-      if (root.moves[i] == root.pv[0]) root.scores[i] = ROOT_BEST_SCORE;
-    sort_root(root);
+    reorder_root(root);
 
     const bool aborted = abort_search.load() != 0;
     if (!search_memory.score_in_doubt.load(std::memory_order_relaxed) &&
-        soft_time_exceeded(time_control, clock_elapsed()))
+        soft_time_exceeded(active_request.limits, clock_elapsed()))
       abort_search = 1;
-
-    if (w <= alpha) {  // fail low: repeat the iteration with a lower alpha
-      iteration_depth.fetch_sub(1);
-      alpha = w - ASPIRATION_FIRST;
-    } else if (w >= beta) {  // fail high: repeat with a higher beta
-      iteration_depth.fetch_sub(1);
-      beta = w + ASPIRATION_FIRST;
-      search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
-    } else {
-      search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
-      alpha = w - ASPIRATION_NARROW;
-      beta = w + ASPIRATION_NARROW;
-    }
-
-    if (!abort_search.load() && easy_move &&
-        (root.pv[0] != easy_move || w <= easy_score - EASY_MOVE_DROP)) {
-      time_control.alloc_time *= EASY_MOVE_DIVISOR;
-      easy_move = 0;
-    }
+    next_window(window, w);
+    if (!abort_search.load()) review_easy_move(easy, root, w);
 
     // Input read by an earlier poll waits in pending_input: poll only while
     // nothing has stopped the search, so that it is never overwritten.
-    if (!aborted && !abort_search.load()) search_listener->poll_input(s);
-    if (abort_search.load() || iteration_depth >= time_control.max_depth ||
+    if (!aborted && !abort_search.load()) poll_search(s);
+    if (abort_search.load() || iteration_depth >= active_request.limits.max_depth ||
         iteration_depth >= MAX_PLY)  // deeper iterations than the stack has records make no sense
       break;
   }
   // Every split point has ended with the root search: no helper works now.
   park_helpers();
+}
+
+}  // namespace
+
+Move find_best_move(Searcher& s, const SearchRequest& request) {
+  start_search(s, request);
+  PlyRecord& root = s.stack[0];
+  const int legal = build_root_list(s);
+  if (legal == 0) return 0;
+  root.pv[0] = root.moves[0];
+  root.pv_length = 1;
+  // Neither a single legal move nor a book move uses the clock.
+  if (legal == 1) return root.moves[0];
+  if (Move move = book_move(s)) return move;
+
+  allocate_time(active_request.limits, s.hply, search_memory.double_time);
+  search_memory.double_time = false;
+  order_root_by_quiescence(s);
+  deepen(s);
 
   search_memory.prev_score = search_memory.root_score.load(std::memory_order_relaxed);
   report_statistics(elapsed_ms());

@@ -1,10 +1,12 @@
 // The search driver: the one entry point of the search.
 #pragma once
-#include "board/searcher.h"
+#include "search/search_request.h"
+#include "search/searcher.h"
 
-// Searches the position of s (the search Searcher) and returns the move to
-// play, or 0 when the side to move has no legal move.
-Move find_best_move(Searcher& s);
+// Searches the position of s (the search Searcher) as request asks and
+// returns the move to play, or 0 when the side to move has no legal move.
+// Every search, whoever asks for it, comes through here.
+Move find_best_move(Searcher& s, const SearchRequest& request);
 
 #include <atomic>
 
@@ -46,13 +48,9 @@ struct SearchMemory {
 };
 extern SearchMemory search_memory;
 
-// What the driver tells the search of the game and of the engine's set-up;
-// the search only reads it.
+// What the driver tells the search of the engine's set-up; the search only
+// reads it.
 struct SearchSettings {
-  // The side the engine plays, 0 White, 1 Black, 2 neither: the root-doubt
-  // test judges scores from its view. Copied from the game before every
-  // search (copy_game_to_search).
-  int engine_side = 1;
   bool book_on = false;      // use the opening book
   bool egbb_loaded = false;  // the bitbase library answers probes
 };
@@ -61,14 +59,19 @@ extern SearchSettings search_settings;
 // A new position is on the game board: both scores become its material
 // balance (100 per pawn unit, White's view), the next budget is doubled, and
 // the book is asked again from its ply on.
-void note_new_position(const Searcher& board);
+void note_new_position(const Position& board);
 
 // Driver values read by the input poll and the stop rules.
 extern std::atomic<int> iteration_depth;  // current iteration in plies
 extern int search_start_time;             // now_ms() at the start of the search
 
-// Root moves a search may choose from (UCI searchmoves), as the move
-// generator writes them; with none set, or none of them legal, every legal
-// move. Set by a protocol between searches.
-extern Move root_filter[MAX_MOVES];
-extern int root_filter_count;
+// The request of the running search as find_best_move took it, with the
+// budget of the move worked out in its limits (alloc_time, max_time); the
+// poll of every search thread reads it.
+extern SearchRequest active_request;
+
+// The search's poll, at every poll point and after each iteration: the
+// listener reads what waits and answers whether it stops the search; with
+// nothing waiting, the clock and node rules of the active request decide.
+// Raises abort_search when the search must end. root is the root Searcher.
+void poll_search(Searcher& root);

@@ -2,7 +2,8 @@
 
 #include <chrono>
 
-TimeControl time_control;
+#include "search/search_params.h"
+
 std::atomic<bool> awaiting_ponderhit{false};
 std::atomic<int> clock_start{0};
 
@@ -36,9 +37,9 @@ bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, 
   int q = engine_side != 0 ? -prev : prev;
   int d = q - s;
   float f;
-  if (s >= 2000 || s <= -2000) f = 1;
+  if (s >= ROOT_WINNING_SCORE || s <= -ROOT_WINNING_SCORE) f = 1;
   else if (d <= -50) f = 2;
-  else if (d < 25) f = 1;
+  else if (d < ROOT_DOUBT_DROP) f = 1;
   else if (d < 50) f = 1.5f;
   else if (d < 100) f = 6;
   else f = 12;

@@ -25,8 +25,6 @@ struct TimeControl {
   bool infinite = false;
 };
 
-extern TimeControl time_control;
-
 // Clock arithmetic runs in 64 bits and is brought back into the int range:
 // absurd clocks from the interface saturate rather than wrap.
 inline int saturate(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v); }

@@ -8,7 +8,7 @@ class QuietListener : public SearchListener {
   void on_thinking_line(const ThinkingLine&) override {}
   void on_statistics(const SearchStatistics&) override {}
   InputAction on_search_input(const std::string&, const SearchStatus&) override { return InputAction::STOP; }
-  void poll_input(Searcher&) override {}
+  PollAnswer poll_input(Searcher&) override { return PollAnswer::NOTHING_WAITING; }
 };
 
 QuietListener quiet_listener;

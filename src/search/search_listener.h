@@ -22,11 +22,12 @@
 //                             st describes the search at that moment.
 //   poll_input(s)             the search's poll point (every POLL_INTERVAL
 //                             nodes and after each iteration): read what
-//                             waits, hand each line to on_search_input,
-//                             apply the clock's stop rules, and raise
-//                             abort_search when the search must end. s is
-//                             the root Searcher. The protocols do it with the
-//                             driver's check_input.
+//                             waits, hand each line to on_search_input, and
+//                             answer whether waiting input stops the search.
+//                             With nothing waiting the search applies its own
+//                             clock and node rules. s is the root Searcher.
+//                             The protocols do it with the driver's
+//                             check_input.
 //
 // The search only calls the poll; it never reads input itself. The listener
 // runs on whichever search thread prints or polls, always one at a time, and
@@ -75,13 +76,17 @@ struct SearchStatistics {
 
 enum class InputAction { STOP, KEEP, ANSWERED };
 
+// The answer of a poll: nothing waits (the clock and node rules decide),
+// waiting input stops the search, or it lets the search go on.
+enum class PollAnswer { NOTHING_WAITING, STOP, GO_ON };
+
 class SearchListener {
  public:
   virtual ~SearchListener() = default;
   virtual void on_thinking_line(const ThinkingLine& line) = 0;
   virtual void on_statistics(const SearchStatistics& stats) = 0;
   virtual InputAction on_search_input(const std::string& line, const SearchStatus& status) = 0;
-  virtual void poll_input(Searcher& s) = 0;
+  virtual PollAnswer poll_input(Searcher& s) = 0;
   // A line of the book table that comes before a book move (newline kept);
   // a protocol without a place for it drops it.
   virtual void on_book_line(const char* text) { (void)text; }

@@ -3,11 +3,10 @@
 #pragma once
 #include <atomic>
 
-#include "board/searcher.h"
+#include "search/searcher.h"
 #include "board/spin_lock.h"
 #include "search/search_stats.h"
 
-inline constexpr int MAX_THREADS = 4;  // the main thread and up to three helpers
 inline constexpr int POOL_SIZE = 64;   // pool_size: Searchers shared by all nested split points
 
 // A slot's life: EXIT (no thread) -> CREATED -> SLEEPING -> IDLE during a

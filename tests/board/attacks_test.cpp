@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "board_fixture.h"
 
 TEST(Attacks, AttackedBySide) {

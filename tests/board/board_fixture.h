@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "board/searcher.h"
+#include "board/position.h"
 
-inline std::unique_ptr<Searcher> position(const char* fen) {
-  auto s = std::make_unique<Searcher>();
+inline std::unique_ptr<Position> position(const char* fen) {
+  auto s = std::make_unique<Position>();
   s->set_fen(fen);
   return s;
 }
 
 // Squares of a piece list from head to tail, as text ("a1 h1").
-inline std::string list_text(const Searcher& s, int code) {
+inline std::string list_text(const Position& s, int code) {
   std::string out;
   for (const PieceNode* n = s.plist[code]; n; n = n->next) {
     char sq[3];
@@ -30,12 +30,12 @@ inline std::string move_text(Move m) {
   return buf;
 }
 
-// Moves of the current ply record from index `from`, as text.
-inline std::string moves_text(const Searcher& s, int from = 0) {
+// Moves of a list from index `from`, as text.
+inline std::string moves_text(const MoveList& list, int from = 0) {
   std::string out;
-  for (int i = from; i < s.pstack->count; i++) {
+  for (int i = from; i < list.count; i++) {
     if (!out.empty()) out += ' ';
-    out += move_text(s.pstack->moves[i]);
+    out += move_text(list.moves[i]);
   }
   return out;
 }
@@ -43,7 +43,7 @@ inline std::string moves_text(const Searcher& s, int from = 0) {
 inline Square sq(const char* t) { return make_square(t[1] - '1', t[0] - 'a'); }
 
 // The legal move named in coordinate form ("e2e4", "e7e8q"), or 0.
-inline Move legal_move(Searcher& s, const char* text) {
+inline Move legal_move(Position& s, const char* text) {
   std::string t = text;
   Move m = parse_move_text(t.data());
   if (!m || !s.match_move(m)) return 0;
@@ -51,7 +51,7 @@ inline Move legal_move(Searcher& s, const char* text) {
 }
 
 // Plays coordinate moves separated by blanks; false when one is not legal.
-inline bool play(Searcher& s, const char* moves) {
+inline bool play(Position& s, const char* moves) {
   std::string all = moves;
   size_t at = 0;
   while (at < all.size()) {
@@ -69,8 +69,8 @@ inline bool play(Searcher& s, const char* moves) {
 
 // Generates with one generator into a fresh list and returns its text.
 template <typename F>
-std::string generated(Searcher& s, F gen) {
-  s.pstack->count = 0;
-  (s.*gen)();
-  return moves_text(s);
+std::string generated(const Position& s, F gen) {
+  MoveList list;
+  list.count = (s.*gen)(list.moves);
+  return moves_text(list);
 }

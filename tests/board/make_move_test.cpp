@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "board_fixture.h"
 
 TEST(MakeMove, DoublePushSetsAndClearsEnPassant) {
@@ -122,18 +122,12 @@ TEST(MakeMove, CheckStatus) {
 TEST(MakeMove, CopyFromKeepsListOrder) {
   auto src = position("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   ASSERT_TRUE(play(*src, "e5d7 e8d7 a2a4 b4a3"));
-  src->ply = 2;
-  src->stack[1].killer[0] = 1234;
-  src->stack[2].depth = 77;
   auto dst = position(START_FEN);
   dst->copy_from(*src);
   EXPECT_TRUE(dst->validate());
   for (int c = 1; c <= 12; c++) EXPECT_EQ(list_text(*dst, c), list_text(*src, c)) << c;
   EXPECT_EQ(dst->hash_key, src->hash_key);
   EXPECT_EQ(dst->hply, 4);
-  EXPECT_EQ(dst->pstack, dst->stack + 2);
-  EXPECT_EQ(dst->stack[1].killer[0], 1234u);
-  EXPECT_EQ(dst->stack[2].depth, 77);
   EXPECT_EQ(dst->hstack[3].move, src->hstack[3].move);
   // The copy plays on without touching the source.
   dst->undo_move();

@@ -1,39 +1,43 @@
 #include <gtest/gtest.h>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "board_fixture.h"
 
 TEST(MoveGen, StartPositionOrder) {
   auto s = position(START_FEN);
-  EXPECT_EQ(generated(*s, &Searcher::gen_captures), "");
-  EXPECT_EQ(generated(*s, &Searcher::gen_noncaptures),
+  EXPECT_EQ(generated(*s, &Position::gen_captures), "");
+  EXPECT_EQ(generated(*s, &Position::gen_noncaptures),
             "Nb1-c3 Nb1-a3 Ng1-h3 Ng1-f3 a2-a3 a2-a4 h2-h3 h2-h4 g2-g3 g2-g4 f2-f3 f2-f4 "
             "e2-e3 e2-e4 d2-d3 d2-d4 c2-c3 c2-c4 b2-b3 b2-b4");
-  // gen_all appends: captures then non-captures, after what is already there.
-  s->pstack->count = 0;
-  s->gen_noncaptures();
-  s->gen_all();
-  EXPECT_EQ(s->pstack->count, 40);
+  // gen_all writes captures then non-captures where it is told, and only
+  // there: the entries before stay as they were.
+  MoveList list;
+  list.count = s->gen_noncaptures(list.moves);
+  const std::string before = moves_text(list);
+  list.count += s->gen_all(list.moves + list.count);
+  EXPECT_EQ(list.count, 40);
+  list.count = 20;
+  EXPECT_EQ(moves_text(list), before);
 }
 
 TEST(MoveGen, KindAndDirectionOrder) {
   // Lists from the head, then knights, bishops, rooks, queens, king; each
   // slider direction by direction, square by square outwards.
   auto s = position("4k3/8/8/3p4/8/1B6/8/R3K1N1 w - - 0 1");
-  EXPECT_EQ(generated(*s, &Searcher::gen_captures), "Bb3xd5");
-  EXPECT_EQ(generated(*s, &Searcher::gen_noncaptures),
+  EXPECT_EQ(generated(*s, &Position::gen_captures), "Bb3xd5");
+  EXPECT_EQ(generated(*s, &Position::gen_noncaptures),
             "Ng1-h3 Ng1-e2 Ng1-f3 Bb3-c4 Bb3-a2 Bb3-a4 Bb3-c2 Bb3-d1 Ra1-a2 Ra1-a3 Ra1-a4 Ra1-a5 "
             "Ra1-a6 Ra1-a7 Ra1-a8 Ra1-b1 Ra1-c1 Ra1-d1 Ke1-f2 Ke1-d2 Ke1-e2 Ke1-f1 Ke1-d1");
 }
 
 TEST(MoveGen, Promotions) {
   auto s = position("r3k3/1P6/8/8/8/8/8/7K w - - 0 1");
-  EXPECT_EQ(generated(*s, &Searcher::gen_captures), "b7xa8=Q b7xa8=N b7xa8=R b7xa8=B b7-b8=Q");
-  EXPECT_EQ(generated(*s, &Searcher::gen_noncaptures),
+  EXPECT_EQ(generated(*s, &Position::gen_captures), "b7xa8=Q b7xa8=N b7xa8=R b7xa8=B b7-b8=Q");
+  EXPECT_EQ(generated(*s, &Position::gen_noncaptures),
             "Kh1-g2 Kh1-h2 Kh1-g1 b7-b8=N b7-b8=R b7-b8=B");
   auto b = position("7k/8/8/8/8/8/6p1/K4R2 b - - 0 1");
-  EXPECT_EQ(generated(*b, &Searcher::gen_captures), "g2xf1=Q g2xf1=N g2xf1=R g2xf1=B g2-g1=Q");
-  EXPECT_EQ(generated(*b, &Searcher::gen_noncaptures),
+  EXPECT_EQ(generated(*b, &Position::gen_captures), "g2xf1=Q g2xf1=N g2xf1=R g2xf1=B g2-g1=Q");
+  EXPECT_EQ(generated(*b, &Position::gen_noncaptures),
             "Kh8-g7 Kh8-h7 Kh8-g8 g2-g1=N g2-g1=R g2-g1=B");
 }
 
@@ -59,14 +63,14 @@ TEST(MoveGen, CastlingConditions) {
   };
   for (const Case& c : cases) {
     auto s = position(c.fen);
-    s->pstack->count = 0;
-    s->gen_noncaptures();
+    MoveList list;
+    list.count = s->gen_noncaptures(list.moves);
     std::string castles;
-    for (int i = 0; i < s->pstack->count; i++)
-      if (s->pstack->moves[i] & MOVE_CASTLE) castles += (castles.empty() ? "" : " ") + move_text(s->pstack->moves[i]);
+    for (int i = 0; i < list.count; i++)
+      if (list.moves[i] & MOVE_CASTLE) castles += (castles.empty() ? "" : " ") + move_text(list.moves[i]);
     EXPECT_EQ(castles, c.castles) << c.fen;
     // Castling moves come first.
-    if (*c.castles) EXPECT_TRUE(s->pstack->moves[0] & MOVE_CASTLE) << c.fen;
+    if (*c.castles) EXPECT_TRUE(list.moves[0] & MOVE_CASTLE) << c.fen;
   }
   EXPECT_EQ(CASTLE_MOVE_WK, make_move(E1, G1, WKING, 0, 0, MOVE_CASTLE));
   EXPECT_EQ(CASTLE_MOVE_BQ, make_move(E8, C8, BKING, 0, 0, MOVE_CASTLE));
@@ -76,15 +80,14 @@ TEST(MoveGen, TwoEnPassantCaptures) {
   // The lower from-square first for White (e - 17 before e - 15), the
   // higher first for Black (e + 17 before e + 15).
   auto w = position("4k3/8/8/3PpP2/8/8/8/4K3 w - e6 0 1");
-  w->pstack->count = 0;
-  w->gen_captures();
-  ASSERT_EQ(w->pstack->count, 2);
-  EXPECT_EQ(w->pstack->moves[0], make_move(D5, E6, WPAWN, BPAWN, 0, MOVE_EP));
-  EXPECT_EQ(w->pstack->moves[1], make_move(F5, E6, WPAWN, BPAWN, 0, MOVE_EP));
+  Move moves[MAX_MOVES];
+  ASSERT_EQ(w->gen_captures(moves), 2);
+  EXPECT_EQ(moves[0], make_move(D5, E6, WPAWN, BPAWN, 0, MOVE_EP));
+  EXPECT_EQ(moves[1], make_move(F5, E6, WPAWN, BPAWN, 0, MOVE_EP));
 
   auto b = position("4k3/8/8/8/3p1p2/8/4P3/4K3 w - - 0 1");
   ASSERT_TRUE(play(*b, "e2e4"));
-  EXPECT_EQ(generated(*b, &Searcher::gen_captures), "f4xe3 d4xe3");
+  EXPECT_EQ(generated(*b, &Position::gen_captures), "f4xe3 d4xe3");
 }
 
 TEST(MoveGen, QuietChecks) {
@@ -116,7 +119,7 @@ TEST(MoveGen, QuietChecks) {
   };
   for (const Case& c : cases) {
     auto s = position(c.fen);
-    EXPECT_EQ(generated(*s, &Searcher::gen_checks), c.checks) << c.fen;
+    EXPECT_EQ(generated(*s, &Position::gen_checks), c.checks) << c.fen;
   }
 }
 
@@ -155,30 +158,30 @@ TEST(MoveGen, Evasions) {
     auto s = position(c.fen);
     ASSERT_TRUE(play(*s, c.check)) << c.fen;
     ASSERT_NE(s->hstack[0].checks, 0) << c.fen;
-    EXPECT_EQ(generated(*s, &Searcher::gen_evasions), c.evasions) << c.fen;
+    EXPECT_EQ(generated(*s, &Position::gen_evasions), c.evasions) << c.fen;
   }
 }
 
-TEST(MoveGen, LegalMovesKeepOrderAndAppend) {
+TEST(MoveGen, LegalMovesKeepOrder) {
   // The pinned bishop's moves and the king's step onto the knight's square
-  // drop out; the list is appended to what is already there, captures first.
+  // drop out; captures first. A list that held moves before is refilled.
   auto s = position("4r1k1/8/8/8/8/8/3nB3/4K3 w - - 0 1");
-  PlyRecord& r = *s->pstack;
+  MoveList r;
   r.count = 1;
   r.moves[0] = 0;
-  EXPECT_EQ(s->gen_legal_moves(), 3);
-  EXPECT_EQ(r.count, 4);
-  std::string text;
-  for (int i = 1; i < r.count; i++) text += move_text(r.moves[i]) + " ";
-  EXPECT_EQ(text, "Ke1xd2 Ke1-f2 Ke1-d1 ");
+  EXPECT_EQ(s->gen_legal_moves(r), 3);
+  EXPECT_EQ(r.count, 3);
+  EXPECT_EQ(moves_text(r), "Ke1xd2 Ke1-f2 Ke1-d1");
+  // With a filter only the moves it accepts are kept.
+  EXPECT_EQ(s->gen_legal_moves(r, [](Move m) { return move_to(m) == F2; }), 1);
+  EXPECT_EQ(moves_text(r), "Ke1-f2");
   // A set-up that leaves the king of the side not to move en prise: taking
   // it is kept without being made.
   auto k = position("4k3/8/8/8/8/8/8/4RK2 w - - 0 1");
-  k->pstack->count = 0;
-  k->gen_legal_moves();
+  MoveList list;
+  k->gen_legal_moves(list);
   bool takes_king = false;
-  for (int i = 0; i < k->pstack->count; i++)
-    takes_king |= move_captured(k->pstack->moves[i]) == BKING;
+  for (int i = 0; i < list.count; i++) takes_king |= move_captured(list.moves[i]) == BKING;
   EXPECT_TRUE(takes_king);
   EXPECT_TRUE(k->validate());
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/pcsq.h"
-#include "board/searcher.h"
+#include "board/position.h"
 #include "board_fixture.h"
 
 TEST(AttackTable, Rows) {
@@ -39,7 +39,7 @@ TEST(Pcsq, Values) {
 
 TEST(InitPosition, StartPosition) {
   auto owner = position(START_FEN);
-  Searcher& s = *owner;
+  Position& s = *owner;
   ASSERT_TRUE(s.validate());
   EXPECT_EQ(s.pawn_count[WHITE], 8);
   EXPECT_EQ(s.pawn_count[BLACK], 8);
@@ -50,7 +50,6 @@ TEST(InitPosition, StartPosition) {
   EXPECT_EQ(s.pcsq_score[WHITE], s.pcsq_score[BLACK]);
   EXPECT_EQ(s.castle, 15);
   EXPECT_EQ(s.hply, 0);
-  EXPECT_EQ(s.pstack, s.stack);
   EXPECT_EQ(s.king_square(WHITE), E1);
   EXPECT_EQ(s.king_square(BLACK), E8);
   EXPECT_EQ(list_text(s, WROOK), "a1 h1");

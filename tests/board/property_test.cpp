@@ -11,7 +11,7 @@
 #include <random>
 #include <set>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "board_fixture.h"
 
 namespace {
@@ -37,14 +37,13 @@ struct PerftCase {
 
 // Pseudo-legal generation plus a legality test after making, as every caller
 // does; the shortcut legality test must agree with the full one on every move.
-uint64_t perft(Searcher& s, int depth) {
-  PlyRecord* rec = s.pstack;
-  rec->count = 0;
-  s.gen_all();
+uint64_t perft(Position& s, int depth) {
+  MoveList list;
+  list.count = s.gen_all(list.moves);
   uint64_t n = 0;
   const bool was_in_check = s.attacked(s.opponent, s.king_square(s.player)) != 0;
-  for (int i = 0; i < rec->count; i++) {
-    Move m = rec->moves[i];
+  for (int i = 0; i < list.count; i++) {
+    Move m = list.moves[i];
     s.do_move(m);
     const int exposed = s.attacked(s.player, s.king_square(s.opponent));
     EXPECT_EQ(s.mover_king_attacked(was_in_check), exposed) << move_text(m);
@@ -52,9 +51,7 @@ uint64_t perft(Searcher& s, int depth) {
       if (depth <= 1) {
         n++;
       } else {
-        s.pstack = rec + 1;
         n += perft(s, depth - 1);
-        s.pstack = rec;
       }
     }
     s.undo_move();
@@ -62,10 +59,9 @@ uint64_t perft(Searcher& s, int depth) {
   return n;
 }
 
-std::vector<Move> legal_moves(Searcher& s, void (Searcher::*gen)()) {
-  s.pstack->count = 0;
-  (s.*gen)();
-  std::vector<Move> raw(s.pstack->moves, s.pstack->moves + s.pstack->count);
+std::vector<Move> legal_moves(Position& s, int (Position::*gen)(Move*) const) {
+  Move moves[MAX_MOVES];
+  std::vector<Move> raw(moves, moves + (s.*gen)(moves));
   std::vector<Move> out;
   for (Move m : raw) {
     s.do_move(m);
@@ -85,7 +81,7 @@ struct Snapshot {
   int pcsq_score[2], pawn_count[2], piece_material[2], man_count[15], all_man_count;
   uint64_t hash_key, pawn_hash_key;
 
-  explicit Snapshot(const Searcher& s)
+  explicit Snapshot(const Position& s)
       : player(s.player), opponent(s.opponent), castle(s.castle), epsquare(s.epsquare),
         fifty(s.fifty), hply(s.hply), all_man_count(s.all_man_count), hash_key(s.hash_key),
         pawn_hash_key(s.pawn_hash_key) {
@@ -120,7 +116,7 @@ struct Snapshot {
 };
 
 // The same position rebuilt from its raw fields by init_position.
-void expect_matches_rebuild(const Searcher& s, Searcher& scratch) {
+void expect_matches_rebuild(const Position& s, Position& scratch) {
   for (Square q = 0; q < 128; q++)
     if (on_board(q)) scratch.board[q] = s.board[q];
   scratch.player = s.player;
@@ -148,7 +144,7 @@ void expect_matches_rebuild(const Searcher& s, Searcher& scratch) {
 }
 
 // The checker named by the last record really attacks the king.
-bool attacks_king(const Searcher& s, Square from) {
+bool attacks_king(const Position& s, Square from) {
   int c = s.board[from];
   if (piece_color[c] != s.opponent) return false;
   Square k = s.king_square(s.player);
@@ -174,7 +170,7 @@ TEST(Perft, PublishedCounts) {
 
 TEST(Property, RandomGames) {
   std::mt19937 rng(12345);
-  auto scratch = std::make_unique<Searcher>();
+  auto scratch = std::make_unique<Position>();
   std::vector<Move> pool;  // moves generated in earlier positions
   int positions = 0;
   for (const PerftCase& c : SUITE) {
@@ -182,7 +178,7 @@ TEST(Property, RandomGames) {
       auto s = position(c.fen);
       std::vector<Snapshot> before;
       for (int ply = 0; ply < 80; ply++) {
-        std::vector<Move> legal = legal_moves(*s, &Searcher::gen_all);
+        std::vector<Move> legal = legal_moves(*s, &Position::gen_all);
         bool in_check = s->attacked(s->opponent, s->king_square(s->player)) != 0;
         ASSERT_EQ(s->in_check(), in_check && s->hply > 0) << c.fen << " ply " << ply;
         positions++;
@@ -191,19 +187,16 @@ TEST(Property, RandomGames) {
           const HistoryEntry& h = s->hstack[s->hply - 1];
           if (h.checks & 1) EXPECT_TRUE(attacks_king(*s, move_to(h.move)));
           if (h.checks & 2) EXPECT_TRUE(attacks_king(*s, h.check_square));
-          std::vector<Move> ev = legal_moves(*s, &Searcher::gen_evasions);
+          std::vector<Move> ev = legal_moves(*s, &Position::gen_evasions);
           std::set<Move> a(ev.begin(), ev.end()), b(legal.begin(), legal.end());
           EXPECT_EQ(a.size(), ev.size()) << "duplicate evasion";
           EXPECT_EQ(a, b) << c.fen << " ply " << ply;
         } else {
           // Quiet checks: every legal quiet checking move other than
           // promotions and castling, and only non-captures.
-          s->pstack->count = 0;
-          s->gen_noncaptures();
-          std::set<Move> quiet(s->pstack->moves, s->pstack->moves + s->pstack->count);
-          s->pstack->count = 0;
-          s->gen_checks();
-          std::vector<Move> chk(s->pstack->moves, s->pstack->moves + s->pstack->count);
+          Move moves[MAX_MOVES];
+          std::set<Move> quiet(moves, moves + s->gen_noncaptures(moves));
+          std::vector<Move> chk(moves, moves + s->gen_checks(moves));
           std::set<Move> chk_set(chk.begin(), chk.end());
           EXPECT_EQ(chk_set.size(), chk.size()) << "duplicate check";
           for (Move m : chk) EXPECT_TRUE(quiet.count(m)) << move_text(m);
@@ -217,9 +210,8 @@ TEST(Property, RandomGames) {
         }
         // is_pseudo_legal: exactly the generated moves, among those of this
         // position and of earlier ones.
-        s->pstack->count = 0;
-        s->gen_all();
-        std::set<Move> generated(s->pstack->moves, s->pstack->moves + s->pstack->count);
+        Move moves[MAX_MOVES];
+        std::set<Move> generated(moves, moves + s->gen_all(moves));
         for (Move m : generated) EXPECT_EQ(s->is_pseudo_legal(m), 1) << c.fen << " " << move_text(m);
         for (Move m : pool)
           EXPECT_EQ(s->is_pseudo_legal(m), int(generated.count(m))) << c.fen << " " << move_text(m);

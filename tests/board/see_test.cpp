@@ -4,19 +4,19 @@
 #include <random>
 #include <vector>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "board_fixture.h"
 
 namespace {
 // The generated move with these squares, legal or not (SEE also scores
 // captures that would leave the king attacked).
-Move pseudo_legal_move(Searcher& s, const char* text) {
+Move pseudo_legal_move(Position& s, const char* text) {
   std::string t = text;
   Move want = parse_move_text(t.data());
-  s.pstack->count = 0;
-  s.gen_all();
-  for (int i = 0; i < s.pstack->count; i++)
-    if ((s.pstack->moves[i] & 0xFFFF) == (want & 0xFFFF)) return s.pstack->moves[i];
+  Move moves[MAX_MOVES];
+  const int n = s.gen_all(moves);
+  for (int i = 0; i < n; i++)
+    if ((moves[i] & 0xFFFF) == (want & 0xFFFF)) return moves[i];
   return 0;
 }
 }  // namespace
@@ -102,7 +102,7 @@ namespace {
 // both attacker lists in full, a scan along every line, the cheapest
 // attacker by a search of the list, the gain list folded at the end. The
 // engine's evaluator must give exactly its value on every move.
-int reference_see(const Searcher& s, Move move) {
+int reference_see(const Position& s, Move move) {
   static constexpr int value[16] = {0, 99, 9, 5, 3, 3, 1, 99, 9, 5, 3, 3, 1, 0, 0, 0};
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move);
@@ -154,13 +154,13 @@ int reference_see(const Searcher& s, Move move) {
 
 // Every generated move of the position, and of the same position with the
 // other side to move, against the reference; returns how many were compared.
-int compare_all_moves(Searcher& s, const std::string& fen) {
+int compare_all_moves(Position& s, const std::string& fen) {
   int compared = 0;
   for (int flip = 0; flip < 2; flip++) {
-    s.pstack->count = 0;
-    s.gen_all();
-    for (int i = 0; i < s.pstack->count; i++) {
-      const Move m = s.pstack->moves[i];
+    Move moves[MAX_MOVES];
+    const int n = s.gen_all(moves);
+    for (int i = 0; i < n; i++) {
+      const Move m = moves[i];
       const int want = reference_see(s, m);
       const int got = s.see(m);
       if (got != want) {
@@ -217,7 +217,7 @@ TEST(See, MatchesReferenceOnRandomPositions) {
   // extras) and random games from the opening, both sides to move.
   std::mt19937 rng(20261224);
   const char* men = "QQRRBBNNPPPPPPPPqqrrbbnnpppppppp";
-  auto s = std::make_unique<Searcher>();
+  auto s = std::make_unique<Position>();
   long compared = 0;
   for (int round = 0; round < 20000 && !HasFailure(); round++) {
     char grid[64];
@@ -260,10 +260,10 @@ TEST(See, MatchesReferenceOnRandomPositions) {
     s->set_fen(START_FEN);
     for (int ply = 0; ply < 60; ply++) {
       compared += compare_all_moves(*s, "game " + std::to_string(game));
-      s->pstack->count = 0;
-      const int legal = s->gen_legal_moves();
+      MoveList list;
+      const int legal = s->gen_legal_moves(list);
       if (legal == 0) break;
-      s->do_move(s->pstack->moves[rng() % unsigned(legal)]);
+      s->do_move(list.moves[rng() % unsigned(legal)]);
     }
   }
   EXPECT_GT(compared, 1000000);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "book/book_format.h"
 #include "driver/engine_process.h"
 
@@ -29,8 +29,8 @@ inline std::string book_bytes(std::vector<BookEntry> white, std::vector<BookEntr
 }
 
 // A board at a FEN with coordinate moves played on it.
-inline std::unique_ptr<Searcher> board_after(const std::vector<std::string>& moves, const char* fen = START_FEN) {
-  auto s = std::make_unique<Searcher>();
+inline std::unique_ptr<Position> board_after(const std::vector<std::string>& moves, const char* fen = START_FEN) {
+  auto s = std::make_unique<Position>();
   s->set_fen(fen);
   for (std::string m : moves) {
     Move move = parse_move_text(m.data());

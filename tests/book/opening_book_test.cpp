@@ -26,13 +26,13 @@ class BookFile : public ::testing::Test {
     ASSERT_EQ(open(book_bytes(white, black)), BOOK_OPENED) << problem_;
   }
   // The table shown for the board, and the move chosen with a given seed.
-  Move choose(Searcher& s, uint32_t seed = 1) {
+  Move choose(Position& s, uint32_t seed = 1) {
     printed().clear();
     BookRandom random;
     random.seed(seed);
-    s.pstack->count = 0;
-    s.gen_legal_moves();
-    return choose_book_move(s, book_, random, catch_output);
+    MoveList legal;
+    s.gen_legal_moves(legal);
+    return choose_book_move(s, legal.moves, legal.count, book_, random, catch_output);
   }
   static std::string text(Move m) {
     char buf[16];

@@ -103,10 +103,10 @@ TEST(San, WrittenMovesReadBackInRandomGames) {
   for (int game = 0; game < 300; ++game) {
     s->set_start_position();
     for (int ply = 0; ply < 120; ++ply) {
-      s->pstack->count = 0;
-      const int n = s->gen_legal_moves();
+      MoveList legal;
+      const int n = s->gen_legal_moves(legal);
       if (n == 0) break;
-      Move m = s->pstack->moves[rng() % n];
+      Move m = legal.moves[rng() % n];
       char san[16];
       move_to_san(*s, m, san);
       Move back = 0;

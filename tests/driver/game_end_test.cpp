@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "board/board_fixture.h"
 #include "driver/game_end.h"
 
@@ -11,7 +11,7 @@ struct Ended {
   std::string text;
 };
 
-Ended game_end(Searcher& s) {
+Ended game_end(Position& s) {
   testing::internal::CaptureStdout();
   int code = check_game_end(s);
   return {code, testing::internal::GetCapturedStdout()};

@@ -9,7 +9,6 @@
 #include "driver/input.h"
 #include "driver/protocol.h"
 #include "driver/xboard_protocol.h"
-#include "driver/time_control.h"
 #include "search/search_driver.h"
 #include "search/search_stats.h"
 
@@ -25,7 +24,8 @@ class InputPoll : public ::testing::Test {
     held_input.pending_input = false;
     held_input.pending_text.clear();
     abort_search = 0;
-    time_control.infinite = true;  // no clock rule unless a test asks for one
+    active_request = SearchRequest();
+    active_request.limits.infinite = true;  // no clock rule unless a test asks for one
     search_start_time = now_ms();
     search_listener = &xboard_protocol();  // the xboard stop rule and status line
   }
@@ -37,12 +37,14 @@ class InputPoll : public ::testing::Test {
     reset_input_buffer();
     held_input.pending_input = false;
     held_input.pending_text.clear();
-    time_control.infinite = false;
+    active_request = SearchRequest();
   }
   void feed(const std::string& text) { ASSERT_EQ(write(fds_[1], text.data(), text.size()), ssize_t(text.size())); }
+  // One poll point of a search: the protocol reads the input, the search
+  // applies its answer and, with nothing waiting, its own stop rules.
   std::string poll_once() {
     testing::internal::CaptureStdout();
-    check_input(searcher_);
+    poll_search(searcher_);
     return testing::internal::GetCapturedStdout();
   }
 
@@ -128,8 +130,8 @@ TEST_F(InputPoll, EndOfInputStopsTheSearch) {
 }
 
 TEST_F(InputPoll, ClockRulesApplyOnlyWhenNothingWaits) {
-  time_control.infinite = false;
-  time_control.max_time = 0;  // already over the hard limit
+  active_request.limits.infinite = false;
+  active_request.limits.max_time = 0;  // already over the hard limit
   feed("ti");
   poll_once();
   EXPECT_EQ(abort_search, 0);  // something was waiting: no clock test this time

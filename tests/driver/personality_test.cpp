@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "driver/command_loop.h"
 #include "driver/xboard_protocol.h"
 #include "driver/engine_process.h"
@@ -128,7 +128,7 @@ TEST_F(PersonalityLoader, CommandsFillThePhaseRecords) {
 }
 
 TEST(PhaseParams, EndgameByMaterialThenOpeningWhileCastlingRightsRemain) {
-  static Searcher s;
+  static Position s;
   struct Case {
     int white, black, castle, phase;
   } cases[] = {

@@ -84,7 +84,8 @@ TEST(UciParse, GoRejectsBadNumbersAndKeepsTheRest) {
       {"go wtime abc btime 100", {"wtime abc"}},
       {"go wtime btime 100", {"wtime"}},  // the keyword lost its number, not the next one
       {"go depth 0 nodes -5 movestogo 0", {"depth 0", "nodes -5", "movestogo 0"}},
-      {"go movetime 1.5", {"movetime 1.5"}},
+      {"go movetime 1.5e3 wtime 12.", {"movetime 1.5e3", "wtime 12."}},
+      {"go depth 3.5", {"depth 3.5"}},  // counts stay whole numbers
       {"go depth", {"depth"}},
       {"go mate 3 fast", {"mate", "3", "fast"}},
   };
@@ -99,6 +100,16 @@ TEST(UciParse, GoRejectsBadNumbersAndKeepsTheRest) {
   UciGo g = parse_uci_go(uci_words("go searchmoves e2e4 d2d4 depth 3"));
   EXPECT_EQ(g.searchmoves, (Words{"e2e4", "d2d4"}));
   EXPECT_EQ(g.depth, 3);
+}
+
+TEST(UciParse, ClockFractionsDropped) {
+  UciGo g = parse_uci_go(uci_words("go wtime 3048.8 btime -20.5 winc 100.0 binc .7 movetime 999.999"));
+  EXPECT_TRUE(g.rejected.empty());
+  EXPECT_EQ(g.wtime, 3048);
+  EXPECT_EQ(g.btime, 0);
+  EXPECT_EQ(g.winc, 100);
+  EXPECT_EQ(g.binc, 0);
+  EXPECT_EQ(g.movetime, 999);
 }
 
 TEST(UciParse, SetOptionNamesAndValuesMayHoldBlanks) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "egbb/bitbase_moves.h"
 #include "egbb_fixture.h"
 
@@ -48,7 +48,7 @@ std::string key_of(const egbb::Position& p) {
   return k + (p.stm ? "b" : "w");
 }
 
-std::string key_of(const Searcher& s) {
+std::string key_of(const Position& s) {
   std::vector<std::string> men;
   for (int rank = 0; rank < 8; rank++)
     for (int file = 0; file < 8; file++) {
@@ -69,7 +69,7 @@ TEST(BitbaseMoves, SameSuccessorsAsTheEngine) {
     state ^= state >> 27;
     return state * 2685821657736338717ULL;
   };
-  auto engine_board = std::make_unique<Searcher>();
+  auto engine_board = std::make_unique<Position>();
   int compared = 0, ep_steps = 0, ep_captures = 0;
   for (int id = 0; id < egbb::ENDING_COUNT; id++) {
     const egbb::Ending& e = egbb::ending(id);
@@ -81,13 +81,13 @@ TEST(BitbaseMoves, SameSuccessorsAsTheEngine) {
       found++;
       std::vector<std::string> ours, engine;
       egbb::for_each_move(p, [&](const egbb::Successor& s) { ours.push_back(key_of(s.pos)); });
-      Searcher& s = *engine_board;
+      Position& s = *engine_board;
       std::string fen = fen_of(p);
       ASSERT_TRUE(s.set_fen(fen.c_str())) << fen;
-      const int start = s.pstack->count;
-      const int n = s.gen_legal_moves();
-      for (int i = start; i < start + n; i++) {
-        s.do_move(s.pstack->moves[i]);
+      MoveList legal;
+      const int n = s.gen_legal_moves(legal);
+      for (int i = 0; i < n; i++) {
+        s.do_move(legal.moves[i]);
         engine.push_back(key_of(s));
         s.undo_move();
       }
@@ -102,18 +102,17 @@ TEST(BitbaseMoves, SameSuccessorsAsTheEngine) {
         egbb::Position after;
         std::vector<std::string> ours_ep, engine_ep;
         if (egbb::ep_capture(step.pos, step.ep_square, after)) ours_ep.push_back(key_of(after));
-        for (int i = start; i < start + n; i++) {
-          s.do_move(s.pstack->moves[i]);
+        for (int i = 0; i < n; i++) {
+          s.do_move(legal.moves[i]);
           if (key_of(s) == key_of(step.pos)) {
-            const int reply_start = s.pstack->count;
-            const int replies = s.gen_legal_moves();
-            for (int j = reply_start; j < reply_start + replies; j++) {
-              if (!(s.pstack->moves[j] & MOVE_EP)) continue;
-              s.do_move(s.pstack->moves[j]);
+            MoveList replies;
+            s.gen_legal_moves(replies);
+            for (int j = 0; j < replies.count; j++) {
+              if (!(replies.moves[j] & MOVE_EP)) continue;
+              s.do_move(replies.moves[j]);
               engine_ep.push_back(key_of(s));
               s.undo_move();
             }
-            s.pstack->count = reply_start;
           }
           s.undo_move();
         }

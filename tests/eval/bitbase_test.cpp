@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "eval/bitbase.h"
 #include "fake_egbb/fake_egbb.h"
 
@@ -39,7 +39,7 @@ TEST(Bitbase, SlotOrderAndEncodings) {
       {"7k/8/8/8/8/8/8/K7 b - - 0 1", {1, 0, 63, 0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    Searcher s;
+    Position s;
     ASSERT_TRUE(s.set_fen(c.fen)) << c.fen;
     fake.answer(-150);
     int score = 0;
@@ -51,7 +51,7 @@ TEST(Bitbase, SlotOrderAndEncodings) {
     EXPECT_EQ(got, c.args) << c.fen;
   }
   // No answer: false, and 99999 in the score.
-  Searcher s;
+  Position s;
   ASSERT_TRUE(s.set_fen("4k3/8/8/8/8/8/8/3QK3 w - - 0 1"));
   fake.answer(EGBB_NO_ANSWER);
   int score = 0;

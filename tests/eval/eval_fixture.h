@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "board/searcher.h"
+#include "board/position.h"
 #include "eval/eval_cache.h"
 #include "eval/eval_internal.h"
 #include "eval/evaluate.h"
@@ -37,18 +37,24 @@ class EvalTest : public ::testing::Test {
   static void set_params(const PersonalityParams& p) {
     for (auto& record : personality_params) record = p;
   }
-  Searcher& pos(const char* fen) {
-    s = std::make_unique<Searcher>();
+  // A fresh position, scratch and result; the steps called one by one read
+  // the first phase record.
+  Position& pos(const char* fen) {
+    s = std::make_unique<Position>();
     EXPECT_TRUE(s->set_fen(fen)) << fen;
-    s->eval_params = &personality_params[0];
+    x = EvalScratch{};
+    x.eval_params = &personality_params[0];
+    r = EvalResult{};
     return *s;
   }
   // Full evaluation from a cold cache.
   int eval_cold(const char* fen, int mode = EVAL_FULL) {
     eval_cache_clear();
-    return evaluate(pos(fen), mode);
+    return evaluate(pos(fen), r, mode);
   }
-  std::unique_ptr<Searcher> s;
+  std::unique_ptr<Position> s;
+  EvalScratch x;  // for the steps called one by one
+  EvalResult r;   // what evaluate leaves
 };
 
 inline Square sq(const char* t) { return make_square(t[1] - '1', t[0] - 'a'); }

@@ -20,8 +20,8 @@ TEST_F(EvaluateTest, EnemyKingInDangerIsWorthATempo) {
   // Queen f6 and knight g5 at the Black king: its danger bit is set, and the
   // two sides' scores add up to both piece bonuses plus White's danger bonus.
   const int white = eval_cold("r5k1/5p1p/5Qp1/6N1/8/8/5PPP/3R2K1 w - - 0 1");
-  EXPECT_EQ(s->pstack->eval_flags, EVAL_FLAG_BLACK_KING_DANGER);
-  EXPECT_EQ(s->pstack->hanging, 0);
+  EXPECT_EQ(r.eval_flags, EVAL_FLAG_BLACK_KING_DANGER);
+  EXPECT_EQ(r.hanging, 0);
   const int black = eval_cold("r5k1/5p1p/5Qp1/6N1/8/8/5PPP/3R2K1 b - - 0 1");
   EXPECT_EQ(white + black, 10 + 10 + 10);
 }
@@ -77,13 +77,13 @@ TEST_F(EvaluateTest, WarmCacheGivesTheColdScore) {
   };
   for (const char* fen : fens) {
     const int cold = eval_cold(fen);
-    const PlyRecord first = *s->pstack;
+    const EvalResult first = r;
     const uint64_t hits = eval_stats.eval_hash_hits.load();
-    EXPECT_EQ(evaluate(*s, EVAL_FULL), cold) << fen;
+    EXPECT_EQ(evaluate(*s, r, EVAL_FULL), cold) << fen;
     EXPECT_EQ(eval_stats.eval_hash_hits.load(), hits + 1) << fen;
-    EXPECT_EQ(s->pstack->lazy_score, first.lazy_score) << fen;
-    EXPECT_EQ(s->pstack->eval_flags, first.eval_flags) << fen;
-    EXPECT_EQ(s->pstack->hanging, first.hanging) << fen;
+    EXPECT_EQ(r.lazy_score, first.lazy_score) << fen;
+    EXPECT_EQ(r.eval_flags, first.eval_flags) << fen;
+    EXPECT_EQ(r.hanging, first.hanging) << fen;
 
     // The key leaves out the side to move: the other side reads the stored
     // score negated plus its own side-to-move terms, which is what a fresh
@@ -94,13 +94,13 @@ TEST_F(EvaluateTest, WarmCacheGivesTheColdScore) {
     eval_cold(fen);
     s->player = 1 - s->player;
     s->opponent = 1 - s->opponent;
-    EXPECT_EQ(evaluate(*s, EVAL_FULL), fresh) << other;
+    EXPECT_EQ(evaluate(*s, r, EVAL_FULL), fresh) << other;
 
     // A cold pawn hash under a warm evaluation hash changes nothing either.
     eval_cache_clear();
-    evaluate(*s, EVAL_FULL);
+    evaluate(*s, r, EVAL_FULL);
     eval_hash_resize(1 << 12);
-    EXPECT_EQ(evaluate(*s, EVAL_FULL), fresh) << other;
+    EXPECT_EQ(evaluate(*s, r, EVAL_FULL), fresh) << other;
   }
 }
 
@@ -109,27 +109,29 @@ TEST_F(EvaluateTest, LazyOnlyModeReturnsTheLazyScoreAndStoresNothing) {
   const uint64_t lazy = eval_stats.lazy_evals.load();
   const int quick = eval_cold(fen, EVAL_LAZY_ONLY);
   EXPECT_EQ(eval_stats.lazy_evals.load(), lazy + 1);
-  EXPECT_EQ(quick, s->pstack->lazy_score);
-  EXPECT_EQ(s->pstack->eval_score, quick);
-  EXPECT_TRUE(s->pstack->eval_flags & EVAL_FLAG_LAZY);
+  EXPECT_EQ(quick, r.lazy_score);
+  EXPECT_EQ(r.eval_score, quick);
+  EXPECT_TRUE(r.eval_flags & EVAL_FLAG_LAZY);
 
   const uint64_t hits = eval_stats.eval_hash_hits.load();
-  const int full = evaluate(*s, EVAL_FULL);
+  const int full = evaluate(*s, r, EVAL_FULL);
   EXPECT_EQ(eval_stats.eval_hash_hits.load(), hits) << "lazy-only evaluation must not fill the cache";
-  EXPECT_EQ(s->pstack->lazy_score, quick);
+  EXPECT_EQ(r.lazy_score, quick);
   EXPECT_NE(full, quick);
   // Once cached, lazy-only mode answers with the full score.
-  EXPECT_EQ(evaluate(*s, EVAL_LAZY_ONLY), full);
-  EXPECT_FALSE(s->pstack->eval_flags & EVAL_FLAG_LAZY);
+  EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ONLY), full);
+  EXPECT_FALSE(r.eval_flags & EVAL_FLAG_LAZY);
 }
 
 TEST_F(EvaluateTest, LazyCutUsesTheParentsPositionalCorrection) {
   const char* fen = "r1bqkb1r/pp3ppp/2n1pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQK2R w KQkq - 0 1";
   const int full = eval_cold(fen);
-  const int lazy = s->pstack->lazy_score;
+  const int lazy = r.lazy_score;
 
   // Put the position one ply deep below a parent whose full evaluation was
   // 40 above its lazy score; the last two moves gave no check.
+  EvalResult parent{};
+  LazyCut cut{parent, 0, 0};
   auto setup = [&](int alpha, int beta, int parent_flags, Move last_move, int last_checks) {
     eval_cache_clear();
     s->hply = 2;
@@ -137,36 +139,36 @@ TEST_F(EvaluateTest, LazyCutUsesTheParentsPositionalCorrection) {
     s->hstack[1] = HistoryEntry{};
     s->hstack[1].move = last_move;
     s->hstack[1].checks = last_checks;
-    s->stack[0].lazy_score = 100;
-    s->stack[0].eval_score = 140;
-    s->stack[0].eval_flags = uint8_t(parent_flags);
-    s->pstack = s->stack + 1;
-    s->pstack->alpha = alpha;
-    s->pstack->beta = beta;
+    parent = EvalResult{140, 100, uint8_t(parent_flags), 0};
+    cut.alpha = alpha;
+    cut.beta = beta;
   };
   const int estimate = lazy - 40;
 
-  // Far below alpha: cut with the corrected estimate (margin 150).
+  // Far below alpha: cut with the corrected estimate (margin 150); at the
+  // root, with no parent to borrow from, there is no cut.
   setup(estimate + 151, estimate + 152, 0, 0, 0);
-  EXPECT_EQ(evaluate(*s, EVAL_LAZY_ALLOWED), estimate);
-  EXPECT_TRUE(s->pstack->eval_flags & EVAL_FLAG_LAZY);
+  EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED), full);
+  setup(estimate + 151, estimate + 152, 0, 0, 0);
+  EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), estimate);
+  EXPECT_TRUE(r.eval_flags & EVAL_FLAG_LAZY);
   // Far above beta.
   setup(estimate - 152, estimate - 151, 0, 0, 0);
-  EXPECT_EQ(evaluate(*s, EVAL_LAZY_ALLOWED), estimate);
+  EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), estimate);
   // Inside the margin: full evaluation.
   setup(estimate + 150, estimate + 151, 0, 0, 0);
-  EXPECT_EQ(evaluate(*s, EVAL_LAZY_ALLOWED), full);
+  EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), full);
   // No cut below a lazy parent or after a check.
   setup(estimate + 151, estimate + 152, EVAL_FLAG_LAZY, 0, 0);
-  EXPECT_EQ(evaluate(*s, EVAL_LAZY_ALLOWED), full);
+  EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), full);
   setup(estimate + 151, estimate + 152, 0, 0, 1);
-  EXPECT_EQ(evaluate(*s, EVAL_LAZY_ALLOWED), full);
+  EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), full);
   // A queen capture widens the margin to 300.
   const Move takes_queen = make_move(sq("d1"), sq("d8"), WQUEEN, BQUEEN);
   setup(estimate + 151, estimate + 152, 0, takes_queen, 0);
-  EXPECT_EQ(evaluate(*s, EVAL_LAZY_ALLOWED), full);
+  EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), full);
   setup(estimate + 301, estimate + 302, 0, takes_queen, 0);
-  EXPECT_EQ(evaluate(*s, EVAL_LAZY_ALLOWED), estimate);
+  EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), estimate);
   // So do a pawn reaching its seventh and the capture of a pawn one step from
   // promotion, for either colour; other pawn moves and captures do not.
   const struct {
@@ -184,11 +186,11 @@ TEST_F(EvaluateTest, LazyCutUsesTheParentsPositionalCorrection) {
   };
   for (const auto& c : pawn_moves) {
     setup(estimate + 151, estimate + 152, 0, c.last_move, 0);
-    EXPECT_EQ(evaluate(*s, EVAL_LAZY_ALLOWED), c.widens ? full : estimate) << std::hex << c.last_move;
+    EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), c.widens ? full : estimate) << std::hex << c.last_move;
   }
   // Full mode never cuts.
   setup(estimate + 151, estimate + 152, 0, 0, 0);
-  EXPECT_EQ(evaluate(*s, EVAL_FULL), full);
+  EXPECT_EQ(evaluate(*s, r, EVAL_FULL, &cut), full);
 }
 
 // Positions from the tactical and perft suites: openings, middlegames,
@@ -233,12 +235,13 @@ const char* const SYMMETRY_FENS[] = {
 };
 
 // Evaluation from the side to move's view must not depend on colour.
-void expect_symmetric(Searcher& p, const std::string& label) {
+void expect_symmetric(Position& p, const std::string& label) {
+  EvalResult r;
   eval_cache_clear();
-  const int score = evaluate(p, EVAL_FULL);
+  const int score = evaluate(p, r, EVAL_FULL);
   p.mirror();
   eval_cache_clear();
-  EXPECT_EQ(evaluate(p, EVAL_FULL), score) << label;
+  EXPECT_EQ(evaluate(p, r, EVAL_FULL), score) << label;
 }
 
 TEST_F(EvaluateTest, MirroredPositionsScoreTheSame) {
@@ -255,7 +258,7 @@ TEST_F(EvaluateTest, MirroredSuitePositionsScoreTheSame) {
       std::istringstream words(line);
       std::string fen, word;
       for (int k = 0; k < 4 && words >> word; k++) fen += word + " ";
-      Searcher& p = pos(fen.c_str());
+      Position& p = pos(fen.c_str());
       expect_symmetric(p, fen);
       seen++;
     }

@@ -42,9 +42,9 @@ TEST_F(MaterialTest, EndgameScaleFactors) {
       {"q3k3/8/8/8/8/4P3/8/R3K3 w - - 0 1", 1, 8},
   };
   for (const auto& c : cases) {
-    Searcher& p = pos(c.fen);
+    Position& p = pos(c.fen);
     int score, ws = 8, bs = 8;
-    eval_material(p, score, ws, bs);
+    eval_material(p, x, score, ws, bs);
     EXPECT_EQ(ws, c.white_scale) << c.fen;
     EXPECT_EQ(bs, c.black_scale) << c.fen;
   }
@@ -82,13 +82,13 @@ TEST_F(MaterialTest, BareKingIsDrivenToTheRightEdgeOrCorner) {
       {"k7/8/8/8/8/8/8/1N2KN2 w - - 0 1", 0},
   };
   for (const auto& c : cases) {
-    Searcher& p = pos(c.fen);
+    Position& p = pos(c.fen);
     int score = 12345, ws = 8, bs = 8;
-    EXPECT_EQ(eval_material(p, score, ws, bs), 1) << c.fen;
+    EXPECT_EQ(eval_material(p, x, score, ws, bs), 1) << c.fen;
     EXPECT_EQ(score, c.score) << c.fen;
     // evaluate returns it as it is, without the side-to-move terms.
     eval_cache_clear();
-    EXPECT_EQ(evaluate(p, EVAL_FULL), c.score) << c.fen;
+    EXPECT_EQ(evaluate(p, r, EVAL_FULL), c.score) << c.fen;
   }
 }
 
@@ -106,27 +106,27 @@ TEST_F(MaterialTest, ExchangeAndBishopPairBonuses) {
       {"1n2kn2/pppppppp/8/8/8/8/PPPPPPPP/2B1KB2 w - - 0 1", 70},  // pair against knights
   };
   for (const auto& c : cases) {
-    Searcher& p = pos(c.fen);
+    Position& p = pos(c.fen);
     int score, ws = 8, bs = 8;
-    EXPECT_EQ(eval_material(p, score, ws, bs), 0) << c.fen;
+    EXPECT_EQ(eval_material(p, x, score, ws, bs), 0) << c.fen;
     EXPECT_EQ(score - (p.pcsq_score[WHITE] - p.pcsq_score[BLACK]), c.score) << c.fen;
   }
   params.bishop_pair_scale = 50;
   set_params(params);
-  Searcher& p = pos("2b1kn2/pppppppp/8/8/8/8/PPPPPPPP/2B1KB2 w - - 0 1");
+  Position& p = pos("2b1kn2/pppppppp/8/8/8/8/PPPPPPPP/2B1KB2 w - - 0 1");
   int score, ws = 8, bs = 8;
-  eval_material(p, score, ws, bs);
+  eval_material(p, x, score, ws, bs);
   EXPECT_EQ(score - (p.pcsq_score[WHITE] - p.pcsq_score[BLACK]), 25);
 }
 
 TEST_F(MaterialTest, PhaseRecordFollowsMaterialAndCastling) {
-  Searcher& p = pos(START_FEN);
+  Position& p = pos(START_FEN);
   int score, ws = 8, bs = 8;
-  eval_material(p, score, ws, bs);
-  EXPECT_EQ(p.eval_params, &personality_params[PHASE_OPENING]);
+  eval_material(p, x, score, ws, bs);
+  EXPECT_EQ(x.eval_params, &personality_params[PHASE_OPENING]);
   pos("r3k3/pppppppp/8/8/8/8/PPPPPPPP/R3K3 w - - 0 1");
-  eval_material(*s, score, ws, bs);
-  EXPECT_EQ(s->eval_params, &personality_params[PHASE_ENDGAME]);
+  eval_material(*s, x, score, ws, bs);
+  EXPECT_EQ(x.eval_params, &personality_params[PHASE_ENDGAME]);
 }
 
 }  // namespace

@@ -6,10 +6,9 @@ namespace {
 class PawnsTest : public EvalTest {
  protected:
   int pawns(const char* fen) {
-    Searcher& p = pos(fen);
-    p.pstack->eval_flags = 0;
-    pawn_pass(p);
-    return eval_pawns(p);
+    Position& p = pos(fen);
+    pawn_pass(p, x);
+    return eval_pawns(p, x);
   }
 };
 
@@ -41,8 +40,8 @@ TEST_F(PawnsTest, StructureTerms) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pawns(c.fen), c.score) << c.fen;
-    EXPECT_EQ(s->passed_files[WHITE], c.white_passed) << c.fen;
-    EXPECT_EQ(s->passed_files[BLACK], c.black_passed) << c.fen;
+    EXPECT_EQ(x.passed_files[WHITE], c.white_passed) << c.fen;
+    EXPECT_EQ(x.passed_files[BLACK], c.black_passed) << c.fen;
   }
 }
 
@@ -78,11 +77,11 @@ TEST_F(PawnsTest, PawnRaceAndPawnEndings) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pawns(c.fen), c.score) << c.fen;
-    EXPECT_EQ((s->pstack->eval_flags & EVAL_FLAG_LAZY) != 0, c.race_tested) << c.fen;
+    EXPECT_EQ((x.eval_flags & EVAL_FLAG_LAZY) != 0, c.race_tested) << c.fen;
   }
   // With a piece on each side no race runs and the flag stays clear.
   pawns("r3k3/8/8/8/4P3/8/8/R3K3 w - - 0 1");
-  EXPECT_FALSE(s->pstack->eval_flags & EVAL_FLAG_LAZY);
+  EXPECT_FALSE(x.eval_flags & EVAL_FLAG_LAZY);
 }
 
 TEST_F(PawnsTest, CachedStructureGivesTheSameResult) {
@@ -100,11 +99,11 @@ TEST_F(PawnsTest, CachedStructureGivesTheSameResult) {
       eval_cache_clear();
       const uint64_t hits = eval_stats.pawn_hash_hits.load();
       const int cold = pawns(fen);
-      const uint8_t wp = s->passed_files[WHITE], bp = s->passed_files[BLACK];
+      const uint8_t wp = x.passed_files[WHITE], bp = x.passed_files[BLACK];
       const int warm = pawns(fen);
       EXPECT_EQ(eval_stats.pawn_hash_hits.load(), hits + 1) << fen;
-      EXPECT_EQ(s->passed_files[WHITE], wp) << fen;
-      EXPECT_EQ(s->passed_files[BLACK], bp) << fen;
+      EXPECT_EQ(x.passed_files[WHITE], wp) << fen;
+      EXPECT_EQ(x.passed_files[BLACK], bp) << fen;
       // The cached difference is scaled once, the fresh sides separately.
       if (scale == 100) EXPECT_EQ(warm, cold) << fen;
       else EXPECT_LE(std::abs(warm - cold), 1) << fen << " scale " << scale;
@@ -123,8 +122,8 @@ TEST_F(PawnsTest, TornCacheEntryCannotNameFilesWithoutPawns) {
   entry.white_passed_files.store(0xFF);
   entry.black_passed_files.store(0xFF);
   const int score = pawns(fen);
-  EXPECT_EQ(s->passed_files[WHITE], 0x03);
-  EXPECT_EQ(s->passed_files[BLACK], 0x03);
+  EXPECT_EQ(x.passed_files[WHITE], 0x03);
+  EXPECT_EQ(x.passed_files[BLACK], 0x03);
   EXPECT_LT(std::abs(score), 1000);
 }
 

@@ -8,15 +8,14 @@ class PiecesTest : public EvalTest {
  protected:
   // The full evaluation up to and including the piece pass.
   EvalTerms pieces(const char* fen) {
-    Searcher& p = pos(fen);
-    p.pstack->eval_flags = 0;
-    pawn_pass(p);
-    eval_pawns(p);
+    Position& p = pos(fen);
+    pawn_pass(p, x);
+    eval_pawns(p, x);
     EvalTerms t{};
-    eval_pieces(p, t);
+    eval_pieces(p, x, t);
     return t;
   }
-  uint8_t map(int side, const char* square) { return s->attack_map[side][sq(square)]; }
+  uint8_t map(int side, const char* square) { return x.attack_map[side][sq(square)]; }
 };
 
 TEST_F(PiecesTest, KnightInTheCornerHasTwoSafeTargets) {
@@ -126,7 +125,7 @@ TEST_F(PiecesTest, KingShelter) {
   for (const auto& c : cases) {
     EvalTerms t = pieces(c.fen);
     const int before = t.score[c.side];
-    eval_king_safety(*s, t, c.side);
+    eval_king_safety(*s, x, t, c.side);
     EXPECT_EQ(t.score[c.side] - before, c.own_score) << c.fen;
   }
 }
@@ -134,7 +133,7 @@ TEST_F(PiecesTest, KingShelter) {
 TEST_F(PiecesTest, NoKingSafetyWithoutEnemyQueen) {
   EvalTerms t = pieces("r3k2r/8/8/8/8/8/5PPP/6K1 w - - 0 1");
   EvalTerms before = t;
-  eval_king_safety(*s, t, WHITE);
+  eval_king_safety(*s, x, t, WHITE);
   EXPECT_EQ(t.score[WHITE], before.score[WHITE]);
   EXPECT_EQ(t.score[BLACK], before.score[BLACK]);
 }
@@ -155,13 +154,13 @@ TEST_F(PiecesTest, HangingPiecesCostTheSideToMove) {
   };
   for (const auto& c : cases) {
     const int white = eval_cold(c.white_fen);
-    EXPECT_EQ(s->pstack->hanging, c.hanging) << c.white_fen;
+    EXPECT_EQ(r.hanging, c.hanging) << c.white_fen;
     const int black = eval_cold(c.black_fen);
     EXPECT_EQ(white + black, 10 + 10 - c.penalty) << c.white_fen;
   }
   // Undefended and attacked by anything: the rook h8 hangs to the bishop.
   eval_cold("7r/4k3/8/8/8/8/1B6/6K1 w - - 0 1");
-  EXPECT_EQ(s->pstack->hanging, 1 << 4);
+  EXPECT_EQ(r.hanging, 1 << 4);
 }
 
 }  // namespace
@@ -180,12 +179,12 @@ class KingAttackTest : public PiecesTest {
       set_params(params);
       EvalTerms t = pieces(fen);
       for (int step : {1, -1, 15, -15, 16, -16, 17, -17}) {
-        s->attack_map[WHITE][s->king_square(WHITE) + step] += 1;
-        s->attack_map[BLACK][s->king_square(BLACK) + step] += 1;
+        x.attack_map[WHITE][s->king_square(WHITE) + step] += 1;
+        x.attack_map[BLACK][s->king_square(BLACK) + step] += 1;
       }
       t.tropism[BLACK] = 0;
       const int before = t.score[BLACK];
-      eval_king_safety(*s, t, WHITE);
+      eval_king_safety(*s, x, t, WHITE);
       gain[scale ? 1 : 0] = t.score[BLACK] - before;
     }
     return gain[1] - gain[0];
@@ -280,7 +279,7 @@ TEST_F(PiecesTest, PawnStormAndOpenFilesAtTheKing) {
   for (const auto& c : cases) {
     EvalTerms t = pieces(c.fen);
     const int before = t.score[c.side];
-    eval_king_safety(*s, t, WHITE);
+    eval_king_safety(*s, x, t, WHITE);
     EXPECT_EQ(t.score[c.side] - before, c.value) << c.fen;
   }
 }

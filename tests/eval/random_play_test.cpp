@@ -11,26 +11,26 @@ class RandomPlayTest : public EvalTest {};
 
 TEST_F(RandomPlayTest, MirroredPositionsAndWarmCachesScoreTheSame) {
   std::mt19937 rng(20261222);
-  auto mirrored = std::make_unique<Searcher>();
+  auto mirrored = std::make_unique<Position>();
   int checked = 0;
   for (int game = 0; game < 12 && checked < 600; game++) {
-    Searcher& p = pos(START_FEN);
+    Position& p = pos(START_FEN);
     for (int move = 0; move < 80; move++) {
-      p.pstack->count = 0;
-      const int legal = p.gen_legal_moves();
+      MoveList list;
+      const int legal = p.gen_legal_moves(list);
       if (legal == 0 || p.fifty >= 100) break;
-      p.do_move(p.pstack->moves[rng() % legal]);
+      p.do_move(list.moves[rng() % legal]);
 
       eval_cache_clear();
-      const int cold = evaluate(p, EVAL_FULL);
-      EXPECT_EQ(evaluate(p, EVAL_FULL), cold) << "warm evaluation hash, game " << game;
+      const int cold = evaluate(p, r, EVAL_FULL);
+      EXPECT_EQ(evaluate(p, r, EVAL_FULL), cold) << "warm evaluation hash, game " << game;
       eval_hash_resize(1 << 12);
-      EXPECT_EQ(evaluate(p, EVAL_FULL), cold) << "warm pawn hash, game " << game;
+      EXPECT_EQ(evaluate(p, r, EVAL_FULL), cold) << "warm pawn hash, game " << game;
 
       mirrored->copy_from(p);
       mirrored->mirror();
       eval_cache_clear();
-      EXPECT_EQ(evaluate(*mirrored, EVAL_FULL), cold) << "mirror, game " << game << " move " << move;
+      EXPECT_EQ(evaluate(*mirrored, r, EVAL_FULL), cold) << "mirror, game " << game << " move " << move;
       checked++;
     }
   }

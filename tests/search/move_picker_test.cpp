@@ -30,12 +30,10 @@ Picked pick_all(Searcher& s, bool quiescence) {
 }
 
 std::vector<std::string> generated(Searcher& s) {
-  PlyRecord& r = *s.pstack;
-  r.count = 0;
-  s.gen_all();
+  MoveList list;
+  list.count = s.gen_all(list.moves);
   std::vector<std::string> out;
-  for (int i = 0; i < r.count; i++) out.push_back(move_text(r.moves[i]));
-  r.count = 0;
+  for (int i = 0; i < list.count; i++) out.push_back(move_text(list.moves[i]));
   return out;
 }
 
@@ -198,9 +196,8 @@ TEST_F(PickerTest, QuiescenceDropsLosingCapturesAndChecks) {
 // the best first by repeated selection (the earliest of equals, swapped to
 // the front), then the quiet checks that do not hang, in generation order.
 std::vector<Move> eager_quiescence_order(Searcher& s) {
-  PlyRecord& r = *s.pstack;
-  r.count = 0;
-  s.gen_captures();
+  MoveList r;
+  r.count = s.gen_captures(r.moves);
   std::vector<Move> moves;
   std::vector<int> scores;
   for (int i = 0; i < r.count; i++)
@@ -212,11 +209,9 @@ std::vector<Move> eager_quiescence_order(Searcher& s) {
     std::swap(moves[pos], moves[best]);
     std::swap(scores[pos], scores[best]);
   }
-  r.count = 0;
-  s.gen_checks();
+  r.count = s.gen_checks(r.moves);
   for (int i = 0; i < r.count; i++)
     if (s.see(r.moves[i]) == 0) moves.push_back(r.moves[i]);
-  r.count = 0;
   return moves;
 }
 
@@ -236,14 +231,14 @@ TEST_F(PickerTest, QuiescenceOrderMatchesScoringEverythingFirst) {
         ASSERT_EQ(got, want) << "game " << game << " ply " << ply;
         positions++;
       }
-      s->pstack->count = 0;
-      const int legal = s->gen_legal_moves();
+      MoveList list;
+      const int legal = s->gen_legal_moves(list);
       if (legal == 0) break;
       // Prefer captures so that the games reach crowded exchanges.
       int pick = int(rng() % unsigned(legal));
-      for (int i = 0; i < legal && !move_is_capture(s->pstack->moves[pick]); i++)
-        if (move_is_capture(s->pstack->moves[i]) && rng() % 2) pick = i;
-      s->do_move(s->pstack->moves[pick]);
+      for (int i = 0; i < legal && !move_is_capture(list.moves[pick]); i++)
+        if (move_is_capture(list.moves[i]) && rng() % 2) pick = i;
+      s->do_move(list.moves[pick]);
     }
   }
   EXPECT_GT(positions, 2000);

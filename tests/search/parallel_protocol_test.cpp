@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/searcher.h"
+#include "search/searcher.h"
 #include "driver/engine_process.h"
 #include "search_fixture.h"
 
@@ -85,11 +85,12 @@ Result result_of(const std::string& out) {
 
 // The move in the engine's text form, when it is legal in fen.
 bool legal_in(const char* fen, const std::string& text) {
-  Searcher s;
+  Position s;
   if (!s.set_fen(fen)) return false;
-  const int n = s.gen_legal_moves();
+  MoveList legal;
+  const int n = s.gen_legal_moves(legal);
   for (int i = 0; i < n; i++)
-    if (move_text(s.pstack->moves[i]) == text) return true;
+    if (move_text(legal.moves[i]) == text) return true;
   return false;
 }
 
@@ -215,19 +216,18 @@ TEST_F(ParallelProtocol, ShortGameAgainstItself) {
   EngineProcess engine;
   ASSERT_TRUE(start(engine));
   engine.send("mt 4\nsd 6\ngo");
-  Searcher board;
+  Position board;
   ASSERT_TRUE(board.set_fen(START_FEN));
   for (int ply = 0; ply < 16; ply++) {
     ASSERT_TRUE(engine.wait_for("\nmove ", 120000)) << engine.output();
     ASSERT_TRUE(engine.wait_for("\n", 10000));
     std::string text = engine.output().substr(0, engine.output().size() - 1);
     text = text.substr(text.rfind("move ") + 5);
-    board.pstack = board.stack;
-    board.pstack->count = 0;
-    const int n = board.gen_legal_moves();
+    MoveList legal;
+    const int n = board.gen_legal_moves(legal);
     Move played = 0;
     for (int i = 0; i < n; i++)
-      if (move_text(board.pstack->moves[i]) == text) played = board.pstack->moves[i];
+      if (move_text(legal.moves[i]) == text) played = legal.moves[i];
     ASSERT_NE(played, 0u) << "illegal move " << text << " at ply " << ply;
     board.do_move(played);
     if (engine.unread().find("{") != std::string::npos) break;  // a result was claimed

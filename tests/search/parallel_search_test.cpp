@@ -148,8 +148,8 @@ TEST_F(ParallelSplitPoint, WorkersShareOneMoveListAndACutoffStopsTheOthers) {
   };
   for (const Case& c : cases) {
     Searcher& m = split_at(c.fen, c.alpha, c.beta);
-    const int legal = m.gen_legal_moves();
-    m.pstack->count = 0;
+    MoveList list;
+    const int legal = m.gen_legal_moves(list);
     Searcher& worker = searcher_pool[1];
     Searcher& waiting = searcher_pool[2];
     m.attach(1, worker);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/searcher.h"
+#include "search/searcher.h"
 #include "eval/personality.h"
 #include "search/search_driver.h"
 #include "search/search_params.h"
@@ -64,13 +64,11 @@ inline std::string move_text(Move m) {
 
 // The move of the side to move written as text, found among its generated moves.
 inline Move find_move(Searcher& s, const std::string& text) {
-  PlyRecord& r = *s.pstack;
-  int saved = r.count;
-  s.gen_all();
+  MoveList r;
+  r.count = s.gen_all(r.moves);
   Move found = 0;
-  for (int i = saved; i < r.count; i++)
+  for (int i = 0; i < r.count; i++)
     if (move_text(r.moves[i]) == text) found = r.moves[i];
-  r.count = saved;
   EXPECT_NE(found, 0u) << text;
   return found;
 }

@@ -98,9 +98,9 @@ TEST_F(SearchNode, StoppedSearchLeavesTheSearcherAtTheRoot) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(write(fds[1], "?\n", 2), 2);
   });
-  time_control.infinite = true;
-  Move m = find_best_move(s);
-  time_control.infinite = false;
+  SearchRequest analysis;
+  analysis.limits.infinite = true;
+  Move m = find_best_move(s, analysis);
   typist.join();
   dup2(saved_stdin, 0);
   close(saved_stdin);
@@ -121,16 +121,17 @@ TEST_F(SearchNode, StoppedSearchLeavesTheSearcherAtTheRoot) {
 }
 
 // The search reads no input of its own: an infinite search ends only when
-// the listener's poll, called at every poll point, raises the stop flag.
+// the listener's poll, called at every poll point, answers that input stops
+// it. Until then (or with stop_at 0, never) nothing waits.
 class PollingListener : public SearchListener {
  public:
   int polls = 0, stop_at = 0;
   void on_thinking_line(const ThinkingLine&) override {}
   void on_statistics(const SearchStatistics&) override {}
   InputAction on_search_input(const std::string&, const SearchStatus&) override { return InputAction::KEEP; }
-  void poll_input(Searcher& s) override {
+  PollAnswer poll_input(Searcher& s) override {
     EXPECT_EQ(&s, search_searcher);
-    if (++polls == stop_at) abort_search = 1;
+    return ++polls == stop_at ? PollAnswer::STOP : PollAnswer::NOTHING_WAITING;
   }
 };
 
@@ -140,14 +141,34 @@ TEST_F(SearchNode, InputIsPolledThroughTheListener) {
   listener.stop_at = 3;
   SearchListener* saved = search_listener;
   search_listener = &listener;
-  time_control.infinite = true;
-  Move m = find_best_move(s);
-  time_control.infinite = false;
+  SearchRequest analysis;
+  analysis.limits.infinite = true;
+  Move m = find_best_move(s, analysis);
   search_listener = saved;
   EXPECT_NE(m, 0u);
   EXPECT_EQ(abort_search.load(), 1);
   EXPECT_EQ(listener.polls, 3);  // none after the one that stopped it
   EXPECT_EQ(s.ply, 0);
+}
+
+// The node budget is the search's own rule: it ends a search whose listener
+// never has input, as a tool's has not.
+TEST_F(SearchNode, NodeBudgetEndsASearchWithoutInput) {
+  Searcher& s = position("r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 w - -");
+  PollingListener listener;
+  SearchListener* saved = search_listener;
+  search_listener = &listener;
+  for (uint64_t budget : {1000ull, 60000ull}) {
+    SearchRequest request;
+    request.limits.max_nodes = budget;
+    request.limits.move_time = TIME_NONE - 1;  // in effect no clock, as a UCI go nodes has
+    EXPECT_NE(find_best_move(s, request), 0u);
+    EXPECT_EQ(abort_search.load(), 1) << budget;
+    // The poll that ends it comes right after the budget is spent.
+    EXPECT_GE(search_stats.nodes.load(), budget);
+    EXPECT_LT(search_stats.nodes.load(), budget + 1000) << budget;
+  }
+  search_listener = saved;
 }
 
 TEST_F(SearchNode, StatisticsCountPastFourBillionNodes) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench.h"
-#include "board/searcher.h"
+#include "board/position.h"
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
@@ -43,18 +43,19 @@ void bench_eval(const std::vector<std::string>& args) {
   pawn_hash_resize(DEFAULT_PAWN_HASH_ENTRIES);
   tt_clear();
 
-  std::vector<std::unique_ptr<Searcher>> positions;
+  std::vector<std::unique_ptr<Position>> positions;
   for (const char* fen : BENCH_FENS) {
-    positions.push_back(std::make_unique<Searcher>());
+    positions.push_back(std::make_unique<Position>());
     positions.back()->set_fen(fen);
   }
+  EvalResult result;
   long long checksum = 0, evals = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int r = 0; r < rounds / int(positions.size()) + 1; r++) {
     for (auto& s : positions) {
       eval_hash_slot(s->hash_key).key_high.store(~uint32_t(s->hash_key >> 32));
       pawn_hash_slot(s->pawn_hash_key).key_high.store(~uint32_t(s->pawn_hash_key >> 32));
-      checksum += evaluate(*s, EVAL_FULL);
+      checksum += evaluate(*s, result, EVAL_FULL);
       evals++;
     }
   }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "bench.h"
-#include "board/searcher.h"
+#include "board/position.h"
 
 std::vector<BenchEntry>& bench_registry() {
   static std::vector<BenchEntry> entries;

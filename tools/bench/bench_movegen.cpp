@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "bench.h"
-#include "board/searcher.h"
+#include "board/position.h"
 
 namespace {
 
@@ -22,18 +22,13 @@ const char* const MOVEGEN_FENS[] = {
 
 // Moves of a two-ply tree below each position: enough work per round that
 // the clock is read rarely.
-uint64_t walk(Searcher& s, int depth) {
-  PlyRecord* rec = s.pstack;
-  rec->count = 0;
-  s.gen_all();
-  uint64_t n = rec->count;
-  for (int i = 0; i < rec->count; i++) {
-    s.do_move(rec->moves[i]);
-    if (depth > 1 && !s.attacked(s.player, s.king_square(s.opponent))) {
-      s.pstack = rec + 1;
-      n += walk(s, depth - 1);
-      s.pstack = rec;
-    }
+uint64_t walk(Position& s, int depth) {
+  MoveList list;
+  list.count = s.gen_all(list.moves);
+  uint64_t n = list.count;
+  for (int i = 0; i < list.count; i++) {
+    s.do_move(list.moves[i]);
+    if (depth > 1 && !s.attacked(s.player, s.king_square(s.opponent))) n += walk(s, depth - 1);
     s.undo_move();
   }
   return n;
@@ -41,7 +36,7 @@ uint64_t walk(Searcher& s, int depth) {
 
 void bench_movegen(const std::vector<std::string>& args) {
   const int rounds = args.empty() ? 30 : std::atoi(args[0].c_str());
-  static Searcher s;
+  static Position s;
   uint64_t moves = 0;
   auto start = std::chrono::steady_clock::now();
   for (int r = 0; r < rounds; r++)

@@ -1,8 +1,6 @@
-// Fixed-depth search over a fixed set of positions, one thread, fresh tables
-// for every position. The total node count is a signature of the search: it
-// changes only when the search (or the evaluation and move order it relies
-// on) behaves differently. Run from the repository folder (make bench), which
-// holds the personality file.
+// The search bench of driver/bench_command.h (the positions and the count
+// that `talvern bench` gives too), with the personality file of the working
+// folder: run from the repository folder (make bench).
 //
 //   talvern_bench search [depth]
 //   talvern_bench threads [depth]   time to depth with 1, 2 and 4 threads
@@ -15,11 +13,13 @@
 #include <thread>
 
 #include "bench.h"
+#include "driver/bench_command.h"
 #include "driver/command_loop.h"
 #include "driver/xboard_protocol.h"
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/output.h"
+#include "driver/protocol.h"
 #include "driver/time_control.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
@@ -27,19 +27,6 @@
 #include "search/threads.h"
 
 namespace {
-
-const char* const POSITIONS[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
-    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ -",
-    "2rq1rk1/pb2bppp/1pn1pn2/2pp4/3P4/1PNBPN2/PBQ2PPP/R4RK1 w - -",
-    "r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 w - -",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
-    "8/8/4k3/8/2p5/8/B2P2K1/8 w - -",
-    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -",
-    "r4rk1/1b2qppp/p1n1p3/1p6/3P4/P1NB1N2/1P3PPP/R2Q1RK1 b - -",
-    "3r2k1/p4ppp/1p6/2p5/2P5/1P3N2/P4PPP/6K1 b - -",
-};
 
 // Quiets the engine (its chatter to /dev/null, a silent open pipe as input:
 // the search stops on anything there, end of input included) and loads the
@@ -72,34 +59,16 @@ void restore_stdout(int saved) {
   close(saved);
 }
 
-// Searches every position to depth with fresh tables; the total time in ms
-// and the total node count.
-int search_positions(int depth, uint64_t& total_nodes) {
-  total_nodes = 0;
-  int total_ms = 0;
-  for (const char* fen : POSITIONS) {
-    tt_clear();
-    set_game_position(fen);
-    tc_sd(time_control, depth);
-    copy_game_to_search();
-    const int start = now_ms();
-    find_best_move(*search_searcher);
-    total_ms += now_ms() - start;
-    total_nodes += search_stats.nodes.load();
-  }
-  return total_ms;
-}
-
 void bench_search(const std::vector<std::string>& args) {
-  const int depth = args.empty() ? 8 : std::atoi(args[0].c_str());
+  const int depth = args.empty() ? BENCH_DEPTH : std::atoi(args[0].c_str());
   const int saved = bench_setup("search");
   if (saved < 0) return;
   uint64_t total_nodes = 0;
-  const int total_ms = search_positions(depth, total_nodes);
+  const int total_ms = search_bench_positions(depth, total_nodes);
   restore_stdout(saved);
   const uint64_t nps = total_nodes * 1000 / uint64_t(total_ms > 0 ? total_ms : 1);
   std::printf("bench search: depth %d, %zu positions, nodes %llu, time %d ms, nps %llu\n", depth,
-              sizeof POSITIONS / sizeof POSITIONS[0], (unsigned long long)total_nodes, total_ms,
+              BENCH_POSITION_COUNT, (unsigned long long)total_nodes, total_ms,
               (unsigned long long)nps);
 }
 
@@ -117,12 +86,12 @@ void bench_threads(const std::vector<std::string>& args) {
   int in_use[3];
   for (int k = 0; k < 3; k++) {
     in_use[k] = set_threads(counts[k]);
-    ms[k] = search_positions(depth, nodes[k]);
+    ms[k] = search_bench_positions(depth, nodes[k]);
   }
   set_threads(1);
   restore_stdout(saved);
   std::printf("bench threads: time to depth %d, %zu positions, %u cores\n", depth,
-              sizeof POSITIONS / sizeof POSITIONS[0], std::thread::hardware_concurrency());
+              BENCH_POSITION_COUNT, std::thread::hardware_concurrency());
   for (int k = 0; k < 3; k++)
     std::printf("  %d thread%s: %6d ms  speed-up %.2f  (nodes %llu)\n", in_use[k],
                 in_use[k] == 1 ? " " : "s", ms[k], double(ms[0]) / double(ms[k] > 0 ? ms[k] : 1),

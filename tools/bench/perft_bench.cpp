@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "bench.h"
-#include "board/searcher.h"
+#include "search/searcher.h"
 
 namespace {
 

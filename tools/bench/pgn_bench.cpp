@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench.h"
-#include "board/searcher.h"
+#include "board/position.h"
 #include "book/book_builder.h"
 #include "book/book_params.h"
 #include "book/pgn_reader.h"
@@ -21,7 +21,7 @@ namespace {
 
 std::string random_games(int games) {
   std::mt19937 rng(12345);
-  auto s = std::make_unique<Searcher>();
+  auto s = std::make_unique<Position>();
   std::string pgn;
   static const char* const RESULTS[] = {"1-0", "0-1", "1/2-1/2"};
   for (int g = 0; g < games; ++g) {
@@ -31,10 +31,10 @@ std::string random_games(int games) {
            "\"]\n[White \"a\"]\n[Black \"b\"]\n[Result \"" + result + "\"]\n\n";
     int line = 0;
     for (int ply = 0; ply < 80; ++ply) {
-      s->pstack->count = 0;
-      const int n = s->gen_legal_moves();
+      MoveList legal;
+      const int n = s->gen_legal_moves(legal);
       if (n == 0) break;
-      Move m = s->pstack->moves[rng() % n];
+      Move m = legal.moves[rng() % n];
       char san[16];
       move_to_san(*s, m, san);
       std::string word;
@@ -68,7 +68,7 @@ void pgn_bench(const std::vector<std::string>& args) {
       std::fclose(f);
     }
   }
-  auto s = std::make_unique<Searcher>();
+  auto s = std::make_unique<Position>();
   auto start = std::chrono::steady_clock::now();
   PgnReader reader;
   reader.open_text(std::move(pgn));

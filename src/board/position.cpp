@@ -1,11 +1,11 @@
-// Construction of a Searcher and the one full rebuild of the derived board state.
-#include "board/searcher.h"
+// Construction of a Position and the one full rebuild of the derived board state.
+#include "board/position.h"
 
 #include <cstring>
 
 #include "board/pcsq.h"
 
-Searcher::Searcher() {
+Position::Position() {
   for (int& c : board_store) c = EDGE;
   board = board_store + 48;
   for (Square s = 0; s < 128; s++) {
@@ -15,18 +15,10 @@ Searcher::Searcher() {
   }
   for (auto& head : plist) head = nullptr;
   std::memset(static_cast<void*>(hstack), 0, sizeof hstack);
-  std::memset(static_cast<void*>(stack), 0, sizeof stack);
-  pstack = stack;
-  std::memset(attack_map_store, 0, sizeof attack_map_store);
-  attack_map[0] = attack_map_store[0] + 33;
-  attack_map[1] = attack_map_store[1] + 33;
 }
 
-void Searcher::init_position() {
+void Position::init_position() {
   hply = 0;
-  ply = 0;
-  pstack = stack;
-  pstack->count = 0;
   for (int side = 0; side < 2; side++) pcsq_score[side] = pawn_count[side] = piece_material[side] = 0;
   for (int& n : man_count) n = 0;
   for (auto& head : plist) head = nullptr;

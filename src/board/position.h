@@ -1,0 +1,188 @@
+// The position: board, piece lists, keys and the history of the moves made,
+// with everything that reads or changes them (attacks, generators,
+// make/unmake, exchange evaluation). The game board, the book, the SAN reader
+// and the bitbase code use it alone; each search thread's record holds one.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "board/attack_table.h"
+#include "board/types.h"
+
+struct PieceNode {
+  int square = 0;
+  PieceNode* prev = nullptr;
+  PieceNode* next = nullptr;
+};
+
+// What a made move changed, and the check status it gives.
+struct HistoryEntry {
+  Move move;
+  int castle;
+  int epsquare;
+  int fifty;
+  int checks;        // 1: moved man checks; +2: another man checks (discovered, castling rook, ep line)
+  int check_square;  // square of that other checking man, 0 when none
+  uint32_t hash_low, hash_high;
+  uint32_t pawn_hash_low, pawn_hash_high;
+  uint64_t hash_key() const { return (uint64_t(hash_high) << 32) | hash_low; }
+  uint64_t pawn_hash_key() const { return (uint64_t(pawn_hash_high) << 32) | pawn_hash_low; }
+};
+
+// A move list its owner keeps. Generators write at the pointer they are
+// given and return how many moves they wrote, so a caller that wants a list
+// declares one; the search's picker hands its node's list instead.
+struct MoveList {
+  Move moves[MAX_MOVES];
+  int count = 0;
+};
+
+extern const uint64_t piece_key[14][64];
+extern const uint64_t ep_key[8];
+extern const uint64_t castle_key[16];
+
+class Position {
+ public:
+  Position();
+  Position(const Position&) = delete;
+  Position& operator=(const Position&) = delete;
+
+  int player = 0;
+  int opponent = 1;
+  int castle = 0;
+  int epsquare = 0;
+  int fifty = 0;
+  int board_store[48 + 128 + 48];  // guard bands of EDGE around the 0x88 board
+  int* board;                      // points at a1 inside board_store
+  PieceNode* square_node[128];
+  PieceNode* plist[15];
+  int hply = 0;
+  int pcsq_score[2] = {0, 0};
+  int pawn_count[2] = {0, 0};
+  int piece_material[2] = {0, 0};
+  int man_count[15] = {};
+  int all_man_count = 0;
+  uint64_t hash_key = 0;
+  uint64_t pawn_hash_key = 0;
+  // One bit per non-empty on-board square (square_bit), kept by make/unmake:
+  // the first man along a line is then a mask and a bit scan away.
+  uint64_t occupied = 0;
+  // The same per piece code (an EDGE mark on the board has one too), and per
+  // side: the men that attack a square are then a few masks ANDed.
+  uint64_t piece_masks[16] = {};
+  uint64_t side_masks[2] = {0, 0};
+  HistoryEntry hstack[MAX_HISTORY];
+  PieceNode nodes[128];  // one node per square index, exchanged as men move
+
+  Square king_square(int side) const { return plist[WKING + 6 * side]->square; }
+  // The first non-empty square beyond `from` along a line step, -1 when the
+  // line runs empty to the edge; and whether every square strictly between
+  // `from` and `to` (on that line) is empty.
+  Square first_along(Square from, int step) const {
+    return first_on_line(occupied, from, line_rays.dir_index[17 + step]);
+  }
+  bool path_clear(Square from, Square to, int step) const {
+    const Square s = first_along(from, step);
+    return s < 0 || (step > 0 ? s >= to : s <= to);
+  }
+  bool in_check() const { return hply > 0 && hstack[hply - 1].checks != 0; }
+
+  // ---- set-up and text ----
+  void init_position();
+  // false, leaving the position unchanged, without exactly one king per side
+  // or with more men than promotions allow
+  bool set_fen(const char* text);
+  void set_start_position();
+  void mirror();
+  std::string board_text() const;  // the diagram that `d` prints, rank 8 first
+  // A typed move (from, to, promotion kind) into the legal move it names; 0
+  // when it names none.
+  int match_move(Move& move);
+
+  // ---- attacks, generators, make/unmake, SEE ----
+  // Game moves may fill hstack up to this many records; the rest is the room
+  // the deepest search line needs.
+  static constexpr int MAX_GAME_PLIES = MAX_HISTORY - MAX_PLY;
+  int history_room() const { return MAX_HISTORY - hply; }
+
+  // A man put on the board goes directly after the head of its list (or
+  // becomes the head of an empty list); the head stays the man found first.
+  void link_node(int code, PieceNode* node) {
+    PieceNode* head = plist[code];
+    if (!head) {
+      node->prev = node->next = nullptr;
+      plist[code] = node;
+      return;
+    }
+    node->prev = head;
+    node->next = head->next;
+    if (head->next) head->next->prev = node;
+    head->next = node;
+  }
+  void unlink_node(int code, PieceNode* node) {
+    if (node->prev) node->prev->next = node->next;
+    else plist[code] = node->next;
+    if (node->next) node->next->prev = node->prev;
+  }
+
+  int attacked(int side, Square s) const;
+  // After do_move: attacked(player, king_square(opponent)), the test that the
+  // mover left its king in check. was_in_check tells whether that king was
+  // attacked before the move (in_check() there, or the full test).
+  int mover_king_attacked(bool was_in_check) const;
+  int line_blocked(Square a, Square b) const;
+  int pinned_direction(Square s, int side) const;
+
+  // Each generator writes its moves from `out` on and returns how many.
+  int gen_captures(Move* out) const;
+  int gen_noncaptures(Move* out) const;
+  int gen_all(Move* out) const;  // captures, then the rest
+  int gen_checks(Move* out) const;
+  int gen_evasions(Move* out) const;
+  // Whether a move of the side to move keeps its king out of check: the
+  // move is made, tested and taken back.
+  bool leaves_king_safe(Move m);
+  // The legal moves (captures first) into list, and how many there are;
+  // with `wanted`, only those it accepts, and only they are made and tested.
+  // Without history room to try a move, the pseudo-legal ones are kept.
+  template <class Wanted>
+  int gen_legal_moves(MoveList& list, Wanted wanted) {
+    const int n = gen_all(list.moves);
+    int kept = 0;
+    for (int i = 0; i < n; i++) {
+      const Move m = list.moves[i];
+      if (wanted(m) && (hply >= MAX_HISTORY || leaves_king_safe(m))) list.moves[kept++] = m;
+    }
+    return list.count = kept;
+  }
+  int gen_legal_moves(MoveList& list) {
+    return gen_legal_moves(list, [](Move) { return true; });
+  }
+
+  void do_move(const Move& move);
+  void undo_move();
+  int check_status(Move move, int& square) const;
+  void copy_from(const Position& src);
+
+  // Earlier occurrences of the position with the same side to move since the
+  // last irreversible move, counted up to limit.
+  int repetitions(int limit) const;
+  bool is_draw() const;  // fifty moves or a repetition since the last irreversible move
+
+  int is_pseudo_legal(Move move) const;
+  int see(Move move) const;
+  // An upper bound of see: the exchange never wins more than the man taken.
+  int see_bound(Move move) const;
+
+  // Recomputes every derived field from the board and compares; true when
+  // all agree (list order aside). Asserted after each make/unmake in debug.
+  bool validate() const;
+};
+
+// Text helpers for moves and squares (board/position_text.cpp).
+Move parse_move_text(char* text);
+void move_to_text(Move move, char* buffer);    // at least 9 bytes
+void square_to_text(Square s, char* buffer);   // at least 3 bytes
+std::string move_fields_text(Move move);  // the fields of the move word, for listings
+
+inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

@@ -1,0 +1,50 @@
+// The records of the search stack: one per ply, in two parts so that the
+// part a joining thread copies at a split point is written out.
+#pragma once
+#include <cstdint>
+
+#include "board/types.h"
+#include "eval/evaluate.h"
+
+// The part of a node's record that a thread joining a split point copies
+// from the master for every ply from the root to the split node: what the
+// nodes above are doing (their windows, states, moves in progress) and what
+// the search below reads from them (killers two plies up, the last
+// evaluation). Anything added here is copied; anything the joining thread
+// rebuilds for itself belongs in PlyRecord below.
+struct PlyShared {
+  Move current_move;   // move being searched
+  int32_t count;       // entries in moves (picker)
+  int32_t best_score;  // best score so far; the node's result when it returns
+  Move best_move;      // move of best_score, 0 when none
+  Move hash_move;      // from the hash table or internal deepening
+  int32_t extended;    // 1: the parent extended the move leading here
+  int32_t reduction;   // 0, 1 or 2: plies the parent took off the move leading here
+  int32_t hash_result;  // result of this node's hash probe (PROBE_* or BOUND_*)
+  int32_t mate_threat;  // 1: the side to move is threatened with mate
+  int32_t alpha, beta;  // the window
+  int32_t node_type;       // PV_NODE, CUT_NODE or ALL_NODE
+  int32_t next_node_type;  // node type given to the first child
+  int32_t saved_alpha, saved_beta;  // the window kept during internal deepening
+  int32_t depth;         // remaining depth in eighths of a ply
+  int32_t bound;         // BOUND_UPPER, BOUND_EXACT or BOUND_LOWER so far
+  int32_t search_state;  // what the node does next (STATE_* in search/search_params.h)
+  Move killer[2];        // quiet moves that cut off at this ply, newest first
+  EvalResult eval;       // the last evaluation at this ply
+};
+
+// One node of the search stack: the shared part above and what stays with
+// the thread that searches the node.
+struct PlyRecord : PlyShared {
+  Move moves[MAX_MOVES];       // move list of the picker
+  int32_t scores[MAX_MOVES];   // ordering scores, one per move
+  Move pv[MAX_PLY];            // principal variation below this node, entries ply .. pv_length - 1
+  int32_t pv_length;           // end index of pv
+  int32_t current;             // picker: next entry of moves to hand out
+  int32_t gen_stage;           // picker: next stage to run (STAGE_* in search/move_picker.h)
+  int32_t sort_mode;           // picker: 0 list order, 1 or 2 select the best remaining entry
+  int32_t bad_start, bad_end;  // picker: losing captures set aside, -1 when none
+  int32_t legal_moves;         // legal moves made at this node so far
+  int32_t check_budget;        // quiescence: eighths of a ply for which quiet checks are tried
+  int32_t after_null;          // quiescence: 1 when hanging directly below a null move
+};

@@ -1,0 +1,34 @@
+// What a caller asks of one search. Each protocol builds one from its own
+// commands and hands it to find_best_move; the search reads nothing else of
+// the caller's. Another kind of request (a number of lines to show, a mate to
+// look for) is one more field here with its default, filled in by the
+// protocols that know it.
+#pragma once
+#include "board/types.h"
+#include "search/search_limits.h"
+
+struct SearchRequest {
+  // Clocks and limits; the driver works out the budget of the move from them.
+  // infinite: no clock rule, book move or easy move (pondering, analysis).
+  TimeControl limits;
+  // Root moves the search may choose from (UCI searchmoves), as the move
+  // generator writes them; with none, or none of them legal, every legal move.
+  Move root_filter[MAX_MOVES];
+  int root_filter_count = 0;
+  // A UCI ponder search: it runs on the opponent's time and no clock rule
+  // applies until ponderhit starts the engine's clock. (xboard ponders with
+  // infinite limits instead.)
+  bool ponder = false;
+  // Analysis: never a book move; the limits are infinite as well.
+  bool analyse = false;
+  // The side the engine plays, 0 White, 1 Black, 2 neither: the clock rules
+  // and the root-doubt test look at scores from its view.
+  int engine_side = NEUTRAL;
+
+  // Adds a root move to the filter; false when the filter is full.
+  bool add_root_move(Move m) {
+    if (root_filter_count >= MAX_MOVES) return false;
+    root_filter[root_filter_count++] = m;
+    return true;
+  }
+};

@@ -1,0 +1,30 @@
+// Construction and copies of a search record.
+#include "search/searcher.h"
+
+#include <cstring>
+
+Searcher::Searcher() {
+  std::memset(static_cast<void*>(stack), 0, sizeof stack);
+  pstack = stack;
+}
+
+void Searcher::set_root(const Position& game) {
+  Position::copy_from(game);
+  ply = 0;
+  pstack = stack;
+  static_cast<PlyShared&>(stack[0]) = PlyShared{};
+}
+
+void Searcher::copy_from(const Searcher& src) {
+  Position::copy_from(src);
+  ply = src.ply;
+  pstack = stack + ply;
+  for (int i = 0; i <= ply && i < MAX_PLY; i++)
+    static_cast<PlyShared&>(stack[i]) = static_cast<const PlyShared&>(src.stack[i]);
+}
+
+int Searcher::evaluate_node(int mode) {
+  if (mode != EVAL_LAZY_ALLOWED || pstack == stack) return ::evaluate(*this, pstack->eval, mode);
+  const LazyCut cut{pstack[-1].eval, pstack->alpha, pstack->beta};
+  return ::evaluate(*this, pstack->eval, mode, &cut);
+}
