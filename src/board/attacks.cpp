@@ -40,13 +40,15 @@ int Position::mover_king_attacked(bool was_in_check) const {
   const Move m = hstack[hply - 1].move;
   if (was_in_check || hply < 2 || piece_kind[move_piece(m)] == KING || (m & MOVE_EP))
     return attacked(player, king_square(opponent));
-  const Square k = king_square(opponent);
-  const int d = attack_table[move_from(m) - k].step;
+  const int k64 = low_index(piece_masks[WKING + 6 * opponent]);
+  const int d = attack_table[move_from(m) - sq88(k64)].step;
   if (d == 0) return 0;
-  const Square s = first_along(k, d);
-  if (s < 0) return 0;
-  const int c = board[s];
-  return piece_color[c] == player && (piece_mask[c] & attack_table[s - k].flags & 0x0E) ? 1 : 0;
+  // The first man on that line from the king, if it is a slider of the
+  // mover's opponent that moves along it.
+  const int line = line_rays.dir_index[17 + d];
+  const int base = 6 * player;
+  const uint64_t sliders = piece_masks[WQUEEN + base] | piece_masks[(line < 4 ? WROOK : WBISHOP) + base];
+  return (ray_attacks(occupied, k64, line) & sliders) ? 1 : 0;
 }
 
 int Position::line_blocked(Square a, Square b) const {

@@ -115,7 +115,11 @@ int Position::check_status(Move move, int& square) const {
 
 // Flattened: check_status and the list links are worth inlining here, the
 // hottest caller.
-[[gnu::flatten]] void Position::do_move(const Move& move) {
+[[gnu::flatten]] void Position::do_move(const Move& move) { play<true>(move); }
+[[gnu::flatten]] void Position::do_move_unchecked(const Move& move) { play<false>(move); }
+
+template <bool CHECKS>
+inline void Position::play(const Move& move) {
   assert(hply < MAX_HISTORY);
   HistoryEntry& h = hstack[hply];
   const Square f = move_from(move), t = move_to(move);
@@ -128,7 +132,12 @@ int Position::check_status(Move move, int& square) const {
   h.hash_high = uint32_t(hash_key >> 32);
   h.pawn_hash_low = uint32_t(pawn_hash_key);
   h.pawn_hash_high = uint32_t(pawn_hash_key >> 32);
-  h.checks = check_status(move, h.check_square);
+  if (CHECKS) {
+    h.checks = check_status(move, h.check_square);
+  } else {
+    h.checks = 0;
+    h.check_square = 0;
+  }
 
   if (x) {
     Square c = (move & MOVE_EP) ? t - pawn_dir[player] : t;
