@@ -116,28 +116,26 @@ int pattern_terms(const Position& s, int side) {
 }
 
 void pawn_pass(const Position& s, EvalScratch& x) {
-  std::memset(x.attack_map, 0, sizeof x.attack_map);
+  std::memset(x.attack_map_store, 0, sizeof x.attack_map_store);
   std::memset(x.pawn_ranks, 0, sizeof x.pawn_ranks);
-  // Pawn attacks are the first entries: a square one pawn attacks holds
-  // MAP_PAWN, one that two attack twice that.
-  constexpr uint64_t FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
-  const uint64_t wp = s.piece_masks[WPAWN], bp = s.piece_masks[BPAWN];
-  const uint64_t wl = (wp & ~FILE_A) << 7, wr = (wp & ~FILE_H) << 9;
-  const uint64_t bl = (bp & ~FILE_A) >> 9, br = (bp & ~FILE_H) >> 7;
-  x.attack_map[WHITE][6] = wl ^ wr;
-  x.attack_map[WHITE][7] = wl & wr;
-  x.attack_map[BLACK][6] = bl ^ br;
-  x.attack_map[BLACK][7] = bl & br;
+  x.attack_map[WHITE] = side_map(x, WHITE);
+  x.attack_map[BLACK] = side_map(x, BLACK);
+  uint8_t* wmap = x.attack_map[WHITE];
+  uint8_t* bmap = x.attack_map[BLACK];
   x.pawn_files[WHITE] = x.pawn_files[BLACK] = 0;
   x.pawn_rank_bits[WHITE] = x.pawn_rank_bits[BLACK] = 0;
   for (const PieceNode* n = s.plist[WPAWN]; n; n = n->next) {
     const Square sq = n->square;
+    wmap[sq + 15] += MAP_PAWN;
+    wmap[sq + 17] += MAP_PAWN;
     x.pawn_ranks[WHITE][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
     x.pawn_files[WHITE] |= uint8_t(1 << file_of(sq));
     x.pawn_rank_bits[WHITE] |= uint8_t(1 << rank_of(sq));
   }
   for (const PieceNode* n = s.plist[BPAWN]; n; n = n->next) {
     const Square sq = n->square;
+    bmap[sq - 15] += MAP_PAWN;
+    bmap[sq - 17] += MAP_PAWN;
     x.pawn_ranks[BLACK][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
     x.pawn_files[BLACK] |= uint8_t(1 << file_of(sq));
     x.pawn_rank_bits[BLACK] |= uint8_t(1 << rank_of(sq));
@@ -213,8 +211,11 @@ int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
   t.score[WHITE] += eval_pawns(s, x);
   eval_pieces(s, x, t);
 
-  for (int side = WHITE; side <= BLACK; side++)
-    map_add(x, side, step_attacks.king[sq64(s.king_square(side))], MAP_KING);
+  for (int side = WHITE; side <= BLACK; side++) {
+    const Square k = s.king_square(side);
+    uint8_t* map = side_map(x, side);
+    for (int step : {1, -1, 15, -15, 16, -16, 17, -17}) map[k + step] += MAP_KING;
+  }
 
   const PersonalityParams& params = *x.eval_params;
   for (int side = WHITE; side <= BLACK; side++) {

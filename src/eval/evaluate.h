@@ -32,11 +32,8 @@ struct LazyCut {
 // record.
 struct EvalScratch {
   const PersonalityParams* eval_params = nullptr;
-  // attack_map[side]: a count byte per square (MAP_* increments, carries
-  // and all), kept as eight square masks, bit b of every square's byte in
-  // attack_map[side][b]. Adding to many squares at once is then a few mask
-  // operations, and the tests on the bytes are masks too.
-  uint64_t attack_map[2][8];
+  uint8_t attack_map_store[2][186];  // squares -33 .. 152
+  uint8_t* attack_map[2];            // attack_map[side][square]
   uint8_t pawn_ranks[2][10];         // files -1 .. 8, index file + 1
   uint8_t pawn_files[2];
   uint8_t pawn_rank_bits[2];

@@ -20,31 +20,29 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   const int enemy_material = s.piece_material[OTHER];
   if (s.man_count[WQUEEN + 6 * OTHER] == 0 || enemy_material <= 9) return;
 
+  const uint8_t* A = side_map(x, OTHER);
+  const uint8_t* D = side_map(x, SIDE);
   const Square k = s.king_square(SIDE);
   const int kf = file_of(k), kr = rank_of(k);
   const int rel = SIDE == WHITE ? kr : 7 - kr;
 
   // Attack units: squares the king alone defends count more, queen contact
-  // attacks more still. A is the enemy's map, D our own; each class of
-  // square is a mask, counted at once.
-  const uint64_t* A = x.attack_map[OTHER];
-  const uint64_t ring = step_attacks.king[sq64(k)];
-  const uint64_t hit = ring & map_any(x, OTHER, 0xFF);
-  const uint64_t king_only = x.attack_map[SIDE][0] & ~map_any(x, SIDE, 0xFE);
-  const uint64_t others = map_any(x, OTHER, 0xFD);
-  const uint64_t no_queen = hit & ~A[1], queen_alone = hit & A[1] & ~others,
-                 queen_and_more = hit & A[1] & others;
-  int V = bit_count(no_queen) + bit_count(no_queen & king_only) + 2 * bit_count(queen_alone) +
-          bit_count(queen_alone & king_only) + 3 * bit_count(queen_and_more) +
-          2 * bit_count(queen_and_more & king_only);
-  // Which kinds attack there, or on the three squares two ranks ahead: the
-  // bits of the bytes ORed together.
-  uint64_t zone = hit;
-  for (int step = 2 * UP - 1; step <= 2 * UP + 1; step++)
-    if (on_board(k + step)) zone |= square_bit(k + step);
+  // attacks more still.
+  int V = 0;
   unsigned attackers = 0;
-  for (int b = 0; b < 8; b++)
-    if (A[b] & zone) attackers |= 1u << b;
+  for (int step : king_steps) {
+    const Square to = k + step;
+    if (!on_board(to)) continue;
+    const unsigned a = A[to];
+    if (!a) continue;
+    attackers |= a;
+    const bool king_only = D[to] == MAP_KING;
+    if (!(a & MAP_QUEEN)) V += king_only ? 2 : 1;
+    else if (!(a & 0xFD)) V += king_only ? 3 : 2;
+    else V += king_only ? 5 : 3;
+  }
+  for (int step = 2 * UP - 1; step <= 2 * UP + 1; step++)
+    if (on_board(k + step)) attackers |= A[k + step];
 
   if (enemy_material > 14) {
     // Shelter of a king on a wing: pawns on the rook, knight and bishop files.

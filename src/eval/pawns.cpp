@@ -22,6 +22,8 @@ constexpr unsigned ranks_below(int r) { return (1u << r) - 1; }
 // negative). `us` controls a square more than `them` by pawn bits.
 int pawn_structure(const Position& s, EvalScratch& x, int side) {
   const int other = 1 - side;
+  const uint8_t* ours = side_map(x, side);
+  const uint8_t* theirs = side_map(x, other);
   const uint8_t* my_ranks = x.pawn_ranks[side];
   const uint8_t* their_ranks = x.pawn_ranks[other];
   const int up = side == WHITE ? 16 : -16;
@@ -34,8 +36,8 @@ int pawn_structure(const Position& s, EvalScratch& x, int side) {
     const int f = file_of(sq), r = rank_of(sq);
     const int rel = side == WHITE ? r : 7 - r;  // table rank
     const unsigned front = side == WHITE ? ranks_above(r) : ranks_below(r);
-    auto mine = [&](Square t) { return map_at<BY_PAWN>(x, side, t); };
-    auto enemy = [&](Square t) { return map_at<BY_PAWN>(x, other, t); };
+    auto mine = [&](Square t) { return ours[t] & BY_PAWN; };
+    auto enemy = [&](Square t) { return theirs[t] & BY_PAWN; };
 
     if (my_ranks[f + 1] & ~(1u << r)) score -= doubled_penalty.v[rel][f];
 
@@ -90,6 +92,8 @@ int pawn_structure(const Position& s, EvalScratch& x, int side) {
 // pawn, RACE_NONE when none).
 int passed_pawns(const Position& s, EvalScratch& x, int side, int& best_race) {
   const int other = 1 - side;
+  const uint8_t* ours = side_map(x, side);
+  const uint8_t* theirs = side_map(x, other);
   const int up = side == WHITE ? 16 : -16;
   const Square own_king = s.king_square(side), their_king = s.king_square(other);
   const int scale = x.eval_params->passed_pawn_scale;
@@ -105,8 +109,8 @@ int passed_pawns(const Position& s, EvalScratch& x, int side, int& best_race) {
     const int D = passed_bonus[rel];
 
     int F = D;
-    if (map_at<BY_PAWN>(x, side, stop)) F = D + D / 2;
-    if (map_at<BY_PAWN>(x, side, sq) > map_at<BY_PAWN>(x, other, sq)) F += D / 4;
+    if (ours[stop] & BY_PAWN) F = D + D / 2;
+    if ((ours[sq] & BY_PAWN) > (theirs[sq] & BY_PAWN)) F += D / 4;
     if (s.board[stop] != EMPTY) F -= D / 2;
     const int d_own = king_distance(own_king, sq);
     const int fd_enemy = std::abs(file_of(their_king) - f);

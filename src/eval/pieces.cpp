@@ -10,6 +10,10 @@ using namespace evalt;
 
 namespace {
 
+constexpr int knight_steps[8] = {14, -14, 18, -18, 31, -31, 33, -33};
+constexpr int diagonal_steps[4] = {17, -17, 15, -15};
+constexpr int straight_steps[4] = {16, -16, 1, -1};
+
 template <int SIDE>
 struct Side {
   static constexpr int OTHER = 1 - SIDE;
@@ -50,41 +54,33 @@ int outpost(const Position& s, EvalScratch& x, Square sq, int v) {
       const int back = SIDE == WHITE ? -16 : 16;
       if (board[sq + back - 1] == S::PAWN) score += v;
       if (board[sq + back + 1] == S::PAWN) score += v;
-    } else if (map_at<BY_PAWN>(x, SIDE, sq)) {
+    } else if (side_map(x, SIDE)[sq] & BY_PAWN) {
       score += v;
     }
   }
   return score;
 }
 
-// The first man along line d (of LINE_DIRS) from a square, and the empty
-// squares before it. A line that runs off the board ends at EDGE, as a line
-// that meets an EDGE mark does.
-struct LineHit {
-  uint64_t empty;
-  Square at;
-  int code;
-};
-
-inline LineHit scan(const Position& s, int from64, int d) {
-  const uint64_t ray = ray_attacks(s.occupied, from64, d);
-  const uint64_t stop = ray & s.occupied;
-  if (!stop) return {ray, -1, EDGE};
-  const Square at = low_square(stop);
-  return {ray ^ stop, at, s.board[at]};
-}
-
 template <int SIDE>
 void knights(const Position& s, EvalScratch& x, EvalTerms& t) {
   using S = Side<SIDE>;
+  uint8_t* ours = side_map(x, SIDE);
+  const uint8_t* theirs = side_map(x, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
-  const uint64_t danger = map_any(x, S::OTHER, BY_PAWN);
+  // A local copy: stores into the byte maps could alias s.board, which the
+  // compiler would otherwise reload after every one of them.
+  const int* const board = s.board;
   for (const PieceNode* n = s.plist[S::KNIGHT]; n; n = n->next) {
     const Square sq = n->square;
-    const uint64_t reach = step_attacks.knight[sq64(sq)];
-    map_add(x, SIDE, reach, MAP_MINOR);
-    const uint64_t free = reach & ~s.occupied;
-    const int moves = bit_count(free), safe = bit_count(free & ~danger);
+    int moves = 0, safe = 0;
+    for (int step : knight_steps) {
+      const Square to = sq + step;
+      ours[to] += MAP_MINOR;  // off-board targets land in the map margin
+      if (board[to] == EMPTY) {
+        moves++;
+        if (!(theirs[to] & BY_PAWN)) safe++;
+      }
+    }
     t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
     if (int v = table_at(outpost_table, S::view(sq))) t.score[SIDE] += outpost<SIDE>(s, x, sq, v);
     t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
@@ -94,26 +90,35 @@ void knights(const Position& s, EvalScratch& x, EvalTerms& t) {
 template <int SIDE>
 void bishops(const Position& s, EvalScratch& x, EvalTerms& t) {
   using S = Side<SIDE>;
+  uint8_t* ours = side_map(x, SIDE);
+  const uint8_t* theirs = side_map(x, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
-  const uint64_t danger = map_any(x, S::OTHER, BY_PAWN);
+  // A local copy: stores into the byte maps could alias s.board, which the
+  // compiler would otherwise reload after every one of them.
+  const int* const board = s.board;
   for (const PieceNode* n = s.plist[S::BISHOP]; n; n = n->next) {
     const Square sq = n->square;
-    uint64_t free = 0, reach = 0;
-    for (int d = 4; d < 8; d++) {
-      const LineHit h = scan(s, sq64(sq), d);
-      free |= h.empty;
-      if (h.code == EDGE) continue;
-      reach |= square_bit(h.at);
-      if (h.code == S::QUEEN) {
-        reach |= scan(s, sq64(h.at), d).empty;
-      } else if (h.code == S::E_KNIGHT || h.code == S::E_ROOK || h.code == S::E_QUEEN) {
-        const int behind = scan(s, sq64(h.at), d).code;
+    int moves = 0, safe = 0;
+    for (int step : diagonal_steps) {
+      Square to = sq + step;
+      for (; board[to] == EMPTY; to += step) {
+        ours[to] += MAP_MINOR;
+        moves++;
+        if (!(theirs[to] & BY_PAWN)) safe++;
+      }
+      const int hit = board[to];
+      if (hit == EDGE) continue;
+      ours[to] += MAP_MINOR;
+      if (hit == S::QUEEN) {
+        for (to += step; board[to] == EMPTY; to += step) ours[to] += MAP_MINOR;
+      } else if (hit == S::E_KNIGHT || hit == S::E_ROOK || hit == S::E_QUEEN) {
+        do to += step;
+        while (board[to] == EMPTY);
+        const int behind = board[to];
         if (behind == S::E_KING || behind == S::E_QUEEN || behind == S::E_ROOK)
           t.score[S::OTHER] -= PIN_PENALTY;
       }
     }
-    map_add(x, SIDE, free | reach, MAP_MINOR);
-    const int moves = bit_count(free), safe = bit_count(free & ~danger);
     t.mobility[SIDE] += 2 * moves + 3 * safe - low_safety_penalty(safe, S::rel_rank(sq));
     if (int v = table_at(outpost_table, S::view(sq)) / 2) t.score[SIDE] += outpost<SIDE>(s, x, sq, v);
     t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
@@ -133,27 +138,35 @@ bool on_seventh(const Position& s, const EvalScratch& x, Square sq) {
 template <int SIDE>
 void rooks(const Position& s, EvalScratch& x, EvalTerms& t) {
   using S = Side<SIDE>;
+  uint8_t* ours = side_map(x, SIDE);
+  const uint8_t* theirs = side_map(x, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
-  const uint64_t danger = map_any(x, S::OTHER, BY_MINOR_OR_LESS);
+  // A local copy: stores into the byte maps could alias s.board, which the
+  // compiler would otherwise reload after every one of them.
+  const int* const board = s.board;
   const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
   for (const PieceNode* n = s.plist[S::ROOK]; n; n = n->next) {
     const Square sq = n->square;
     const int f = file_of(sq), r = rank_of(sq);
-    uint64_t free = 0, reach = 0;
-    for (int d = 0; d < 4; d++) {
-      const LineHit h = scan(s, sq64(sq), d);
-      free |= h.empty;
-      if (h.code == EDGE) continue;
-      reach |= square_bit(h.at);
-      if (h.code == S::QUEEN || h.code == S::ROOK) {
-        reach |= scan(s, sq64(h.at), d).empty;
-      } else if (h.code == S::E_QUEEN || h.code == S::E_BISHOP || h.code == S::E_KNIGHT) {
-        const int behind = scan(s, sq64(h.at), d).code;
-        if (behind == S::E_KING || behind == S::E_QUEEN) t.score[S::OTHER] -= PIN_PENALTY;
+    int moves = 0, safe = 0;
+    for (int step : straight_steps) {
+      Square to = sq + step;
+      for (; board[to] == EMPTY; to += step) {
+        ours[to] += MAP_ROOK;
+        moves++;
+        if (!(theirs[to] & BY_MINOR_OR_LESS)) safe++;
+      }
+      const int hit = board[to];
+      if (hit == EDGE) continue;
+      ours[to] += MAP_ROOK;
+      if (hit == S::QUEEN || hit == S::ROOK) {
+        for (to += step; board[to] == EMPTY; to += step) ours[to] += MAP_ROOK;
+      } else if (hit == S::E_QUEEN || hit == S::E_BISHOP || hit == S::E_KNIGHT) {
+        do to += step;
+        while (board[to] == EMPTY);
+        if (board[to] == S::E_KING || board[to] == S::E_QUEEN) t.score[S::OTHER] -= PIN_PENALTY;
       }
     }
-    map_add(x, SIDE, free | reach, MAP_ROOK);
-    const int moves = bit_count(free), safe = bit_count(free & ~danger);
     t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
 
     if (on_seventh<SIDE>(s, x, sq)) {
@@ -188,40 +201,51 @@ void rooks(const Position& s, EvalScratch& x, EvalTerms& t) {
 template <int SIDE>
 void queens(const Position& s, EvalScratch& x, EvalTerms& t) {
   using S = Side<SIDE>;
+  uint8_t* ours = side_map(x, SIDE);
+  const uint8_t* theirs = side_map(x, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
-  const uint64_t straight_danger = map_any(x, S::OTHER, BY_ROOK_OR_LESS);
-  const uint64_t diagonal_danger = map_any(x, S::OTHER, BY_PAWN);
+  // A local copy: stores into the byte maps could alias s.board, which the
+  // compiler would otherwise reload after every one of them.
+  const int* const board = s.board;
   for (const PieceNode* n = s.plist[S::QUEEN]; n; n = n->next) {
     const Square sq = n->square;
-    // Its own reach, and the x-ray behind its own rook, queen or bishop,
-    // which counts as a rook's.
-    uint64_t straight = 0, diagonal = 0, reach = 0, behind_own = 0;
-    for (int d = 0; d < 4; d++) {
-      const LineHit h = scan(s, sq64(sq), d);
-      straight |= h.empty;
-      if (h.code == EDGE) continue;
-      reach |= square_bit(h.at);
-      if (h.code == S::QUEEN || h.code == S::ROOK) {
-        behind_own |= scan(s, sq64(h.at), d).empty;
-      } else if (h.code == S::E_BISHOP || h.code == S::E_KNIGHT) {
-        if (scan(s, sq64(h.at), d).code == S::E_KING) t.score[S::OTHER] -= PIN_PENALTY;
+    int moves = 0, safe = 0;
+    for (int step : straight_steps) {
+      Square to = sq + step;
+      for (; board[to] == EMPTY; to += step) {
+        ours[to] += MAP_QUEEN;
+        moves++;
+        if (!(theirs[to] & BY_ROOK_OR_LESS)) safe++;
+      }
+      const int hit = board[to];
+      if (hit == EDGE) continue;
+      ours[to] += MAP_QUEEN;
+      if (hit == S::QUEEN || hit == S::ROOK) {
+        for (to += step; board[to] == EMPTY; to += step) ours[to] += MAP_ROOK;
+      } else if (hit == S::E_BISHOP || hit == S::E_KNIGHT) {
+        do to += step;
+        while (board[to] == EMPTY);
+        if (board[to] == S::E_KING) t.score[S::OTHER] -= PIN_PENALTY;
       }
     }
-    for (int d = 4; d < 8; d++) {
-      const LineHit h = scan(s, sq64(sq), d);
-      diagonal |= h.empty;
-      if (h.code == EDGE) continue;
-      reach |= square_bit(h.at);
-      if (h.code == S::QUEEN || h.code == S::BISHOP) {
-        behind_own |= scan(s, sq64(h.at), d).empty;
-      } else if (h.code == S::E_ROOK || h.code == S::E_KNIGHT) {
-        if (scan(s, sq64(h.at), d).code == S::E_KING) t.score[S::OTHER] -= PIN_PENALTY;
+    for (int step : diagonal_steps) {
+      Square to = sq + step;
+      for (; board[to] == EMPTY; to += step) {
+        ours[to] += MAP_QUEEN;
+        moves++;
+        if (!(theirs[to] & BY_PAWN)) safe++;
+      }
+      const int hit = board[to];
+      if (hit == EDGE) continue;
+      ours[to] += MAP_QUEEN;
+      if (hit == S::QUEEN || hit == S::BISHOP) {
+        for (to += step; board[to] == EMPTY; to += step) ours[to] += MAP_ROOK;
+      } else if (hit == S::E_ROOK || hit == S::E_KNIGHT) {
+        do to += step;
+        while (board[to] == EMPTY);
+        if (board[to] == S::E_KING) t.score[S::OTHER] -= PIN_PENALTY;
       }
     }
-    map_add(x, SIDE, straight | diagonal | reach, MAP_QUEEN);
-    map_add(x, SIDE, behind_own, MAP_ROOK);
-    const int moves = bit_count(straight | diagonal);
-    const int safe = bit_count(straight & ~straight_danger) + bit_count(diagonal & ~diagonal_danger);
     const int r = S::rel_rank(sq);
     int mobility = moves / 2 + safe;
     if (safe == 0) mobility -= 10 + 10 * r;
@@ -234,16 +258,22 @@ void queens(const Position& s, EvalScratch& x, EvalTerms& t) {
 }
 
 template <int SIDE>
-int hanging_of(const Position& s, const EvalScratch& x) {
+int hanging_of(const Position& s, EvalScratch& x) {
   using S = Side<SIDE>;
-  const uint64_t defended = map_any(x, SIDE, 0xFF), attacked = map_any(x, S::OTHER, 0xFF);
+  const uint8_t* ours = side_map(x, SIDE);
+  const uint8_t* theirs = side_map(x, S::OTHER);
+  int count = 0;
   // A defended piece hangs to a cheaper attacker, an undefended one to any.
-  auto hanging = [&](int code, unsigned cheaper) {
-    const uint64_t men = s.piece_masks[code];
-    return bit_count((men & defended & map_any(x, S::OTHER, cheaper)) | (men & ~defended & attacked));
+  auto test = [&](int code, uint8_t cheaper) {
+    for (const PieceNode* n = s.plist[code]; n; n = n->next) {
+      const Square sq = n->square;
+      if (ours[sq] ? (theirs[sq] & cheaper) != 0 : theirs[sq] != 0) count++;
+    }
   };
-  const int count = hanging(S::KNIGHT, BY_PAWN) + hanging(S::BISHOP, BY_PAWN) +
-                    hanging(S::ROOK, BY_MINOR_OR_LESS) + hanging(S::QUEEN, BY_ROOK_OR_LESS);
+  test(S::KNIGHT, BY_PAWN);
+  test(S::BISHOP, BY_PAWN);
+  test(S::ROOK, BY_MINOR_OR_LESS);
+  test(S::QUEEN, BY_ROOK_OR_LESS);
   return count > 15 ? 15 : count;
 }
 

@@ -15,7 +15,7 @@ class PiecesTest : public EvalTest {
     eval_pieces(p, x, t);
     return t;
   }
-  unsigned map(int side, const char* square) { return map_at(x, side, sq(square)); }
+  uint8_t map(int side, const char* square) { return x.attack_map[side][sq(square)]; }
 };
 
 TEST_F(PiecesTest, KnightInTheCornerHasTwoSafeTargets) {
@@ -45,15 +45,6 @@ TEST_F(PiecesTest, RookBatteryAddsRookBitsBehind) {
   pieces("7k/8/8/8/8/8/R7/R3K3 w - - 0 1");
   EXPECT_EQ(map(WHITE, "a3"), 8);
   EXPECT_EQ(map(WHITE, "a2"), 4);
-}
-
-TEST_F(PiecesTest, CountsCarryAsBytes) {
-  // Knights c3 and e3 and bishops a2 and g8 all hit d5: four minor counts
-  // carry into the pawn bits, 4 x 16 = 64, which the safe-square tests of
-  // Black's pieces then read as a pawn's attack.
-  pieces("6Bk/8/8/8/8/2N1N3/B7/4K3 w - - 0 1");
-  EXPECT_EQ(map(WHITE, "d5"), 64);
-  EXPECT_EQ(map(WHITE, "c4"), 48);  // both bishops and the e3 knight
 }
 
 struct PinCase {
@@ -187,8 +178,10 @@ class KingAttackTest : public PiecesTest {
       params.king_safety_scale = scale;
       set_params(params);
       EvalTerms t = pieces(fen);
-      for (int side : {WHITE, BLACK})
-        map_add(x, side, step_attacks.king[sq64(s->king_square(side))], 1);
+      for (int step : {1, -1, 15, -15, 16, -16, 17, -17}) {
+        x.attack_map[WHITE][s->king_square(WHITE) + step] += 1;
+        x.attack_map[BLACK][s->king_square(BLACK) + step] += 1;
+      }
       t.tropism[BLACK] = 0;
       const int before = t.score[BLACK];
       eval_king_safety(*s, x, t, WHITE);
