@@ -6,8 +6,8 @@
 
 namespace {
 
-// Every kind is tested with one mask AND; the sliders' reaches are computed
-// only when the side has such a slider at all.
+// Every kind is tested with one mask AND; a slider on a line through the
+// square then needs the squares between it and the square empty.
 template <int SIDE>
 int attacked_by(const Position& b, Square s) {
   constexpr int base = SIDE * 6;
@@ -17,11 +17,9 @@ int attacked_by(const Position& b, Square s) {
   if (step_attacks.knight[i] & men[WKNIGHT + base]) return 1;
   if (step_attacks.king[i] & men[WKING + base]) return 1;
   const uint64_t queens = men[WQUEEN + base];
-  if (const uint64_t diagonal = men[WBISHOP + base] | queens)
-    if (bishop_attacks(b.occupied, i) & diagonal) return 1;
-  if (const uint64_t straight = men[WROOK + base] | queens)
-    if (rook_attacks(b.occupied, i) & straight) return 1;
-  return 0;
+  const uint64_t sliders = ((men[WBISHOP + base] | queens) & open_reach.diagonal[i]) |
+                           ((men[WROOK + base] | queens) & open_reach.straight[i]);
+  return sliders && any_slider_reaches(sliders, i, b.occupied) ? 1 : 0;
 }
 
 }  // namespace

@@ -97,3 +97,29 @@ constexpr BetweenMasks init_between_masks() {
 
 inline constexpr BetweenMasks between_masks = init_between_masks();
 inline Bitboard squares_between(Square a, Square b) { return between_masks.between[sq64(a)][sq64(b)]; }
+
+// A slider's reach on an empty board: the sliders that could attack a square
+// at all, before any square between is looked at.
+struct OpenReach {
+  Bitboard straight[64];
+  Bitboard diagonal[64];
+};
+
+constexpr OpenReach init_open_reach() {
+  OpenReach t{};
+  for (int i = 0; i < 64; i++) {
+    t.straight[i] = rook_attacks(0, i);
+    t.diagonal[i] = bishop_attacks(0, i);
+  }
+  return t;
+}
+
+inline constexpr OpenReach open_reach = init_open_reach();
+
+// Whether one of `sliders` (all standing on lines through square i) reaches
+// i over empty squares of `occupied`.
+inline bool any_slider_reaches(Bitboard sliders, int i, Bitboard occupied) {
+  for (; sliders; sliders &= sliders - 1)
+    if (!(between_masks.between[low_index(sliders)][i] & occupied)) return true;
+  return false;
+}

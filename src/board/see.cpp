@@ -136,9 +136,9 @@ int Position::see(Move move) const {
                        (step_attacks.knight[t64] & men[WKNIGHT + eb]) |
                        (step_attacks.king[t64] & men[WKING + eb]);
     if (!bearing) {
-      if (const uint64_t diagonal = men[WBISHOP + eb] | queens) bearing |= bishop_attacks(occ, t64) & diagonal;
-      if (const uint64_t straight = men[WROOK + eb] | queens) bearing |= rook_attacks(occ, t64) & straight;
-      if (!bearing) return see_value[x] * 100;
+      const uint64_t sliders = ((men[WBISHOP + eb] | queens) & open_reach.diagonal[t64]) |
+                               ((men[WROOK + eb] | queens) & open_reach.straight[t64]);
+      if (!sliders || !any_slider_reaches(sliders, t64, occ)) return see_value[x] * 100;
     }
   }
 
@@ -150,12 +150,12 @@ int Position::see(Move move) const {
   // The man found first on line d (of LINE_DIRS) joins when it slides along
   // that line. The board is never changed: captured men stay where they
   // were, and the mover's square stops a walk without joining.
-  auto join = [&](Square s, int d) {
+  auto join = [&](Square s, int d) __attribute__((always_inline)) {
     if (s == NO_MAN || s == f) return;
     const int c = board[s];
     if (slides[c] & (d < 4 ? 1 : 2)) lists[piece_color[c]].add(s, c);
   };
-  auto join_behind = [&](Square from, int d) { join(first_on_line(occupied, from, d), d); };
+  auto join_behind = [&](Square from, int d) __attribute__((always_inline)) { join(first_on_line(occupied, from, d), d); };
 
   const uint64_t* men = piece_masks;
   for (uint64_t bits = step_attacks.pawn[BLACK][t64] & men[WPAWN] & ~from_bit; bits; bits &= bits - 1)
@@ -166,6 +166,11 @@ int Position::see(Move move) const {
     lists[WHITE].add(sq88(low_index(bits)), WKNIGHT);
   for (uint64_t bits = step_attacks.knight[t64] & men[BKNIGHT] & ~from_bit; bits; bits &= bits - 1)
     lists[BLACK].add(sq88(low_index(bits)), BKNIGHT);
+  // Sliders on the lines through t, of either side: only they can join by a
+  // line, now or by an x-ray later.
+  const uint64_t queens = men[WQUEEN] | men[BQUEEN];
+  const uint64_t straight_men = (men[WROOK] | men[BROOK] | queens) & open_reach.straight[t64];
+  const uint64_t diagonal_men = (men[WBISHOP] | men[BBISHOP] | queens) & open_reach.diagonal[t64];
   {
     // All eight lines from t at once, unrolled: the scan direction of each
     // is then fixed.
@@ -175,19 +180,23 @@ int Position::see(Move move) const {
       if (!bits) return NO_MAN;
       return sq88(LINE_DIRS[d] > 0 ? __builtin_ctzll(bits) : 63 - __builtin_clzll(bits));
     };
-    join(nearest(0), 0);
-    join(nearest(1), 1);
-    join(nearest(2), 2);
-    join(nearest(3), 3);
-    join(nearest(4), 4);
-    join(nearest(5), 5);
-    join(nearest(6), 6);
-    join(nearest(7), 7);
+    if (straight_men) {
+      join(nearest(0), 0);
+      join(nearest(1), 1);
+      join(nearest(2), 2);
+      join(nearest(3), 3);
+    }
+    if (diagonal_men) {
+      join(nearest(4), 4);
+      join(nearest(5), 5);
+      join(nearest(6), 6);
+      join(nearest(7), 7);
+    }
   }
   if (step_attacks.king[t64] & men[WKING] & ~from_bit) lists[WHITE].add(king_square(WHITE), WKING);
   if (step_attacks.king[t64] & men[BKING] & ~from_bit) lists[BLACK].add(king_square(BLACK), BKING);
   // The man behind the mover joins once the mover has gone, if it moves.
-  if (us == player && attack_table[f - t].step) join_behind(f, line_rays.dir_index[17 + attack_table[f - t].step]);
+  if ((straight_men | diagonal_men) && us == player && attack_table[f - t].step) join_behind(f, line_rays.dir_index[17 + attack_table[f - t].step]);
 
   // The gain list folded from the end is a chain of alternating choices:
   // the mover's side keeps the lowest balance the other side can force, the
@@ -211,7 +220,7 @@ int Position::see(Move move) const {
     const Square a = lists[side].take();
     on_target = see_value[board[a]];
     // X-ray: a slider behind the capturer now bears on the target.
-    if (const int step = attack_table[a - t].step) join_behind(a, line_rays.dir_index[17 + step]);
+    if (const int step = attack_table[a - t].step; step && (straight_men | diagonal_men)) join_behind(a, line_rays.dir_index[17 + step]);
     side = 1 - side;
   }
   // The last capture stands: its side's bound is the result.
