@@ -97,5 +97,24 @@ install: all
 	  for f in egbb/egbbso.so egbb/*.egbb; do [ -f "$$f" ] && install -m 644 "$$f" $(SHARE_DIR)/egbb/; done; \
 	fi; true
 
+# Games without a GUI (tools/match/runner.py --help): by default the engine
+# against itself; MATCH_ARGS replaces the whole set-up.
+.PHONY: match tune
+MATCH_ARGS ?= --engine "name=talvern cmd=$(BUILD_DIR)/talvern" --engine "name=talvern-2 cmd=$(BUILD_DIR)/talvern" \
+  --openings tools/match/openings.epd --games 20 --tc 10+0.1
+match: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern talvern-referee
+	python3 tools/match/runner.py --referee $(BUILD_DIR)/talvern-referee $(MATCH_ARGS)
+
+# An SPSA run (tools/tune/spsa.py --help); run again with the same TUNE_OUT to
+# resume it.
+TUNE_OUT ?= tune
+TUNE_ARGS ?= --param king_safety_scale --param mobility_scale --param passed_pawn_scale \
+  --openings tools/match/openings.epd --iterations 1000 --tc 2+0.02
+tune: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern talvern-referee
+	python3 tools/tune/spsa.py --engine $(BUILD_DIR)/talvern --referee $(BUILD_DIR)/talvern-referee \
+	  --out $(TUNE_OUT) $(TUNE_ARGS)
+
 clean:
 	rm -rf build

@@ -14,6 +14,13 @@ inline uint64_t power_of_two_at_least(uint64_t n) {
   return p;
 }
 
+// The largest power of two not above n, 1 for n below 2.
+inline uint64_t power_of_two_at_most(uint64_t n) {
+  uint64_t p = 1;
+  while (p <= n / 2) p <<= 1;
+  return p;
+}
+
 // A table count as a power of two of at least one slot.
 inline uint32_t table_count(uint64_t wanted) {
   uint64_t p = power_of_two_at_least(std::max<uint64_t>(wanted, 1));

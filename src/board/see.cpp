@@ -149,7 +149,8 @@ int Position::see(Move move) const {
   Bearers lists[2];
   // The man found first on line d (of LINE_DIRS) joins when it slides along
   // that line. The board is never changed: captured men stay where they
-  // were, and the mover's square stops a walk without joining.
+  // were, and the mover's square stops a walk without joining. Always
+  // inlined: each call has a fixed line, and a call costs more than the test.
   auto join = [&](Square s, int d) __attribute__((always_inline)) {
     if (s == NO_MAN || s == f) return;
     const int c = board[s];

@@ -107,21 +107,10 @@ int engine_main(int argc, char** argv) {
 
   bool protocol_chosen = false;
   for (;;) {
-    if (held_input.pending_input) {
-      held_input.pending_input = false;
-      line = held_input.pending_text;  // a copy: the held text keeps its room
-      held_input.pending_text.clear();
-    } else if (!read_input_line(line)) {
-      return 0;
-    }
-    // Input that waited during a search may hold several lines: each is
-    // logged behind its own mark.
-    for (size_t at = 0; at < line.size();) {
-      size_t end = line.find('\n', at);
-      end = end == std::string::npos ? line.size() : end + 1;
-      print_log(">%.*s", int(end - at), line.c_str() + at);
-      at = end;
-    }
+    // Held lines run one at a time: the ones behind stay held, so that a
+    // search the line starts sees them as waiting input.
+    if (!take_held_line(line) && !read_input_line(line)) return 0;
+    print_log(">%.*s", int(line.size()), line.c_str());
     // The first command of a session chooses its protocol: a GUI that
     // speaks UCI starts with `uci`, everything else is xboard.
     if (!protocol_chosen && line.find_first_not_of(" \t\r\n") != std::string::npos) {

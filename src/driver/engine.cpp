@@ -3,3 +3,4 @@
 Position game;
 GameState game_state;
 StartupOptions startup_options;
+bool gui_features = false;

@@ -19,11 +19,20 @@ struct GameState {
   int game_result = 0;    // 0 in progress, 1 White won, 2 Black won, 3 drawn
   bool ponder = false;    // think on the opponent's time (hard / easy)
   int resign_value = 600; // resign below minus this many centipawns
+  std::string opponent_name;  // as the interface's name command gave it
 };
 // Every score lies well inside this, so a threshold beyond it means the same
 // as the limit, and negating it stays defined.
 inline constexpr int RESIGN_VALUE_LIMIT = 100000;
 extern GameState game_state;
+
+// `gui_features on|off`: what modern GUIs expect beyond the engine's first
+// protocol lines: the xboard features and commands (ping, memory, cores,
+// egtpath, option, exclude, hint, bk, post, remove, analysis that follows the
+// board), mate scores in the GUIs' conventions, the UCI options and go forms
+// GUIs send. Off, every line the engine prints is as it was without them;
+// the shipped talvern.ini switches them on.
+extern bool gui_features;
 
 // Settings from the start-up file and the command line. The bitbase ones
 // count only once, when the library is loaded after the command line.

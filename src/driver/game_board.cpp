@@ -1,5 +1,8 @@
 #include "driver/game_board.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "driver/engine.h"
 #include "driver/game_end.h"
 #include "driver/output.h"
@@ -9,6 +12,54 @@ namespace {
 
 // Scratch board on which a set-up is tried before the game board takes it.
 Position trial;
+
+// Every ply since the set-up, oldest first; the game board's history is
+// always the newest game.hply of them.
+struct GameRecord {
+  HistoryEntry entries[GAME_RECORD_SIZE];
+  int count = 0;    // entries in use
+  int dropped = 0;  // plies older than entries[0], no longer kept
+};
+GameRecord record;
+
+void clear_record() {
+  record.count = 0;
+  record.dropped = 0;
+}
+
+// The board's history ran up to its limit: the oldest plies leave it (the
+// record still has them).
+void shorten_board_history() {
+  if (game.hply < BOARD_HISTORY_HIGH) return;
+  const int drop = game.hply - BOARD_HISTORY_KEEP;
+  std::memmove(game.hstack, game.hstack + drop, sizeof(HistoryEntry) * size_t(BOARD_HISTORY_KEEP));
+  game.hply = BOARD_HISTORY_KEEP;
+}
+
+// Before a take-back: the board gets back from the record the plies it
+// dropped, up to BOARD_HISTORY_KEEP, so that the position taken back to
+// still sees its repetitions and its check status.
+void lengthen_board_history() {
+  const int want = std::min(record.count, BOARD_HISTORY_KEEP);
+  const int add = want - game.hply;
+  if (add <= 0) return;
+  std::memmove(game.hstack + add, game.hstack, sizeof(HistoryEntry) * size_t(game.hply));
+  std::memcpy(game.hstack, record.entries + (record.count - want), sizeof(HistoryEntry) * size_t(add));
+  game.hply = want;
+}
+
+void make_game_move(Move move) {
+  shorten_board_history();
+  game.do_move(move);
+  if (record.count == GAME_RECORD_SIZE) {
+    // Longer than any game the draw rules allow: the oldest plies go.
+    constexpr int DROP = GAME_RECORD_SIZE / 8;
+    std::memmove(record.entries, record.entries + DROP, sizeof(HistoryEntry) * size_t(record.count - DROP));
+    record.count -= DROP;
+    record.dropped += DROP;
+  }
+  record.entries[record.count++] = game.hstack[game.hply - 1];
+}
 
 bool trial_position_is_sound(const std::string& fen) {
   trial.player = game.player;  // a side field that names no side keeps the game's
@@ -28,17 +79,20 @@ bool trial_position_is_sound(const std::string& fen) {
 bool set_game_position(const std::string& fen) {
   if (!trial_position_is_sound(fen)) return false;
   game.set_fen(fen.c_str());
+  clear_record();
   note_new_position(game);
   return true;
 }
 
 void set_game_start_position() {
   game.set_start_position();
+  clear_record();
   note_new_position(game);
 }
 
 void mirror_game() {
   game.mirror();
+  clear_record();
   note_new_position(game);
 }
 
@@ -47,10 +101,6 @@ bool play_typed_move(const char* word) {
   std::string text = word;
   Move move = parse_move_text(text.data());
   if (!move || !game.match_move(move)) return false;
-  if (game.hply >= GAME_HISTORY_LIMIT) {
-    print("Error (game record is full): %s\n", word);
-    return true;
-  }
   play_game_move(move);
   return true;
 }
@@ -59,20 +109,31 @@ bool play_move_unjudged(const char* word) {
   std::string text = word;
   Move move = parse_move_text(text.data());
   if (!move || !game.match_move(move)) return false;
-  game.do_move(move);
+  make_game_move(move);
   return true;
 }
 
 void play_game_move(Move move) {
-  game.do_move(move);
+  make_game_move(move);
   game_state.game_result = check_game_end(game);
 }
 
-void take_back_game_move() {
-  if (game.hply > 0) game.undo_move();
+bool take_back_game_move() {
+  if (record.count == 0) return false;
+  lengthen_board_history();
+  game.undo_move();
+  --record.count;
+  return true;
 }
 
-void copy_game_to_search() { search_searcher->set_root(game); }
+int game_plies() { return record.dropped + record.count; }
+int game_record_first() { return record.dropped; }
+const HistoryEntry& game_record_entry(int i) { return record.entries[i - record.dropped]; }
+
+void copy_game_to_search() {
+  search_searcher->set_root(game);
+  search_settings.history_base = game_plies() - game.hply;
+}
 
 Move legal_table_move(Position& s, Move move) {
   // A table move may come from a torn or colliding entry: only its squares

@@ -90,27 +90,71 @@ bool batch_interrupted() {
 
 bool input_waiting() { return held_input.pending_input || buffered_line_waiting(); }
 
+void begin_search_input() { held_input.offered = 0; }
+
+namespace {
+
+// Hands each held line the running search has not seen yet to the listener,
+// oldest first. A line it answers leaves the queue; the others stay in their
+// place for the command loop. True when one of them stops the search.
+bool offer_held_lines(const SearchStatus& status, std::string& line) {
+  std::string& held = held_input.pending_text;
+  bool stop = false;
+  while (held_input.offered < held.size()) {
+    const size_t at = held_input.offered;
+    size_t end = held.find('\n', at);
+    end = end == std::string::npos ? held.size() : end + 1;
+    line.assign(held, at, end - at);
+    InputAction action = search_listener->on_search_input(line, status);
+    if (action == InputAction::ANSWERED) {
+      held.erase(at, end - at);
+      continue;
+    }
+    if (action == InputAction::STOP) stop = true;
+    held_input.offered = end;
+  }
+  held_input.pending_input = !held.empty();
+  return stop;
+}
+
+}  // namespace
+
 PollAnswer check_input(Searcher& s) {
-  if (!input_available()) return PollAnswer::NOTHING_WAITING;
+  // Everything not yet run waits for every search, however the search was
+  // started: the held lines first, since they came first, then what is new.
+  const bool unseen = held_input.offered < held_input.pending_text.size();
+  const bool fresh = input_available() != 0;
+  if (!unseen && !fresh) return PollAnswer::NOTHING_WAITING;
   // Lines already buffered are taken first; the descriptor is read only
   // when none is complete, so the read never blocks.
-  if (!buffered_line_waiting() && (input_ended || !fill_buffer())) return PollAnswer::STOP;
+  if (fresh && !buffered_line_waiting() && (input_ended || !fill_buffer())) return PollAnswer::STOP;
   // Only whole lines count; an incomplete tail waits for its newline. The
-  // protocol says what each line does to the search. Input kept from an
-  // earlier search of the same command list may still wait: only a line
-  // taken now decides whether this search stops.
+  // protocol says what each line does to the search.
   const SearchStatus status = search_status(s);
   static std::string line;  // one poller at a time; its room is kept
   if (line.capacity() < INPUT_RESERVE) line.reserve(INPUT_RESERVE);
-  bool stop = false;
+  bool stop = offer_held_lines(status, line);
   while (take_line(line)) {
     InputAction action = search_listener->on_search_input(line, status);
     if (action == InputAction::ANSWERED) continue;
     held_input.pending_text += line;
     held_input.pending_input = true;
+    held_input.offered = held_input.pending_text.size();
     if (action == InputAction::STOP) stop = true;
   }
   return stop ? PollAnswer::STOP : PollAnswer::GO_ON;
+}
+
+bool take_held_line(std::string& line) {
+  if (!held_input.pending_input) return false;
+  std::string& held = held_input.pending_text;
+  size_t end = held.find('\n');
+  end = end == std::string::npos ? held.size() : end + 1;
+  line.assign(held, 0, end);
+  held.erase(0, end);
+  held_input.offered = held_input.offered > end ? held_input.offered - end : 0;
+  held_input.pending_input = !held.empty();
+  return true;
 }
 
 bool read_input_line(std::string& line) {

@@ -8,11 +8,13 @@
 class Searcher;
 
 // Input that a search read and kept (pending_input set, pending_text holding
-// whole lines): the command loop runs it as its next command list before it
-// reads anything new.
+// whole lines): the command loop runs it line by line before it reads
+// anything new. Until a line is run it waits for every search, the ones its
+// own neighbours start included.
 struct HeldInput {
   bool pending_input = false;
   std::string pending_text;
+  size_t offered = 0;  // bytes of pending_text the running search has been shown
 };
 extern HeldInput held_input;
 
@@ -34,13 +36,22 @@ bool input_waiting();
 // input itself stays for the command loop.
 bool batch_interrupted();
 
-// The poll of a searching thread. Each complete waiting line goes to the
-// search listener, whose answer says whether it stops the search (the line
-// is then kept for the command loop), is kept without stopping it, or was
-// answered on the spot. The answer is whether waiting input stops the
-// search; with nothing waiting the search's own stop rules apply. End of
-// input stops the search.
+// A search starts: every line held so far is waiting input for it, to be
+// handed to its listener once like a line that has just arrived.
+void begin_search_input();
+
+// The poll of a searching thread. Each complete line not yet run that this
+// search has not seen, the held ones first, goes to the search listener,
+// whose answer says whether it stops the search (the line is then kept for
+// the command loop), is kept without stopping it, or was answered on the
+// spot. The answer is whether waiting input stops the search; with nothing
+// new waiting the search's own stop rules apply. End of input stops the
+// search.
 PollAnswer check_input(Searcher& s);
+
+// The oldest held line (newline kept) into line, for the command loop;
+// false when nothing is held.
+bool take_held_line(std::string& line);
 
 // Blocks until one whole line is read (newline kept; a last line without one
 // gets it added). False at the end of input once nothing is left.

@@ -12,5 +12,8 @@ extern FILE* log_file;
 
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void print_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Creates log.txt empty (done once before the command loop starts).
+// Creates log.txt empty (done once before the command loop starts). While
+// another running engine holds log.txt, the log is log2.txt, or the next
+// free one of the first LOG_NAMES_TRIED names.
+inline constexpr int LOG_NAMES_TRIED = 16;
 void open_log_file(const char* path = "log.txt");

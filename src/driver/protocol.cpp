@@ -18,6 +18,7 @@ void set_active_protocol(Protocol& protocol) {
 
 Move search_game(const SearchRequest& request, Move predicted) {
   copy_game_to_search();
+  begin_search_input();
   if (predicted) search_searcher->do_move(predicted);
   return find_best_move(*search_searcher, request);
 }

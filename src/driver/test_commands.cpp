@@ -99,8 +99,8 @@ void command_perft(int depth) {
 void command_moves() { print_legal_moves(); }
 
 void command_history() {
-  for (int i = 0; i < game.hply; ++i) {
-    const HistoryEntry& h = game.hstack[i];
+  for (int i = game_record_first(); i < game_plies(); ++i) {
+    const HistoryEntry& h = game_record_entry(i);
     char ep[3];
     square_to_text(h.epsquare, ep);
     print("%d. ", i);

@@ -123,6 +123,7 @@ UciGo parse_uci_go(const std::vector<std::string>& words) {
       {"winc", &UciGo::winc, true},           {"binc", &UciGo::binc, true},
       {"movestogo", &UciGo::movestogo, false}, {"movetime", &UciGo::movetime, true},
       {"depth", &UciGo::depth, false},        {"nodes", &UciGo::nodes, false},
+      {"mate", &UciGo::mate, false},
   };
   for (size_t k = 1; k < words.size(); ++k) {
     const std::string& w = words[k];

@@ -24,7 +24,7 @@ struct UciPosition {
 UciPosition parse_uci_position(const std::vector<std::string>& words);
 
 // go [wtime N] [btime N] [winc N] [binc N] [movestogo N] [movetime N]
-//    [depth N] [nodes N] [infinite] [ponder] [searchmoves m1 m2 ...]
+//    [depth N] [nodes N] [mate N] [infinite] [ponder] [searchmoves m1 m2 ...]
 // Times are milliseconds, a fraction dropped (3048.8 reads as 3048); a
 // negative clock (a GUI that runs late) reads as 0.
 // Counts (movestogo, depth, nodes) must be positive.
@@ -33,6 +33,7 @@ struct UciGo {
   int64_t winc = UCI_NOT_GIVEN, binc = UCI_NOT_GIVEN;
   int64_t movestogo = UCI_NOT_GIVEN, movetime = UCI_NOT_GIVEN;
   int64_t depth = UCI_NOT_GIVEN, nodes = UCI_NOT_GIVEN;
+  int64_t mate = UCI_NOT_GIVEN;  // mate N: moves
   bool infinite = false, ponder = false;
   std::vector<std::string> searchmoves;
   std::vector<std::string> rejected;  // words that could not be used, in order

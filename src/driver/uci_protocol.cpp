@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cinttypes>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +26,7 @@
 namespace {
 
 constexpr const char* AUTHOR = "the Talvern developers";
-constexpr size_t MAX_PERSONALITIES = 64;  // combo entries offered
+constexpr int CURRMOVE_AFTER_MS = 1000;  // currmove lines only once a search has run this long
 
 // Coordinate notation, as UCI writes every move: e2e4, e1g1, e7e8q.
 void uci_move_text(Move move, char* out) {
@@ -51,31 +50,16 @@ std::string lower(std::string text) {
 
 // "score cp X" or "score mate N": N moves to mate, negative when the side to
 // move is the one mated. The side mated at distance ply scores
-// 100 * ply - 9900 (MATE_PLY_STEP per ply).
+// 100 * ply - 9900 (MATE_PLY_STEP per ply). With the GUI features a bitbase
+// win whose distance is not exact is a large cp score, as GUIs show
+// tablebase wins, never a mate that drifts from depth to depth.
 int append_score(char* out, size_t room, int score) {
-  if (score > MATE_BOUND || score < -MATE_BOUND) {
+  if ((score > MATE_BOUND || score < -MATE_BOUND) && (!gui_features || is_exact_mate(score))) {
     int ply = (MATE_SCORE - MATE_PLY_STEP - std::abs(score)) / MATE_PLY_STEP;
     int moves = (std::max(ply, 1) + 1) / 2;
     return std::snprintf(out, room, "score mate %d", score > 0 ? moves : -moves);
   }
   return std::snprintf(out, room, "score cp %d", score);
-}
-
-// The personality files a GUI may choose from, sorted by name.
-std::vector<std::string> personality_names() {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(personality_folder, error)) {
-    const std::filesystem::path& path = entry.path();
-    if (path.extension() != ".per") continue;
-    std::string name = path.stem().string();
-    // A combo entry is one word; names with blanks could not be chosen.
-    if (name.empty() || name.find_first_of(" \t") != std::string::npos) continue;
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  if (names.size() > MAX_PERSONALITIES) names.resize(MAX_PERSONALITIES);
-  return names;
 }
 
 std::string_view first_word(const std::string& line) {
@@ -86,11 +70,11 @@ std::string_view first_word(const std::string& line) {
   return std::string_view(line).substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-int hash_megabytes() {
-  // Two side arrays of (tt_mask + 1) buckets of 32 bytes.
-  uint64_t bytes = (uint64_t(hash_tables.tt_mask) + 1) * sizeof(TTBucket) * 2;
-  return int(std::max<uint64_t>(1, bytes >> 20));
-}
+int hash_megabytes() { return int(std::max<uint64_t>(1, tt_bytes() >> 20)); }
+
+// How a personality is named in the combo: with the GUI features on, no
+// choice may read as a keyword of the option line.
+std::string combo_label(const std::string& name) { return personality_label(name, !gui_features); }
 
 class UciProtocol : public Protocol {
  public:
@@ -109,18 +93,34 @@ class UciProtocol : public Protocol {
     ++lines_reported_;
     best_line_length_ = std::min(t.pv_length, 2);
     for (int k = 0; k < best_line_length_; ++k) best_line_[k] = t.pv[k];
-    char line[160 + PV_PRINT_MAX * 8];
+    // With the GUI features a line that says nothing new (the end of an
+    // iteration whose best line has not changed) is not repeated.
+    if (gui_features && repeats_last_line(t)) return;
+    char line[240 + PV_PRINT_MAX * 8];
     int len = std::snprintf(line, sizeof line, "info depth %d ", t.depth);
+    if (gui_features) len += std::snprintf(line + len, sizeof line - len, "seldepth %d ", std::max(t.seldepth, t.depth));
     len += append_score(line + len, sizeof line - len, t.score);
+    if (gui_features && t.bound != BOUND_EXACT)
+      len += std::snprintf(line + len, sizeof line - len, t.bound == BOUND_LOWER ? " lowerbound" : " upperbound");
     const long long nps = (long long)(t.nodes * 1000 / uint64_t(t.elapsed_ms > 0 ? t.elapsed_ms : 1));
-    len += std::snprintf(line + len, sizeof line - len, " time %d nodes %" PRIu64 " nps %lld pv",
-                         t.elapsed_ms, t.nodes, nps);
+    len += std::snprintf(line + len, sizeof line - len, " time %d nodes %" PRIu64 " nps %lld", t.elapsed_ms, t.nodes, nps);
+    if (gui_features)
+      len += std::snprintf(line + len, sizeof line - len, " hashfull %d tbhits %" PRIu64, tt_hashfull(), t.tbhits);
+    len += std::snprintf(line + len, sizeof line - len, " pv");
     for (int k = 0; k < t.pv_length && k < PV_PRINT_MAX && len < int(sizeof line) - 8; ++k) {
       char text[8];
       uci_move_text(t.pv[k], text);
       len += std::snprintf(line + len, sizeof line - len, " %s", text);
     }
     print("%s\n", line);
+  }
+
+  // After the first second, the root move being searched and its number.
+  void on_root_move(int depth, Move move, int number, int elapsed_ms) override {
+    if (!gui_features || elapsed_ms < CURRMOVE_AFTER_MS) return;
+    char text[8];
+    uci_move_text(move, text);
+    print("info depth %d currmove %s currmovenumber %d\n", depth, text, number);
   }
 
   void on_statistics(const SearchStatistics& s) override {
@@ -188,10 +188,11 @@ class UciProtocol : public Protocol {
     print("option name Ponder type check default %s\n", game_state.ponder ? "true" : "false");
     print("option name OwnBook type check default %s\n", search_settings.book_on ? "true" : "false");
     std::string combo;
-    for (const std::string& name : personality_names()) combo += " var " + name;
+    for (const std::string& name : personality_names()) combo += " var " + combo_label(name);
     print("option name Personality type combo default %s%s\n",
-          personality_name.empty() ? "none" : personality_name.c_str(), combo.c_str());
+          personality_name.empty() ? "none" : combo_label(personality_name).c_str(), combo.c_str());
     print("option name Clear Hash type button\n");
+    if (gui_features) print("option name UCI_AnalyseMode type check default false\n");
     print("uciok\n");
     return true;
   }
@@ -228,7 +229,7 @@ class UciProtocol : public Protocol {
     int n = 0;
     bool b = false;
     if (name == "hash") {
-      if (spin_value(o, 1, MAX_TT_MEGABYTES, n)) tt_size_command(n);
+      if (spin_value(o, 1, MAX_TT_MEGABYTES, n)) tt_size_within(uint64_t(n) << 20);
     } else if (name == "threads") {
       if (spin_value(o, 1, MAX_THREADS, n)) set_search_threads(n);
     } else if (name == "ponder") {
@@ -239,16 +240,19 @@ class UciProtocol : public Protocol {
       set_personality(o.value);
     } else if (name == "clear hash") {
       tt_clear();
+    } else if (name == "uci_analysemode" && gui_features) {
+      if (check_value(o, b)) analyse_mode_ = b;
     } else {
       print("info string unknown option: %s\n", o.name.c_str());
     }
     return true;
   }
 
-  static void set_personality(const std::string& name) {
+  static void set_personality(const std::string& value) {
     std::vector<std::string> names = personality_names();
+    const std::string name = gui_features ? personality_from_label(value) : value;
     if (std::find(names.begin(), names.end(), name) == names.end()) {
-      print("info string no personality called \"%s\"\n", name.c_str());
+      print("info string no personality called \"%s\"\n", value.c_str());
       return;
     }
     // A file that fails leaves the parameters as they were, and the GUI
@@ -296,10 +300,6 @@ class UciProtocol : public Protocol {
     game_state.game_result = 0;
     for (size_t k = keep; k < p.moves.size(); ++k) {
       const std::string& m = p.moves[k];
-      if (game.hply >= GAME_HISTORY_LIMIT) {
-        print("info string the game record is full: the move list stops before %s\n", m.c_str());
-        break;
-      }
       if (!play_move_unjudged(m.c_str())) {
         print("info string illegal move %s: the move list stops before it\n", m.c_str());
         break;
@@ -313,18 +313,26 @@ class UciProtocol : public Protocol {
   bool cmd_go(const std::vector<std::string>& w) {
     release_held_move();  // a GUI that skipped stop still gets its answer
     UciGo go = parse_uci_go(w);
+    if (!gui_features && go.mate != UCI_NOT_GIVEN) {
+      // Without the GUI features mate is a word the engine does not know.
+      go.rejected.insert(go.rejected.begin(), {"mate", std::to_string(go.mate)});
+      go.mate = UCI_NOT_GIVEN;
+    }
     for (const std::string& r : go.rejected) print("info string go: ignored \"%s\"\n", r.c_str());
+    // A go without any limit means: search until stop.
+    if (gui_features && go.wtime == UCI_NOT_GIVEN && go.btime == UCI_NOT_GIVEN && go.movetime == UCI_NOT_GIVEN &&
+        go.depth == UCI_NOT_GIVEN && go.nodes == UCI_NOT_GIVEN && go.mate == UCI_NOT_GIVEN)
+      go.infinite = true;
 
     SearchRequest request = go_request(go);
+    // An analysing GUI wants the engine's own judgement, never a book move.
+    if (analyse_mode_) request.analyse = true;
     lines_reported_ = 0;
     best_line_length_ = 0;
+    last_.depth = -1;
     interrupted_.store(false, std::memory_order_relaxed);
-    Move best = 0;
-    bool hit = false;
-    if (game.hply < GAME_HISTORY_LIMIT) {
-      best = search_game(request);
-      hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
-    }
+    Move best = search_game(request);
+    const bool hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
 
     if (lines_reported_ == 0) {
       // A single legal move, a book move, or a search stopped before its
@@ -361,8 +369,16 @@ class UciProtocol : public Protocol {
     apply_uci_go(go, game.player, request.limits);
     request.limits.infinite = go.infinite;
     request.analyse = go.infinite;
+    if (go.mate != UCI_NOT_GIVEN) {
+      request.mate_moves = int(std::min<int64_t>(go.mate, MAX_PLY));
+      // Alone, the mate is the only limit: no clock ends the search.
+      if (go.wtime == UCI_NOT_GIVEN && go.btime == UCI_NOT_GIVEN && go.movetime == UCI_NOT_GIVEN &&
+          go.depth == UCI_NOT_GIVEN && go.nodes == UCI_NOT_GIVEN)
+        request.limits.infinite = true;
+    }
     request.ponder = go.ponder;
     request.engine_side = game.player;
+    request.from_depth_one = gui_features;
     return request;
   }
 
@@ -390,6 +406,8 @@ class UciProtocol : public Protocol {
     }
   }
 
+  bool analyse_mode_ = false;  // UCI_AnalyseMode: the GUI analyses, no book moves
+
   // What the game board holds: a set-up and the moves played on it.
   bool has_base_ = false;
   std::string base_fen_;
@@ -399,6 +417,25 @@ class UciProtocol : public Protocol {
   // The answer of the last go, until it is given.
   bool holding_ = false;
   Move held_best_ = 0, held_ponder_ = 0;
+
+  // Whether t says what the last line printed said: same depth, score, bound
+  // and moves. Remembers t otherwise.
+  bool repeats_last_line(const ThinkingLine& t) {
+    const int n = std::min(t.pv_length, PV_PRINT_MAX);
+    if (t.depth == last_.depth && t.score == last_.score && t.bound == last_.bound && n == last_.length &&
+        std::equal(t.pv, t.pv + n, last_.pv))
+      return true;
+    last_.depth = t.depth;
+    last_.score = t.score;
+    last_.bound = t.bound;
+    last_.length = n;
+    std::copy(t.pv, t.pv + n, last_.pv);
+    return false;
+  }
+  struct LastLine {
+    int depth = -1, score = 0, bound = 0, length = 0;
+    Move pv[PV_PRINT_MAX];
+  } last_;
 
   // Filled by the search threads while a go runs.
   int lines_reported_ = 0;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "board/tokenize.h"
 #include "book/opening_book.h"
@@ -17,6 +18,7 @@
 #include "driver/personality_choice.h"
 #include "driver/test_commands.h"
 #include "driver/time_control.h"
+#include "driver/xboard_features.h"
 #include "eval/bitbase.h"
 #include "eval/eval_cache.h"
 #include "eval/personality.h"
@@ -83,13 +85,49 @@ using Handler = Outcome (*)(const Args&);
 
 // arg_count: the words a command takes; -1 for commands that decide it
 // themselves (they say so in their Outcome).
+// gui_feature: the command exists only while gui_features is on; off, its
+// word is unknown as it always was.
 struct CommandRow {
   const char* word;
   int arg_count;
   Handler run;
+  bool gui_feature = false;
 };
 
+// What the search running now is for: the protocol answers some input on the
+// spot while it ponders or analyses, never while it thinks on its own move.
+enum class SearchKind { OTHER, OWN_MOVE, PONDER, ANALYSIS };
+SearchKind search_kind = SearchKind::OTHER;
+Move ponder_guess = 0;  // the move a ponder search assumes, 0 when none
+// Whether the running search has held a line yet, stopping or not: the lines
+// behind a held one wait their turn too.
+bool line_held = false;
+
+bool post_thinking = true;  // post / nopost
+bool analyzing = false;     // analyze mode that follows the board until exit
+bool quiet_search = false;  // a search whose lines nobody asked for (a hint's)
+constexpr int HINT_SEARCH_MS = 1000;  // a hint the table cannot give is searched this long
+
+void begin_search(SearchKind kind) {
+  search_kind = kind;
+  line_held = false;
+}
+
+// Whether a line's first word is word.
+bool line_is(std::string_view line, const char* word) {
+  const size_t at = line.find_first_not_of(" \t\r");
+  if (at == std::string_view::npos) return false;
+  line.remove_prefix(at);
+  const size_t n = std::strlen(word);
+  return line.compare(0, n, word) == 0 &&
+         (line.size() == n || std::isspace((unsigned char)line[n]));
+}
+
 Outcome cmd_protover(const Args&) {
+  if (gui_features) {
+    print_feature_lines();
+    return Outcome::CONTINUE;
+  }
   print("feature sigint=0 sigterm=0 setboard=1 draw=0 done=1 colors=0 name=1 myname=\"Talvern %s\"\n",
         VERSION_TEXT);
   return Outcome::CONTINUE;
@@ -132,6 +170,13 @@ Outcome cmd_setboard(const Args& a) {
 
 Outcome cmd_analyze(const Args&) {
   tt_clear();
+  // With the GUI features the analysis goes on after every command until
+  // exit (XboardProtocol::run_input starts it again); without, it ends at
+  // the first input.
+  if (gui_features) {
+    analyzing = true;
+    return Outcome::CONTINUE;
+  }
   SearchRequest request = clock_request();
   request.limits.infinite = true;
   request.analyse = true;
@@ -139,8 +184,98 @@ Outcome cmd_analyze(const Args&) {
   return Outcome::CONTINUE;
 }
 
+Outcome cmd_gui_features(const Args& a) {
+  if (std::strcmp(a.arg(0), "on") == 0) gui_features = true;
+  else if (std::strcmp(a.arg(0), "off") == 0) gui_features = false;
+  return Outcome::CONTINUE;
+}
+
+Outcome cmd_ping(const Args& a) {
+  print("pong %s\n", a.arg(0));
+  return Outcome::CONTINUE;
+}
+Outcome cmd_memory(const Args& a) { set_table_memory(read_int(a.arg(0))); return Outcome::CONTINUE; }
+Outcome cmd_cores(const Args& a) {
+  set_search_threads(read_int_in(a.arg(0), 1, MAX_THREADS));
+  return Outcome::CONTINUE;
+}
+Outcome cmd_egtpath(const Args& a) {
+  if (std::strcmp(a.arg(0), EGT_FORMAT) == 0 && !set_bitbase_folder(a.arg(1)))
+    print("Error (no bitbases in %s): egtpath\n", a.arg(1));
+  return Outcome::CONTINUE;
+}
+// The rest of the list is NAME=VALUE: both may hold blanks.
+Outcome cmd_option(const Args& a) {
+  std::string text;
+  for (size_t k = 0; k < a.available; ++k) {
+    if (k) text += ' ';
+    text += a.arg(k);
+  }
+  set_xboard_option(text);
+  return Outcome::taking(a.available);
+}
+Outcome cmd_exclude(const Args& a) {
+  if (!exclude_root_move(a.arg(0))) print("Error (no legal move): exclude %s\n", a.arg(0));
+  return Outcome::CONTINUE;
+}
+Outcome cmd_include(const Args& a) {
+  if (!include_root_move(a.arg(0))) print("Error (no legal move): include %s\n", a.arg(0));
+  return Outcome::CONTINUE;
+}
+// The user takes back his last move and the engine's before it, and stays
+// on move with the same colours.
+Outcome cmd_remove(const Args&) {
+  for (int k = 0; k < 2 && take_back_game_move(); ++k) game_state.game_result = 0;
+  return Outcome::CONTINUE;
+}
+Outcome cmd_post(const Args&) { post_thinking = true; return Outcome::CONTINUE; }
+Outcome cmd_nopost(const Args&) { post_thinking = false; return Outcome::CONTINUE; }
+
+// The table's move for the game position when it is legal there, else the
+// move of a short search that prints nothing and leaves the clock, the
+// scores and the book as they were.
+Move hint_move() {
+  if (Move m = legal_table_move(game, tt_lookup_move(game.player, game.hash_key))) return m;
+  SearchMemory memory;
+  memory = search_memory;
+  SearchRequest request = clock_request();
+  request.limits.move_time = HINT_SEARCH_MS;
+  request.limits.max_depth = NO_DEPTH_LIMIT;
+  request.analyse = true;
+  quiet_search = true;
+  begin_search(SearchKind::OTHER);
+  const Move m = search_game(request);
+  quiet_search = false;
+  search_memory = memory;
+  return m;
+}
+
+Outcome cmd_hint(const Args&) {
+  if (Move m = hint_move()) {
+    char text[8];
+    coordinate_text(m, text);
+    print("Hint: %s\n", text);
+  }
+  return Outcome::CONTINUE;
+}
+
+// The book table for a dialog: every line starts with a blank, an empty line
+// ends it.
+int book_lines_shown = 0;
+Outcome cmd_bk(const Args&) {
+  book_lines_shown = 0;
+  show_book(game, engine_book.file, engine_book.random, [](const char* text) {
+    ++book_lines_shown;
+    print(" %s", text);
+  });
+  if (book_lines_shown == 0) print(" no book moves\n");
+  print("\n");
+  return Outcome::CONTINUE;
+}
+
 Outcome cmd_undo(const Args&) {
-  take_back_game_move();
+  if (!take_back_game_move() && game_plies() > 0)
+    print("Error (the game record keeps only the last %d plies): undo\n", GAME_RECORD_SIZE);
   game_state.engine_side = NEUTRAL;
   return Outcome::CONTINUE;
 }
@@ -157,7 +292,11 @@ Outcome cmd_hard(const Args&) { game_state.ponder = true; return Outcome::CONTIN
 Outcome cmd_easy(const Args&) { game_state.ponder = false; return Outcome::CONTINUE; }
 Outcome cmd_go(const Args&) { game_state.engine_side = game.player; return Outcome::CONTINUE; }
 Outcome cmd_force(const Args&) { game_state.engine_side = NEUTRAL; return Outcome::CONTINUE; }
-Outcome cmd_exit(const Args&) { stop_search(); return Outcome::CONTINUE; }
+Outcome cmd_exit(const Args&) {
+  stop_search();
+  analyzing = false;
+  return Outcome::CONTINUE;
+}
 Outcome cmd_quit(const Args&) { print("Bye Bye\n"); return Outcome::END; }
 
 Outcome cmd_result(const Args& a) {
@@ -167,6 +306,17 @@ Outcome cmd_result(const Args& a) {
   else if (r && std::strcmp(r, "0-1") == 0) game_state.game_result = 2;
   else if (r && std::strcmp(r, "1/2-1/2") == 0) game_state.game_result = 3;
   return Outcome::taking(a.available);  // the comment words go with it
+}
+
+// XBoard names the opponent (feature name=1): the name is the rest of the
+// line, however many words, and none of them is run as a command.
+Outcome cmd_name(const Args& a) {
+  game_state.opponent_name.clear();
+  for (size_t k = 0; k < a.available; ++k) {
+    if (k > 0) game_state.opponent_name += ' ';
+    game_state.opponent_name += a.arg(k);
+  }
+  return Outcome::taking(a.available);
 }
 
 Outcome cmd_ht(const Args& a) { print("ht %u\n", tt_size_command(read_int(a.arg(0)))); return Outcome::CONTINUE; }
@@ -279,6 +429,7 @@ constexpr CommandRow COMMANDS[] = {
     {"exit", 0, cmd_exit},
     {"quit", 0, cmd_quit},
     {"result", -1, cmd_result},
+    {"name", -1, cmd_name},
     {"ht", 1, cmd_ht},
     {"pht", 1, cmd_pht},
     {"eht", 1, cmd_eht},
@@ -300,6 +451,20 @@ constexpr CommandRow COMMANDS[] = {
     {"score", 0, cmd_score},
     {"runeval", 1, cmd_runeval},
     {"runsearch", 1, cmd_runsearch},
+    {"gui_features", 1, cmd_gui_features},
+    {"ping", 1, cmd_ping, true},
+    {"memory", 1, cmd_memory, true},
+    {"cores", 1, cmd_cores, true},
+    {"egtpath", 2, cmd_egtpath, true},
+    {"option", -1, cmd_option, true},
+    {"exclude", 1, cmd_exclude, true},
+    {"include", 1, cmd_include, true},
+    {"remove", 0, cmd_remove, true},
+    {"hint", 0, cmd_hint, true},
+    {"bk", 0, cmd_bk, true},
+    {"post", 0, cmd_post, true},
+    {"nopost", 0, cmd_nopost, true},
+    {"rejected", 1, cmd_ignore, true},
 };
 
 // Commands whose argument words are read but ignored run even without them.
@@ -318,29 +483,33 @@ bool ends_the_game(const std::string& line) {
 
 // Whether the line that stopped the engine's own search ends or leaves the
 // game (new, force, result, quit): the move found is then not played. Every
-// line but a status request stops the search and is held, so the stopping
-// line is the first one held behind `from`, the held text's length when the
-// search began; the lines behind it run after the move.
-bool move_withheld(size_t from) {
+// line but a status request (and a ping, which waits for the move without
+// stopping the search) stops the search and is held, and the lines held
+// before the search are its waiting input too, so the stopping line is the
+// first other one held; the lines behind it run after the move.
+bool move_withheld() {
   const std::string& held = held_input.pending_text;
-  if (from >= held.size()) return false;
-  const size_t end = held.find('\n', from);
-  return ends_the_game(held.substr(from, end == std::string::npos ? std::string::npos : end - from));
+  size_t from = 0;
+  while (from < held.size()) {
+    const size_t end = held.find('\n', from);
+    const std::string line = held.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (!(gui_features && line_is(line, "ping"))) return ends_the_game(line);
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  return false;
 }
 
 // The engine's turn: when it plays the side to move of a game in progress it
 // searches, plays the move, and may resign or ponder.
 void engine_turn() {
-  if (game_state.engine_side != game.player || game_state.game_result != 0) return;
-  if (game.hply >= GAME_HISTORY_LIMIT) {
-    print("Error (game record is full): cannot search\n");
-    return;
-  }
-  const size_t held_before = held_input.pending_text.size();
+  if (game_state.engine_side != game.player || game_state.game_result != 0 || analyzing) return;
+  begin_search(SearchKind::OWN_MOVE);
   Move move = search_game(clock_request());
+  search_kind = SearchKind::OTHER;
   // The game was ended or abandoned while the engine thought: a move printed
   // now would land in the interface's next game.
-  if (!move || move_withheld(held_before)) return;
+  if (!move || move_withheld()) return;
   char text[16];
   move_to_text(move, text);
   print("move %s\n", text);
@@ -351,11 +520,13 @@ void engine_turn() {
     print("resign\n");
     return;
   }
-  // Input that stopped the search is still waiting: a ponder search would
-  // never see it again, so it runs first.
+  // Input that stopped the search is still waiting: it runs first, rather
+  // than stop a ponder search at once.
   if (!game_state.ponder || game_state.game_result != 0 || input_waiting()) return;
 
   const Move ponder_move = legal_table_move(game, tt_lookup_move(game.player, game.hash_key));
+  begin_search(SearchKind::PONDER);
+  ponder_guess = ponder_move;
   if (ponder_move) {
     move_to_text(ponder_move, text);
     print("pondering after move [%s]\n", text);
@@ -365,6 +536,7 @@ void engine_turn() {
   SearchRequest request = clock_request();
   request.limits.infinite = true;
   search_game(request, ponder_move);
+  search_kind = SearchKind::OTHER;
 }
 
 // The xboard side of the search: thinking lines "depth score centiseconds
@@ -372,9 +544,9 @@ void engine_turn() {
 // starting with "." asks for the status line, anything else stops the search.
 class XboardProtocol : public Protocol {
  public:
-  // Lines that waited during a search arrive together; each still runs as its
-  // own list, so that a command taking the rest of its list (result and its
-  // comment) cannot swallow the commands on the lines after it.
+  // Each line of text runs as its own list, so that a command taking the
+  // rest of its list (result and its comment) cannot swallow the commands on
+  // the lines after it.
   bool run_input(std::string& text) override {
     for (size_t at = 0; at < text.size();) {
       size_t end = text.find('\n', at);
@@ -383,14 +555,26 @@ class XboardProtocol : public Protocol {
       if (!run_command_text(line)) return false;
       at = end;
     }
+    // Analyze mode: once every waiting line has run, the analysis goes on
+    // in the position they left, without the moves excluded there.
+    if (analyzing && !input_waiting()) {
+      SearchRequest request = clock_request();
+      request.limits.infinite = true;
+      request.analyse = true;
+      begin_search(SearchKind::ANALYSIS);
+      if (apply_root_exclusions(request)) search_game(request);
+      search_kind = SearchKind::OTHER;
+    }
     return true;
   }
 
   void on_thinking_line(const ThinkingLine& t) override {
+    if (quiet_search || (gui_features && !post_thinking)) return;
+    const int score = gui_features ? xboard_score(t.score) : t.score;
     // One print, so that no other output can cut into the line. Fixed
     // buffer: the head plus PV_PRINT_MAX moves of at most 9 characters.
     char line[96 + PV_PRINT_MAX * 10];
-    int len = std::snprintf(line, sizeof line, "%d %d %d %" PRIu64 " ", t.depth, t.score,
+    int len = std::snprintf(line, sizeof line, "%d %d %d %" PRIu64 " ", t.depth, score,
                             t.elapsed_ms / 10, t.nodes);
     for (int i = 0; i < t.pv_length && i < PV_PRINT_MAX; i++) {
       char text[16];
@@ -400,11 +584,14 @@ class XboardProtocol : public Protocol {
     print("%s\n", line);
   }
 
-  void on_book_line(const char* text) override { print("%s", text); }
+  void on_book_line(const char* text) override {
+    if (!quiet_search) print("%s", text);
+  }
 
   // Counts stay 64-bit: a long analysis passes 2^32 nodes, and 32-bit counts
   // would wrap the node figure and the quiescence percentage.
   void on_statistics(const SearchStatistics& st) override {
+    if (quiet_search) return;
     const int e = st.elapsed_ms;
     const int q_percent = st.nodes ? int(float(st.qnodes * 100) / float(st.nodes)) : 0;
     // With no measurable time yet, count the search as one millisecond long
@@ -421,12 +608,47 @@ class XboardProtocol : public Protocol {
   }
 
   InputAction on_search_input(const std::string& line, const SearchStatus& st) override {
-    if (line[0] != '.') return InputAction::STOP;
+    if (gui_features && line[0] != '.' && !line_held) {
+      if (InputAction a = answer_during_search(line); a != InputAction::STOP) return a;
+    }
+    if (line[0] != '.') {
+      line_held = true;
+      return InputAction::STOP;
+    }
     char text[16] = "";
     if (st.current_move) move_to_text(st.current_move, text);
     print("stat01: %d %" PRIu64 " %d %d %d %s\n", st.elapsed_ms / 10, st.nodes, st.depth,
           st.moves_left, st.move_count, text);
     return InputAction::ANSWERED;
+  }
+
+  // The lines a GUI may send while the engine searches that need no stop:
+  // ping is answered at once while pondering or analysing (and waits for the
+  // move while the engine thinks on its own), post and nopost switch the
+  // lines of the running search, hint is the ponder move while there is one.
+  // Everything else stops the search.
+  static InputAction answer_during_search(const std::string& line) {
+    if (line_is(line, "ping")) {
+      if (search_kind == SearchKind::OWN_MOVE) {
+        line_held = true;
+        return InputAction::KEEP;
+      }
+      if (search_kind == SearchKind::OTHER) return InputAction::STOP;
+      const size_t at = line.find("ping") + 4;
+      print("pong%.*s", int(line.size() - at), line.c_str() + at);
+      return InputAction::ANSWERED;
+    }
+    if (line_is(line, "post") || line_is(line, "nopost")) {
+      post_thinking = line_is(line, "post");
+      return InputAction::ANSWERED;
+    }
+    if (line_is(line, "hint") && search_kind == SearchKind::PONDER && ponder_guess) {
+      char text[8];
+      coordinate_text(ponder_guess, text);
+      print("Hint: %s\n", text);
+      return InputAction::ANSWERED;
+    }
+    return InputAction::STOP;
   }
 };
 
@@ -443,7 +665,7 @@ bool parse_commands(CommandList& words) {
     char* word = words[i];
     const CommandRow* row = nullptr;
     for (const CommandRow& r : COMMANDS)
-      if (std::strcmp(word, r.word) == 0) {
+      if (std::strcmp(word, r.word) == 0 && (gui_features || !r.gui_feature)) {
         row = &r;
         break;
       }
@@ -460,7 +682,13 @@ bool parse_commands(CommandList& words) {
         if (outcome.end) return false;
       }
     } else if (!play_typed_move(word)) {
-      print("Error (unknown command): %s\n", word);
+      // A move the position does not allow is an illegal move to a GUI; a
+      // word that is no move at all stays an unknown command.
+      std::string text = word;
+      if (gui_features && parse_move_text(text.data()))
+        print("Illegal move: %s\n", word);
+      else
+        print("Error (unknown command): %s\n", word);
     }
     engine_turn();
   }

@@ -2,6 +2,8 @@
 // rules.
 #include "search/hash_table.h"
 
+#include <algorithm>
+
 #include "eval/eval_cache.h"
 
 HashTables hash_tables;
@@ -82,9 +84,29 @@ uint32_t tt_size_command(int megabytes) {
   return 2 * (hash_tables.tt_mask + 1);
 }
 
-int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, int& score,
-             Move& move, int& entry_draft, int& mate_threat) {
+int tt_size_within(uint64_t bytes) {
+  tt_resize(uint32_t(power_of_two_at_most(bytes / 2 / sizeof(TTBucket))));
+  return int(tt_bytes() >> 20);
+}
+
+int tt_hashfull() {
+  constexpr uint32_t SAMPLE_BUCKETS = 250;  // per side: 1000 entries in all
+  const uint32_t buckets = std::min<uint32_t>(SAMPLE_BUCKETS, hash_tables.tt_mask + 1);
+  const int age = hash_tables.search_age.load(RELAXED);
+  int used = 0;
+  for (int side = 0; side < 2; side++)
+    for (uint32_t i = 0; i < buckets; i++)
+      for (const TTEntry& e : hash_tables.tt_table[side][i].slot)
+        if ((e.key_low.load(RELAXED) | e.key_high.load(RELAXED)) != 0 && (e.flags.load(RELAXED) >> TT_AGE_SHIFT) == age)
+          used++;
+  return int(used * 1000 / (4 * buckets));
+}
+
+uint64_t tt_bytes() { return (uint64_t(hash_tables.tt_mask) + 1) * sizeof(TTBucket) * 2; }
+
+TTProbe tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta) {
   bump(hash_stats.tt_probes);
+  TTProbe p;
   TTBucket& bucket = hash_tables.tt_table[side][uint32_t(key) & hash_tables.tt_mask];
   bool found = false, avoid_null = false;
   for (TTEntry& e : bucket.slot) {
@@ -92,16 +114,17 @@ int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, in
     int value = score_from_table(e.score.load(RELAXED), ply);
     int flags = e.flags.load(RELAXED);
     int depth = e.depth.load(RELAXED);
-    score = value;
-    move = e.move.load(RELAXED);
-    entry_draft = depth;
-    if (flags & TT_FLAG_MATE_THREAT) mate_threat |= 1;
+    p.score = value;
+    p.move = e.move.load(RELAXED);
+    p.draft = depth;
+    if (flags & TT_FLAG_MATE_THREAT) p.mate_threat = 1;
     int bound = (flags & TT_FLAG_BOUND_MASK) + BOUND_EXACT;
     if (depth >= draft) {
       if (bound == BOUND_EXACT || (bound == BOUND_LOWER && value >= beta) ||
           (bound == BOUND_UPPER && value <= alpha)) {
         bump(hash_stats.tt_hits);
-        return bound;
+        p.result = bound;
+        return p;
       }
     }
     // An upper bound almost deep enough says a null move would fail low here
@@ -109,9 +132,10 @@ int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, in
     if (bound == BOUND_UPPER && depth >= draft - 4 && value < beta) avoid_null = true;
     found = true;
   }
-  if (!found) return PROBE_MISS;
+  if (!found) return p;
   bump(hash_stats.tt_hits);
-  return avoid_null ? PROBE_AVOID_NULL : PROBE_FOUND;
+  p.result = avoid_null ? PROBE_AVOID_NULL : PROBE_FOUND;
+  return p;
 }
 
 void tt_store(int side, int draft, int ply, uint64_t key, int bound, int score, Move move,

@@ -48,8 +48,8 @@ constexpr int bound_of(int score, int alpha, int beta) {
 struct HashTables {
   TTBucket* tt_table[2] = {nullptr, nullptr};  // indexed by the side to move
   uint32_t tt_mask = 0;                        // buckets per side array - 1
-  // Age written into every entry stored during the current search: hply & 31,
-  // set by the search driver when a search starts.
+  // Age written into every entry stored during the current search: the
+  // game ply & 31, set by the search driver when a search starts.
   std::atomic<int> search_age{0};
 };
 extern HashTables hash_tables;
@@ -90,6 +90,15 @@ void tt_clear();
 // Size command: megabytes in, the entry count to report out (buckets * 2) of
 // the table in place afterwards.
 uint32_t tt_size_command(int megabytes);
+// The largest table that fits in the given bytes (both side arrays
+// together), at least one bucket per side; the megabytes it takes come back.
+// A GUI's size is a ceiling: rounding it up would take memory not offered.
+int tt_size_within(uint64_t bytes);
+// Bytes the table takes now, both side arrays.
+uint64_t tt_bytes();
+// How full the table is with this search's entries, per mille, from a sample
+// of the first entries of both side arrays.
+int tt_hashfull();
 
 // ---- probe and store ----
 
@@ -99,11 +108,18 @@ constexpr int draft_of(int depth) {
   return depth / DEPTH_UNIT + (depth % DEPTH_UNIT >= DEPTH_UNIT / 2);
 }
 
-// Returns PROBE_MISS, PROBE_AVOID_NULL, PROBE_FOUND or a bound type that
-// decides the node. score, move and entry_draft are written only when an entry
-// matches; the entry's mate-threat bit is ORed into mate_threat.
-int tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta, int& score,
-             Move& move, int& entry_draft, int& mate_threat);
+// What a probe found. result is PROBE_MISS, PROBE_AVOID_NULL, PROBE_FOUND or a
+// bound type that decides the node; score (converted to this ply), move and
+// draft are those of the last matching entry, all 0 on a miss; mate_threat is
+// 1 when any matching entry carries the bit.
+struct TTProbe {
+  int result = PROBE_MISS;
+  int score = 0;
+  Move move = 0;
+  int draft = 0;
+  int mate_threat = 0;
+};
+TTProbe tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta);
 void tt_store(int side, int draft, int ply, uint64_t key, int bound, int score, Move move,
               int mate_threat);
 

@@ -260,10 +260,9 @@ Move Searcher::next_qmove() {
     r->gen_stage = QSTAGE_CAPTURES;
   }
   for (;;) {
-    // gen_stage is one past the stage whose moves are going out.
-    if (r->gen_stage == QSTAGE_CAPTURES + 1) {
+    if (handing_out(r->gen_stage, QSTAGE_CAPTURES)) {
       if (Move m = hand_out_capture(*this, *r)) return m;
-    } else if (r->gen_stage == QSTAGE_CHECKS + 1) {
+    } else if (handing_out(r->gen_stage, QSTAGE_CHECKS)) {
       if (Move m = hand_out_check(*this, *r)) return m;
     } else if (Move m = hand_out(*r)) {
       return m;

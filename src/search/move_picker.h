@@ -30,10 +30,15 @@ enum QPickerStage : int {
   QSTAGE_EVASIONS = 6,  // in check: every evasion handed out in one batch
 };
 
+// Whether the moves going out are those of `stage`: gen_stage names the next
+// stage to run, so while a stage's moves are handed out it holds the number
+// of the stage after it. The one place that reads the field that way.
+constexpr bool handing_out(int gen_stage, int stage) { return gen_stage == stage + 1; }
+
 // True while the main picker hands out its non-capture stage: the moves the
 // search may reduce.
 inline bool picking_noncaptures(const PlyRecord& record) {
-  return record.gen_stage == STAGE_NONCAPTURES + 1;
+  return handing_out(record.gen_stage, STAGE_NONCAPTURES);
 }
 
 // Ordering scores.

@@ -5,6 +5,7 @@
 
 #include "board/types.h"
 #include "eval/evaluate.h"
+#include "search/search_params.h"
 
 // The part of a node's record that a thread joining a split point copies
 // from the master for every ply from the root to the split node: what the
@@ -28,7 +29,7 @@ struct PlyShared {
   int32_t saved_alpha, saved_beta;  // the window kept during internal deepening
   int32_t depth;         // remaining depth in eighths of a ply
   int32_t bound;         // BOUND_UPPER, BOUND_EXACT or BOUND_LOWER so far
-  int32_t search_state;  // what the node does next (STATE_* in search/search_params.h)
+  SearchState search_state;  // what the node does next
   Move killer[2];        // quiet moves that cut off at this ply, newest first
   EvalResult eval;       // the last evaluation at this ply
 };
@@ -48,3 +49,41 @@ struct PlyRecord : PlyShared {
   int32_t check_budget;        // quiescence: eighths of a ply for which quiet checks are tried
   int32_t after_null;          // quiescence: 1 when hanging directly below a null move
 };
+
+// Sets a child's window, node type and the state it is entered in.
+inline void set_child(PlyRecord& c, int alpha, int beta, int node_type,
+                      SearchState state = STATE_NULL) {
+  c.alpha = alpha;
+  c.beta = beta;
+  c.node_type = node_type;
+  c.search_state = state;
+}
+
+// The principal variation of `to` from index `first` on becomes that of
+// `from`: how every node takes a line over, from a child or from a worker.
+inline void copy_pv(PlyRecord& to, const PlyRecord& from, int first) {
+  for (int j = first; j < from.pv_length; j++) to.pv[j] = from.pv[j];
+  to.pv_length = from.pv_length;
+}
+// A node at `ply` whose best move m leads to the child's line.
+inline void set_pv(PlyRecord& node, int ply, Move m, const PlyRecord& child) {
+  node.pv[ply] = m;
+  copy_pv(node, child, ply + 1);
+}
+
+// After a child of `node` has returned a = its negated score: whether it is
+// searched again, with the full window, because a null-window search landed
+// inside the window or a reduced move failed high (which also gets its plies
+// back). Sets the child up for that search; `scouted` tells whether the
+// window was a null one.
+inline bool research_child(const PlyRecord& node, PlyRecord& child, int a, bool scouted) {
+  const bool inside = scouted && a > node.alpha && a < node.beta;
+  const bool reduced_fail_high = !inside && child.reduction != 0 && a >= node.beta;
+  if (!inside && !reduced_fail_high) return false;
+  if (reduced_fail_high) {
+    child.depth += DEPTH_UNIT * child.reduction;
+    child.reduction = 0;
+  }
+  set_child(child, -node.beta, -node.alpha, node.next_node_type);
+  return true;
+}

@@ -1,45 +1,30 @@
 // Quiescence search: captures that do not lose material, every evasion when in
 // check, and for a short while quiet checks that do not hang the checker. The
 // static evaluation is the stand-pat score. One loop walks the explicit stack;
-// it never probes the hash table and never stops for abort_search.
+// it never probes the hash table. Its nodes count toward the input poll like
+// any others, and a stopped search unwinds it at once: a capture sequence
+// with many promotions can run for seconds.
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
+#include "search/node_entry.h"
 #include "search/search_driver.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
+#include "search/threads.h"
 
 // Node entry; true when the node already has its result.
 bool Searcher::qsearch_enter() {
   PlyRecord* n = pstack;
-  n->gen_stage = 0;
-  n->pv_length = ply;
-  n->best_score = -SCORE_INFINITY;
-  n->best_move = 0;
-  n->legal_moves = 0;
+  start_node();
   bump(search_stats.nodes);
   bump(search_stats.qnodes);
-
-  if (n->alpha > mate_limit(ply)) {
-    n->best_score = n->alpha;
-    return true;
-  }
-  if (is_draw()) {
-    n->best_score = 0;
-    return true;
-  }
-  if (ply >= MAX_PLY - 1) {
-    n->best_score = evaluate_node(EVAL_FULL);
-    return true;
-  }
-  int bitbase_score;
-  if (bitbase_hit(bitbase_score)) {
-    n->bound = bound_of(bitbase_score, n->alpha, n->beta);
-    n->best_score = bitbase_score;
-    // A quiescence node has no depth of its own left: draft 0.
-    tt_store(player, 0, ply, hash_key, n->bound, bitbase_score, 0, 0);
-    return true;
-  }
+  if (node_decided()) return true;
+  // The poll test costs more than a quiescence node: made every few hundred.
+  if ((search_stats.qnodes.own() & (QS_POLL_STEP - 1)) == 0 && poll_due()) return true;  // the score no longer counts
+  // No table probe here; a bitbase answer is stored at draft 0, as a
+  // quiescence node has no depth of its own left.
+  if (bitbase_decides(0)) return true;
   if (in_check()) return false;  // no stand pat: every evasion is searched
 
   int s = evaluate_node(n->after_null ? EVAL_LAZY_ONLY : EVAL_LAZY_ALLOWED);
@@ -102,6 +87,10 @@ void Searcher::qsearch() {
       }
 
       case Q_CHILD_DONE: {
+        if (stop.load(std::memory_order_relaxed) || abort_search.load(std::memory_order_relaxed)) {
+          action = Q_RETURN;
+          break;
+        }
         PlyRecord* c = n + 1;
         const int a = -c->best_score;
         action = Q_MOVE_LOOP;
@@ -115,9 +104,7 @@ void Searcher::qsearch() {
             break;
           }
           n->alpha = a;
-          n->pv[ply] = n->current_move;
-          for (int j = ply + 1; j < c->pv_length; j++) n->pv[j] = c->pv[j];
-          n->pv_length = c->pv_length;
+          set_pv(*n, ply, n->current_move, *c);
         }
         break;
       }

@@ -9,14 +9,15 @@
 //                    null move cuts off -> node returns
 //                    otherwise          -> STATE_IID
 //   STATE_IID (4)    hash move known or depth <= 2 plies -> STATE_FULL
-//                    otherwise -> internal-deepening pass, STATE_FULL + 4 (6),
+//                    otherwise -> internal-deepening pass, STATE_IID_FULL,
 //                    two plies shallower
 //   STATE_SCOUT (1)  move loop, the child in progress has a null window
 //   STATE_FULL (2)   move loop, the child in progress has the full window
 //                    (1 and 2 alternate with every child and re-search)
-//   5, 6             the same during the internal-deepening pass (in_iid_pass);
-//                    the pass ends (no moves, cutoff, split) -> STATE_FULL at
-//                    full depth, the pass's best move as hash move
+//   STATE_IID_SCOUT (5), STATE_IID_FULL (6)
+//                    the same during the internal-deepening pass; the pass
+//                    ends (no moves, cutoff, split) -> STATE_FULL at full
+//                    depth, the pass's best move as hash move
 //   move loop ends   -> node returns
 // A null move's child starts at STATE_FULL: no null move, no deepening.
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
+#include "search/node_entry.h"
 #include "search/search_driver.h"
 #include "search/search_limits.h"
 #include "search/search_listener.h"
@@ -39,10 +41,11 @@ namespace {
 // Held while a search thread moves the poll point on.
 std::atomic<int> poll_lock{0};
 
-// What the loop does next with the record at pstack.
-enum Action { ENTER, NULL_STAGE, IID_STAGE, MOVE_LOOP, CHILD_DONE, NO_MOVES, FINISH_IID, RETURN };
-
 }  // namespace
+
+// What the loop does next with the record at pstack: each step of a node
+// returns the next one.
+enum NodeStep : int { ENTER, NULL_STAGE, IID_STAGE, MOVE_LOOP, CHILD_DONE, NO_MOVES, FINISH_IID, RETURN };
 
 void Searcher::make_null_move() {
   HistoryEntry& h = hstack[hply];
@@ -120,14 +123,6 @@ bool Searcher::poll_due() {
 
 // ---- move-loop steps, shared by the node's own loop and a split-point worker ----
 
-// Sets a child's window, node type and the state it is entered in.
-void set_child(PlyRecord& c, int alpha, int beta, int node_type, int state) {
-  c.alpha = alpha;
-  c.beta = beta;
-  c.node_type = node_type;
-  c.search_state = state;
-}
-
 // Makes m; true when it is legal, with ply and pstack on the child. An
 // illegal move is taken back at once.
 bool Searcher::enter_move(Move m, bool node_in_check) {
@@ -164,9 +159,7 @@ bool Searcher::take_score(Move m, int a) {
   }
   n->alpha = a;
   n->bound = BOUND_EXACT;
-  n->pv[ply] = m;
-  for (int j = ply + 1; j < c->pv_length; j++) n->pv[j] = c->pv[j];
-  n->pv_length = c->pv_length;
+  set_pv(*n, ply, m, *c);
   return false;
 }
 
@@ -254,227 +247,171 @@ bool Searcher::futile(Move m, bool node_in_check) {
   return true;
 }
 
+// ---- the steps of a main-search node ----
+
+NodeStep Searcher::enter_node() {
+  PlyRecord* n = pstack;
+  start_node();
+  n->bound = BOUND_UPPER;
+  n->hash_move = 0;
+  n->mate_threat = 0;
+  if (n->depth <= 0) {
+    n->check_budget = QS_CHECK_BUDGET;
+    n->after_null = (n - 1)->search_state == STATE_NULL;
+    qsearch();
+    return RETURN;
+  }
+  bump(search_stats.nodes);
+  n->next_node_type = n->node_type == PV_NODE    ? PV_NODE
+                      : n->node_type == CUT_NODE ? ALL_NODE
+                                                 : CUT_NODE;
+  if (node_decided() || poll_due()) return RETURN;
+  const int draft = draft_of(n->depth);
+  if (table_decides(probe_node(draft)) || bitbase_decides(draft)) return RETURN;
+  return n->search_state == STATE_NULL ? NULL_STAGE
+         : n->search_state == STATE_IID ? IID_STAGE
+                                        : MOVE_LOOP;
+}
+
+NodeStep Searcher::null_move_stage() {
+  PlyRecord* n = pstack;
+  // No null move in check, under a mate threat, without pieces, when the
+  // table says it would fail, or in bitbase territory (zugzwang).
+  if (in_check() || n->mate_threat || piece_material[player] == 0 ||
+      n->hash_result == PROBE_AVOID_NULL || all_man_count <= FEW_MEN)
+    return IID_STAGE;
+  make_null_move();
+  ply++;
+  pstack++;
+  PlyRecord* c = pstack;
+  c->extended = 0;
+  c->reduction = 0;
+  c->depth = n->depth - NULL_MOVE_DEPTH;
+  set_child(*c, -n->beta, -n->beta + 1, n->next_node_type, STATE_FULL);
+  return ENTER;
+}
+
+NodeStep Searcher::null_move_done(int a) {
+  PlyRecord* n = pstack;
+  undo_null_move();
+  if (a >= n->beta) {
+    n->best_score = a;
+    if (n->depth > NULL_MOVE_STORE_DEPTH)
+      tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, 0, n->mate_threat);
+    return RETURN;
+  }
+  // The opponent would mate at once if we passed: a mate threat.
+  if (a == mated_score(ply + 2)) n->mate_threat = 1;
+  return IID_STAGE;
+}
+
+NodeStep Searcher::iid_stage() {
+  PlyRecord* n = pstack;
+  if (n->hash_move || n->depth <= IID_MIN_DEPTH) {
+    n->search_state = STATE_FULL;
+  } else {
+    n->saved_alpha = n->alpha;
+    n->saved_beta = n->beta;
+    n->depth -= IID_REDUCTION;
+    n->search_state = STATE_IID_FULL;
+  }
+  return MOVE_LOOP;
+}
+
+NodeStep Searcher::finish_iid() {
+  PlyRecord* n = pstack;
+  n->depth += IID_REDUCTION;
+  if (n->best_move) n->hash_move = n->best_move;
+  n->alpha = n->saved_alpha;
+  n->beta = n->saved_beta;
+  start_node();
+  n->bound = BOUND_UPPER;
+  n->search_state = STATE_FULL;
+  return MOVE_LOOP;
+}
+
+NodeStep Searcher::next_child() {
+  PlyRecord* n = pstack;
+  const Move m = next_move();
+  if (m == 0) return NO_MOVES;
+  const bool node_in_check = in_check();
+  if (!enter_move(m, node_in_check)) return MOVE_LOOP;
+  n->legal_moves++;
+  child_depth(m, node_in_check);
+  reduce_child();
+  if (futile(m, node_in_check)) {
+    leave_move();
+    return MOVE_LOOP;
+  }
+  const bool first = n->legal_moves == 1;
+  if (first) set_child(*pstack, -n->beta, -n->alpha, n->next_node_type);
+  else set_child(*pstack, -n->alpha - 1, -n->alpha, CUT_NODE);
+  n->search_state = loop_state(n->search_state, first);
+  return ENTER;
+}
+
+NodeStep Searcher::child_done() {
+  PlyRecord* n = pstack;
+  PlyRecord* c = n + 1;
+  const int a = -c->best_score;
+  if (n->search_state == STATE_NULL) return null_move_done(a);
+  if (research_child(*n, *c, a, scouting(n->search_state))) {
+    n->search_state = loop_state(n->search_state, true);
+    ply++;  // back down to the child, whose move is still on the board
+    pstack++;
+    return ENTER;
+  }
+  undo_move();
+  const Move m = n->current_move;
+  if (take_score(m, a)) {
+    note_cutoff(m);  // quiet moves only
+    tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
+    return in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
+  }
+  // With more than three plies left, idle threads may take the rest of the
+  // moves; the node then has its result.
+  if (n->depth > SPLIT_MIN_DEPTH && thread_count.load(std::memory_order_relaxed) > 1 &&
+      split_node()) {
+    if (n->bound == BOUND_LOWER) bump(search_stats.bad_splits);
+    // A stopped split leaves a partial result: never stored.
+    if (stop.load(std::memory_order_relaxed) || abort_search.load(std::memory_order_relaxed))
+      return RETURN;
+    tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
+             n->mate_threat);
+    return in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
+  }
+  return MOVE_LOOP;
+}
+
+NodeStep Searcher::moves_done() {
+  PlyRecord* n = pstack;
+  if (n->legal_moves == 0) n->best_score = in_check() ? mated_score(ply) : 0;
+  tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
+           n->mate_threat);
+  return in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
+}
+
 // ---- the search loop ----
 
 void Searcher::search() {
   const int entry_ply = ply;
-  Action action = ENTER;
+  NodeStep step = ENTER;
   for (;;) {
-    PlyRecord* n = pstack;
-    switch (action) {
-      case ENTER: {
-        n->gen_stage = 0;
-        n->bound = BOUND_UPPER;
-        n->pv_length = ply;
-        n->legal_moves = 0;
-        n->hash_move = 0;
-        n->best_score = -SCORE_INFINITY;
-        n->best_move = 0;
-        n->mate_threat = 0;
-        if (n->depth <= 0) {
-          n->check_budget = QS_CHECK_BUDGET;
-          n->after_null = (n - 1)->search_state == STATE_NULL;
-          qsearch();
-          action = RETURN;
-          break;
-        }
-        bump(search_stats.nodes);
-        n->next_node_type = n->node_type == PV_NODE    ? PV_NODE
-                            : n->node_type == CUT_NODE ? ALL_NODE
-                                                       : CUT_NODE;
-        action = RETURN;
-        if (n->alpha > mate_limit(ply)) {
-          n->best_score = n->alpha;
-          break;
-        }
-        if (is_draw()) {  // fifty moves or a repetition
-          n->best_score = 0;
-          break;
-        }
-        if (ply >= MAX_PLY - 1) {
-          n->best_score = evaluate_node(EVAL_FULL);
-          break;
-        }
-        if (poll_due()) break;
-
-        int hash_score = 0, hash_draft = 0;
-        n->hash_result = tt_probe(player, draft_of(n->depth), ply, hash_key, n->alpha, n->beta,
-                                  hash_score, n->hash_move, hash_draft, n->mate_threat);
-        if (n->hash_move) {
-          if (!is_pseudo_legal(n->hash_move)) {
-            n->hash_move = 0;
-          } else if (n->hash_result >= BOUND_EXACT) {
-            if (n->hash_result == BOUND_EXACT) {
-              n->pv[ply] = n->hash_move;
-              n->pv_length = ply + 1;
-            }
-            n->best_score = hash_score;
-            n->best_move = n->hash_move;
-            break;
-          }
-        }
-        int bitbase_score;
-        if (bitbase_hit(bitbase_score)) {
-          n->bound = bound_of(bitbase_score, n->alpha, n->beta);
-          n->best_score = bitbase_score;
-          tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, bitbase_score, 0, 0);
-          break;
-        }
-
-        action = n->search_state == STATE_NULL  ? NULL_STAGE
-                 : n->search_state == STATE_IID ? IID_STAGE
-                                                : MOVE_LOOP;
-        break;
-      }
-
-      case NULL_STAGE: {
-        // No null move in check, under a mate threat, without pieces, when the
-        // table says it would fail, or in bitbase territory (zugzwang).
-        if (in_check() || n->mate_threat || piece_material[player] == 0 ||
-            n->hash_result == PROBE_AVOID_NULL || all_man_count <= FEW_MEN) {
-          action = IID_STAGE;
-          break;
-        }
-        make_null_move();
-        ply++;
-        pstack++;
-        PlyRecord* c = pstack;
-        c->extended = 0;
-        c->reduction = 0;
-        c->depth = n->depth - NULL_MOVE_DEPTH;
-        set_child(*c, -n->beta, -n->beta + 1, n->next_node_type, STATE_FULL);
-        action = ENTER;
-        break;
-      }
-
-      case IID_STAGE:
-        if (n->hash_move || n->depth <= IID_MIN_DEPTH) {
-          n->search_state = STATE_FULL;
-        } else {
-          n->saved_alpha = n->alpha;
-          n->saved_beta = n->beta;
-          n->depth -= IID_REDUCTION;
-          n->search_state = STATE_FULL + STATE_IID_PASS;
-        }
-        action = MOVE_LOOP;
-        break;
-
-      case FINISH_IID:
-        n->depth += IID_REDUCTION;
-        if (n->best_move) n->hash_move = n->best_move;
-        n->alpha = n->saved_alpha;
-        n->beta = n->saved_beta;
-        n->gen_stage = 0;
-        n->bound = BOUND_UPPER;
-        n->legal_moves = 0;
-        n->best_score = -SCORE_INFINITY;
-        n->best_move = 0;
-        n->pv_length = ply;
-        n->search_state = STATE_FULL;
-        action = MOVE_LOOP;
-        break;
-
-      case MOVE_LOOP: {
-        Move m = next_move();
-        if (m == 0) {
-          action = NO_MOVES;
-          break;
-        }
-        const bool node_in_check = in_check();
-        if (!enter_move(m, node_in_check)) break;
-        n->legal_moves++;
-        child_depth(m, node_in_check);
-        reduce_child();
-        if (futile(m, node_in_check)) {
-          leave_move();
-          break;
-        }
-        if (n->legal_moves == 1) {
-          set_child(*pstack, -n->beta, -n->alpha, n->next_node_type);
-          n->search_state = loop_state(n->search_state, STATE_FULL);
-        } else {
-          set_child(*pstack, -n->alpha - 1, -n->alpha, CUT_NODE);
-          n->search_state = loop_state(n->search_state, STATE_SCOUT);
-        }
-        action = ENTER;
-        break;
-      }
-
-      case CHILD_DONE: {
-        PlyRecord* c = n + 1;
-        const int a = -c->best_score;
-        const Move m = n->current_move;
-        if (n->search_state == STATE_NULL) {
-          undo_null_move();
-          if (a >= n->beta) {
-            n->best_score = a;
-            if (n->depth > NULL_MOVE_STORE_DEPTH)
-              tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, 0, n->mate_threat);
-            action = RETURN;
-          } else {
-            // The opponent would mate at once if we passed: a mate threat.
-            if (a == mated_score(ply + 2)) n->mate_threat = 1;
-            action = IID_STAGE;
-          }
-          break;
-        }
-
-        const bool scout_inside =
-            loop_state(n->search_state, STATE_SCOUT) == n->search_state && a > n->alpha && a < n->beta;
-        const bool reduced_fail_high = !scout_inside && c->reduction != 0 && a >= n->beta;
-        if (scout_inside || reduced_fail_high) {
-          // Search the same child again with the full window; a reduced move
-          // that failed high also gets its plies back.
-          if (reduced_fail_high) {
-            c->depth += DEPTH_UNIT * c->reduction;
-            c->reduction = 0;
-          }
-          set_child(*c, -n->beta, -n->alpha, n->next_node_type);
-          n->search_state = loop_state(n->search_state, STATE_FULL);
-          ply++;  // back down to the child, whose move is still on the board
-          pstack++;
-          action = ENTER;
-          break;
-        }
-        undo_move();
-
-        action = MOVE_LOOP;
-        if (take_score(m, a)) {
-          note_cutoff(m);  // quiet moves only
-          tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
-          action = in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
-          break;
-        }
-        // With more than three plies left, idle threads may take the rest
-        // of the moves; the node then has its result.
-        if (n->depth > SPLIT_MIN_DEPTH && thread_count.load(std::memory_order_relaxed) > 1 &&
-            split_node()) {
-          if (n->bound == BOUND_LOWER) bump(search_stats.bad_splits);
-          action = RETURN;
-          // A stopped split leaves a partial result: never stored.
-          if (stop.load(std::memory_order_relaxed) || abort_search.load(std::memory_order_relaxed))
-            break;
-          tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
-                   n->mate_threat);
-          if (in_iid_pass(n->search_state)) action = FINISH_IID;
-        }
-        break;
-      }
-
-      case NO_MOVES:
-        if (n->legal_moves == 0) n->best_score = in_check() ? mated_score(ply) : 0;
-        tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
-                 n->mate_threat);
-        action = in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
-        break;
-
+    switch (step) {
+      case ENTER: step = enter_node(); break;
+      case NULL_STAGE: step = null_move_stage(); break;
+      case IID_STAGE: step = iid_stage(); break;
+      case FINISH_IID: step = finish_iid(); break;
+      case MOVE_LOOP: step = next_child(); break;
+      case CHILD_DONE: step = child_done(); break;
+      case NO_MOVES: step = moves_done(); break;
       case RETURN:
         if (ply == entry_ply || stop.load(std::memory_order_relaxed) ||
             abort_search.load(std::memory_order_relaxed))
           return;
         ply--;
         pstack--;
-        action = CHILD_DONE;
+        step = CHILD_DONE;
         break;
     }
   }

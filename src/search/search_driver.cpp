@@ -11,6 +11,7 @@
 #include "eval/eval_cache.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
+#include "search/node_entry.h"
 #include "search/search_limits.h"
 #include "search/search_listener.h"
 #include "search/search_params.h"
@@ -31,16 +32,19 @@ std::atomic<int> input_lock{0};
 
 int elapsed_ms() { return now_ms() - search_start_time; }
 
+// Plies since the set-up of the game, of those the board of s keeps too.
+int game_ply(const Searcher& s) { return search_settings.history_base + s.hply; }
+
 void report_book_line(const char* text) { search_listener->on_book_line(text); }
 
 // Early in the game, with a book open and switched on and no infinite search
 // (pondering, analysis), a book move is played at once without a search.
 Move book_move(Searcher& s) {
   if (!search_settings.book_on || !engine_book.file.is_open() || active_request.analyse ||
-      active_request.limits.infinite || s.hply > search_memory.last_book_ply + BOOK_PLY_WINDOW)
+      active_request.limits.infinite || game_ply(s) > search_memory.last_book_ply + BOOK_PLY_WINDOW)
     return 0;
   Move move = choose_book_move(s, s.stack[0].moves, s.stack[0].count, engine_book.file, engine_book.random, report_book_line);
-  if (move) search_memory.last_book_ply = s.hply;
+  if (move) search_memory.last_book_ply = game_ply(s);
   return move;
 }
 
@@ -118,10 +122,11 @@ SearchStatus search_status(const Searcher& s) {
 // One thinking line: depth, score, time, nodes and the principal variation,
 // continued from the hash table until it runs out, repeats, or the line holds
 // PV_PRINT_MAX moves. Every move made here is taken back.
-void Searcher::print_pv(int score) {
+void Searcher::print_pv(int score, int bound) {
   PlyRecord& root = stack[0];
   const int start_hply = hply;
-  ThinkingLine line{iteration_depth.load(), score, elapsed_ms(), search_stats.nodes.load(), nullptr, 0};
+  ThinkingLine line{iteration_depth.load(), score, elapsed_ms(), search_stats.nodes.load(), nullptr, 0,
+                    bound, seldepth, search_stats.tbhits.load()};
   Move moves[PV_PRINT_MAX];
   int printed = 0;
   for (; printed < root.pv_length && printed < PV_PRINT_MAX; printed++) {
@@ -147,19 +152,15 @@ void Searcher::print_pv(int score) {
 }
 
 void Searcher::search_root() {
-  PlyRecord* r = stack;
-  r->best_score = -SCORE_INFINITY;
-  r->best_move = 0;
+  PlyRecord* r = stack;  // pstack, at ply 0
+  start_node();
   r->bound = BOUND_UPPER;
-  r->pv_length = 0;
   r->hash_move = 0;
   r->mate_threat = 0;
-  r->legal_moves = 0;
   r->node_type = PV_NODE;
   r->next_node_type = PV_NODE;
   r->extended = 0;
   r->reduction = 0;
-  r->gen_stage = 0;
   const int root_hply = hply;
   const int root_draft = draft_of(r->depth);
   auto set_root_score = [&](int score) {
@@ -167,40 +168,28 @@ void Searcher::search_root() {
   };
 
   bump(search_stats.nodes);
-  if (r->alpha > MATE_SCORE) r->best_score = r->alpha;
-  if (is_draw()) r->best_score = 0;
+  // The root searches its moves whatever the entry tests say: they only
+  // give its score a start.
+  node_decided();
   if (poll_due()) return;
 
-  int hash_score = 0, hash_draft = 0;
-  r->hash_result = tt_probe(player, root_draft, 0, hash_key, r->alpha, r->beta, hash_score,
-                            r->hash_move, hash_draft, r->mate_threat);
-  if (r->hash_move && !is_pseudo_legal(r->hash_move)) r->hash_move = 0;
+  const int hash_score = probe_node(root_draft);
   // Under a root filter the table's move may be one the search must not play.
   if (r->hash_move && active_request.root_filter_count > 0 && !in_root_list(*r, r->hash_move)) r->hash_move = 0;
-  if (r->hash_move && r->hash_result >= BOUND_EXACT) {
-    r->best_score = hash_score;
-    r->best_move = r->hash_move;
-    if (r->hash_result == BOUND_EXACT) {
-      r->pv[0] = r->hash_move;
-      r->pv_length = 1;
-    }
+  if (table_decides(hash_score)) {
     set_root_score(hash_score);
-    print_pv(hash_score);
+    print_pv(hash_score, r->hash_result);
     return;
   }
   // A bitbase answer leaves no move: the root still searches its moves.
-  int bitbase_score;
-  if (bitbase_hit(bitbase_score)) {
-    r->bound = bound_of(bitbase_score, r->alpha, r->beta);
-    r->best_score = bitbase_score;
-    tt_store(player, root_draft, 0, hash_key, r->bound, bitbase_score, 0, 0);
-  }
+  bitbase_decides(root_draft);
 
   for (int i = 0; i < r->count; i++) {
     const Move m = r->moves[i];
     // Read by the status report, which any search thread may make.
     std::atomic_ref<int32_t>(r->current).store(i, std::memory_order_relaxed);
     std::atomic_ref<Move>(r->current_move).store(m, std::memory_order_relaxed);
+    search_listener->on_root_move(iteration_depth.load(std::memory_order_relaxed), m, i + 1, elapsed_ms());
     r->legal_moves++;
     do_move(m);
     ply = 1;
@@ -250,10 +239,8 @@ void Searcher::search_root() {
             std::memory_order_relaxed);
       r->best_score = a;
       r->best_move = m;
-      r->pv[0] = m;
-      for (int j = 1; j < c->pv_length; j++) r->pv[j] = c->pv[j];
-      r->pv_length = c->pv_length;
-      print_pv(a);
+      set_pv(*r, 0, m, *c);
+      print_pv(a, bound_of(a, r->alpha, r->beta));
       if (a > r->alpha) {
         if (a >= r->beta) {
           tt_store(player, root_draft, 0, hash_key, BOUND_LOWER, a, m, 0);
@@ -264,7 +251,7 @@ void Searcher::search_root() {
       }
     }
   }
-  print_pv(r->best_score);
+  print_pv(r->best_score, r->bound);
   tt_store(player, root_draft, 0, hash_key, r->bound, r->best_score, r->best_move, 0);
 }
 
@@ -302,13 +289,15 @@ void start_search(Searcher& s, const SearchRequest& request) {
   search_stats.poll_at = 0;
   search_stats.splits = 0;
   search_stats.bad_splits = 0;
+  search_stats.tbhits = 0;
+  s.seldepth = 0;
   s.stop = 0;
   abort_search = 0;
   iteration_depth = 1;
   search_start_time = now_ms();
   clock_start.store(search_start_time, std::memory_order_relaxed);
   awaiting_ponderhit.store(request.ponder, std::memory_order_relaxed);
-  hash_tables.search_age = s.hply & 31;
+  hash_tables.search_age = game_ply(s) & 31;
   reset_hash_counters();
   reset_eval_counters();
   for (PlyRecord& rec : s.stack) {
@@ -348,7 +337,9 @@ void order_root_by_quiescence(Searcher& s) {
     c.check_budget = QS_CHECK_BUDGET;
     c.after_null = 0;
     s.qsearch();
-    root.scores[i] = -c.best_score;
+    // A stopped quiescence search has no score: the move sorts behind the
+    // ones that have one.
+    root.scores[i] = abort_search.load(std::memory_order_relaxed) ? -SCORE_INFINITY : -c.best_score;
     s.undo_move();
     s.ply = 0;
     s.pstack = s.stack;
@@ -420,6 +411,7 @@ void deepen(Searcher& s) {
   search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
   Window window{root.scores[0] - ASPIRATION_FIRST, root.scores[0] + ASPIRATION_FIRST};
 
+  if (active_request.from_depth_one) iteration_depth = 0;
   wake_helpers();
   for (;;) {
     iteration_depth.fetch_add(1);
@@ -429,6 +421,7 @@ void deepen(Searcher& s) {
     s.search_root();
 
     const int w = root.best_score;
+    const bool exact = w > window.alpha && w < window.beta;
     reorder_root(root);
 
     const bool aborted = abort_search.load() != 0;
@@ -441,6 +434,9 @@ void deepen(Searcher& s) {
     // Input read by an earlier poll waits in pending_input: poll only while
     // nothing has stopped the search, so that it is never overwritten.
     if (!aborted && !abort_search.load()) poll_search(s);
+    if (active_request.mate_moves > 0 && !aborted && exact && w > 0 && is_exact_mate(w) &&
+        mate_in_moves(w) <= active_request.mate_moves)
+      break;  // the mate asked for is found
     if (abort_search.load() || iteration_depth >= active_request.limits.max_depth ||
         iteration_depth >= MAX_PLY)  // deeper iterations than the stack has records make no sense
       break;
@@ -462,7 +458,7 @@ Move find_best_move(Searcher& s, const SearchRequest& request) {
   if (legal == 1) return root.moves[0];
   if (Move move = book_move(s)) return move;
 
-  allocate_time(active_request.limits, s.hply, search_memory.double_time);
+  allocate_time(active_request.limits, game_ply(s), search_memory.double_time);
   search_memory.double_time = false;
   order_root_by_quiescence(s);
   deepen(s);

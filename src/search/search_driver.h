@@ -10,10 +10,6 @@ Move find_best_move(Searcher& s, const SearchRequest& request);
 
 #include <atomic>
 
-// Sets a child's window, node type and the state it is entered in (the
-// states are in search/search_params.h; STATE_NULL is 8).
-void set_child(PlyRecord& c, int alpha, int beta, int node_type, int state = 8);
-
 #include "search/search_listener.h"
 
 // The counters of the search so far, e its time in ms, and their report to
@@ -53,6 +49,10 @@ extern SearchMemory search_memory;
 struct SearchSettings {
   bool book_on = false;      // use the opening book
   bool egbb_loaded = false;  // the bitbase library answers probes
+  // Plies of the game before the first history record of the search board:
+  // a long game's board keeps only its latest plies, and the clock and the
+  // book count them all.
+  int history_base = 0;
 };
 extern SearchSettings search_settings;
 

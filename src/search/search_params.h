@@ -5,31 +5,35 @@
 
 #include "board/types.h"
 
-// Node states of the explicit search stack (the transitions are listed at the
-// top of search/search.cpp). The internal-deepening pass runs the move loop
-// with the same states plus STATE_IID_PASS; STATE_IID names the stage before
-// it, which shares the value 4 but is never stored during the pass.
-enum SearchState : int {
-  STATE_SCOUT = 1,  // the child being searched has a null window
-  STATE_FULL = 2,   // the child being searched has the full window
-  STATE_IID = 4,
-  STATE_NULL = 8,   // entered first: null move, then internal deepening
+// Node states of the explicit search stack, as stored in search_state (the
+// transitions are listed at the top of search/search.cpp). The move loop has
+// two states, by the window of the child in progress, and the
+// internal-deepening pass has a pair of its own.
+enum SearchState : int32_t {
+  STATE_SCOUT = 1,      // move loop: the child being searched has a null window
+  STATE_FULL = 2,       // move loop: the child being searched has the full window
+  STATE_IID = 4,        // the internal-deepening stage, before the move loop
+  STATE_IID_SCOUT = 5,  // the move loop of the internal-deepening pass, null window
+  STATE_IID_FULL = 6,   // and full window
+  STATE_NULL = 8,       // entered first: null move, then internal deepening
 };
-inline constexpr int STATE_IID_PASS = 4;
 
-// True for the move-loop states of the internal-deepening pass (5 and 6).
-constexpr bool in_iid_pass(int state) {
-  return state == STATE_SCOUT + STATE_IID_PASS || state == STATE_FULL + STATE_IID_PASS;
+constexpr bool in_iid_pass(SearchState state) {
+  return state == STATE_IID_SCOUT || state == STATE_IID_FULL;
 }
-// The move-loop state `window` (STATE_SCOUT or STATE_FULL), keeping the pass
-// that `state` is in.
-constexpr int loop_state(int state, int window) {
-  return window + (in_iid_pass(state) ? STATE_IID_PASS : 0);
+constexpr bool scouting(SearchState state) { return state == STATE_SCOUT || state == STATE_IID_SCOUT; }
+// The move-loop state for a child with the full window or a null window,
+// in the pass that `state` is in.
+constexpr SearchState loop_state(SearchState state, bool full_window) {
+  if (in_iid_pass(state)) return full_window ? STATE_IID_FULL : STATE_IID_SCOUT;
+  return full_window ? STATE_FULL : STATE_SCOUT;
 }
 
 // Input poll (the soft stop rule is SOFT_STOP_PERCENT in search/search_limits.h).
 inline constexpr uint64_t POLL_INTERVAL = 25000;  // nodes between two input polls
 inline constexpr uint64_t POLL_CHECK_STEP = 256;  // with helpers: own nodes between two looks at the total
+inline constexpr uint64_t QS_POLL_STEP = 256;     // own quiescence nodes between two poll tests (a power of two)
+static_assert((QS_POLL_STEP & (QS_POLL_STEP - 1)) == 0);
 
 // Null move: its child is searched at depth - 32, three plies below a normal
 // child; its cutoffs are stored only from nodes deeper than four plies.
@@ -71,6 +75,20 @@ inline constexpr int QS_KING_ATTACK_ALPHA = 300;
 inline constexpr int MATE_PLY_STEP = 100;
 // Best score possible at a ply (mating at the next move).
 constexpr int mate_limit(int ply) { return MATE_SCORE - MATE_PLY_STEP * ply; }
+// A score beyond MATE_BOUND is a mate at a known distance when it lies on the
+// 100-per-ply steps of the mate scores; a bitbase win whose distance the
+// library no longer counts exactly lies between them.
+constexpr bool is_exact_mate(int score) {
+  const int a = score < 0 ? -score : score;
+  return a > MATE_BOUND && (MATE_SCORE - a) % MATE_PLY_STEP == 0;
+}
+// Moves to the mate of an exact mate score (at least 1), for the side that
+// mates or is mated alike.
+constexpr int mate_in_moves(int score) {
+  const int a = score < 0 ? -score : score;
+  const int ply = (MATE_SCORE - MATE_PLY_STEP - a) / MATE_PLY_STEP;
+  return ((ply < 1 ? 1 : ply) + 1) / 2;
+}
 
 // Aspiration windows and root bookkeeping.
 inline constexpr int ASPIRATION_FIRST = 200;  // around the first quiescence score and after a fail

@@ -15,11 +15,15 @@ struct PersonalityParams;
 // Per-thread tables (slots, a split node's workers) are sized by it.
 inline constexpr int MAX_THREADS = 4;
 
+// The steps of a main-search node (search/search.cpp).
+enum NodeStep : int;
+
 class Searcher : public Position {
  public:
   Searcher();
 
   int ply = 0;  // distance of the node at pstack from the root
+  int seldepth = 0;  // the deepest ply this record's search has entered
   PlyRecord* pstack;
   PlyRecord stack[MAX_PLY];
   std::atomic<int> stop{0};  // set by the parallel search to end this record's work
@@ -60,9 +64,37 @@ class Searcher : public Position {
   // depth 1), for a progress display.
   uint64_t perft(int depth, void (*on_root_move)(Move) = nullptr);
   void search();       // the node at pstack, one loop over the explicit stack
+  // Its steps, each returning the next: entry (start, early results, table,
+  // bitbase), null move, internal deepening, the move loop's next child and
+  // the child's result, the end of the moves.
+  NodeStep enter_node();
+  NodeStep null_move_stage();
+  NodeStep null_move_done(int a);
+  NodeStep iid_stage();
+  NodeStep finish_iid();
+  NodeStep next_child();
+  NodeStep child_done();
+  NodeStep moves_done();
+  // Node entry shared by the main search, the quiescence search and the
+  // root. start_node: nothing picked, made or scored yet. node_decided: a
+  // mate nearer than any still to be found, a draw or the end of the stack
+  // gives the node its score; true when one did. probe_node: the table's
+  // result, the hash move when it may be tried here (pseudo-legal) and the
+  // mate-threat bit into the node; returns the entry's score.
+  // table_decides: true when that result decides the node (score, move and,
+  // when exact, a one-move line set). bitbase_decides: true when the bitbase
+  // answered (score and bound set, stored at `draft`).
+  void start_node();
+  bool node_decided();
+  int probe_node(int draft);
+  bool table_decides(int hash_score);
+  bool bitbase_decides(int draft);
   void qsearch();      // quiescence search of the node at pstack
   void search_root();  // one iteration at the root (stack[0])
-  void print_pv(int score);
+  // One thinking line: the root's line with score, the bound the score is
+  // (BOUND_EXACT, or a fail-high or fail-low bound), and its place among
+  // several lines (multipv, 0 with one line).
+  void print_pv(int score, int bound);
   void make_null_move();
   void undo_null_move();
   void unwind_to(int root_hply);  // takes back every move and null move above root_hply

@@ -128,18 +128,9 @@ void Searcher::work_at_split() {
       set_child(*c, -n->alpha - 1, -n->alpha, CUT_NODE);
       search();
       a = -c->best_score;
-      if (!stopped(*this)) {
-        if (a > n->alpha && a < n->beta) {
-          set_child(*c, -n->beta, -n->alpha, n->next_node_type);
-          search();
-          a = -c->best_score;
-        } else if (a >= n->beta && c->reduction) {
-          c->depth += DEPTH_UNIT * c->reduction;
-          c->reduction = 0;
-          set_child(*c, -n->beta, -n->alpha, n->next_node_type);
-          search();
-          a = -c->best_score;
-        }
+      if (!stopped(*this) && research_child(*n, *c, a, true)) {
+        search();
+        a = -c->best_score;
       }
       // A stopped search leaves its moves on the board; the record is given
       // back as it is and set up afresh when next taken.
@@ -178,10 +169,7 @@ void Searcher::copy_result() {
   pn.bound = n.bound;
   pn.alpha = n.alpha;
   pn.beta = n.beta;
-  if (n.bound == BOUND_EXACT) {
-    for (int j = sp; j < n.pv_length; j++) pn.pv[j] = n.pv[j];
-    pn.pv_length = n.pv_length;
-  }
+  if (n.bound == BOUND_EXACT) copy_pv(pn, n, sp);
 }
 
 void Searcher::stop_workers() {

@@ -19,6 +19,14 @@
 
 namespace talvern_test {
 
+// How much longer the engine takes to answer in a sanitizer build, for the
+// few tests that bound an answer's delay.
+#ifdef TALVERN_SANITIZED
+inline constexpr int SLOWDOWN = 5;
+#else
+inline constexpr int SLOWDOWN = 1;
+#endif
+
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempFolder {
  public:

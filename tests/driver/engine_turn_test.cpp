@@ -58,7 +58,7 @@ TEST_F(EngineTurn, InputDuringThinkingStopsItAndRunsAfterTheMove) {
   // The first thinking line shows the search is under way.
   ASSERT_TRUE(engine_.wait_for("\n2 "));
   // Two lines in one write, then a status request: the search stops, the
-  // move comes first, and the lines run afterwards as one list.
+  // move comes first, and the lines run afterwards, each logged as it runs.
   engine_.write("eht 1\npht 1\n");
   ASSERT_TRUE(engine_.wait_for("pht 65536\n"));
   std::string out = engine_.output();
@@ -68,7 +68,7 @@ TEST_F(EngineTurn, InputDuringThinkingStopsItAndRunsAfterTheMove) {
   engine_.send("quit");
   EXPECT_EQ(engine_.wait_exit(), 0);
   std::string log = folder_.read("log.txt");
-  EXPECT_NE(log.find(">eht 1\n>pht 1\neht 65536\npht 65536\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(">eht 1\neht 65536\n>pht 1\npht 65536\n"), std::string::npos) << log;
 }
 
 // A line that ends or leaves the game stops the engine's thinking without a

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "driver/engine.h"
+#include "driver/long_game.h"
 #include "search/search_driver.h"
 
 namespace {
@@ -55,6 +57,62 @@ TEST(GameBoard, ARefusedSetUpLeavesTheGameAndTheSearchMemoryAlone) {
     EXPECT_EQ(game.hash_key, key) << fen;
     expect_memory(37, 37, false, fen);
   }
+}
+
+// A game far longer than the board's own history: every position taken back
+// to is the one played, with its clock, check status and repetitions, also
+// across the plies the board dropped and took back from the record.
+TEST(GameBoard, LongGamesAreTakenBackWithTheirDrawRules) {
+  struct Seen {
+    uint64_t key;
+    int fifty;
+    bool in_check;
+    int repetitions;
+  };
+  auto seen = [] { return Seen{game.hash_key, game.fifty, game.in_check(), game.repetitions(2)}; };
+  for (unsigned seed : {1u, 2u}) {
+    set_game_start_position();
+    std::vector<Seen> forward{seen()};
+    const std::vector<std::string> moves = talvern_test::random_game(4000, seed);
+    ASSERT_EQ(moves.size(), 4000u);
+    set_game_start_position();
+    for (const std::string& m : moves) {
+      ASSERT_TRUE(play_move_unjudged(m.c_str())) << m;
+      forward.push_back(seen());
+      EXPECT_LT(game.hply, BOARD_HISTORY_HIGH + 1);
+    }
+    EXPECT_EQ(game_plies(), 4000);
+    for (int ply = 4000; ply > 0; --ply) {
+      const Seen& want = forward[ply];
+      const Seen now = seen();
+      // Past fifty 101 every position is a draw, and the board keeps only
+      // the repetitions a smaller count can still need.
+      const bool counted = want.fifty <= BOARD_HISTORY_KEEP;
+      ASSERT_TRUE(now.key == want.key && now.fifty == want.fifty && now.in_check == want.in_check &&
+                  (!counted || now.repetitions == want.repetitions))
+          << "seed " << seed << " ply " << ply;
+      ASSERT_TRUE(take_back_game_move());
+    }
+    EXPECT_EQ(game.hash_key, forward[0].key);
+    EXPECT_FALSE(take_back_game_move());
+  }
+}
+
+// Longer than the record: the game goes on, and take-backs reach as far as
+// the record keeps plies.
+TEST(GameBoard, AGameLongerThanTheRecordKeepsItsLatestPlies) {
+  set_game_start_position();
+  const int plies = GAME_RECORD_SIZE + 1000;
+  for (const std::string& m : talvern_test::knight_shuffle(plies)) ASSERT_TRUE(play_move_unjudged(m.c_str()));
+  EXPECT_EQ(game_plies(), plies);
+  EXPECT_GT(game_record_first(), 0);
+  const int kept = plies - game_record_first();
+  EXPECT_GE(kept, GAME_RECORD_SIZE / 2);
+  int taken = 0;
+  while (take_back_game_move()) ++taken;
+  EXPECT_EQ(taken, kept);
+  EXPECT_EQ(game_plies(), game_record_first());
+  set_game_start_position();
 }
 
 }  // namespace

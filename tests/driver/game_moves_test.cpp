@@ -93,16 +93,36 @@ TEST_F(GameMoves, HistoryIsEmptyAfterASetUp) {
   EXPECT_EQ(run("e2e4\nnew\nforce\nhistory\ne2e4\nsetboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1\nhistory\n"), "");
 }
 
-TEST_F(GameMoves, AFullGameRecordRefusesFurtherMoves) {
-  std::string script;
-  for (int i = 0; i < 240; ++i) script += "g1f3 g8f6 f3g1 f6g8\n";
-  script += "history\nundo\ne7e5\ne2e4\n";
-  std::string out = run(script);
-  EXPECT_NE(out.find("Error (game record is full): g1f3\n"), std::string::npos);
-  EXPECT_NE(out.find("\n927. "), std::string::npos);
-  EXPECT_EQ(out.find("\n928. "), std::string::npos);
-  // After one take-back there is room for exactly one move.
-  EXPECT_EQ(out.substr(out.size() - 34), "Error (game record is full): e2e4\n");
+// A game far longer than the board's own history: the draw claims go on at
+// every ply, the record lists every ply, the engine finds a move, and
+// take-backs run to the start.
+TEST_F(GameMoves, ALongGameIsPlayedListedAndTakenBack) {
+  std::string script = "force\n";
+  for (int i = 0; i < 1100; ++i) script += "g1f3 g8f6 f3g1 f6g8\n";
+  script += "history\nresult *\nsd 2\ngo\n";
+  talvern_test::EngineProcess engine;
+  ASSERT_TRUE(engine.start(TALVERN_BINARY, folder_.path()));
+  ASSERT_TRUE(engine.write(script));
+  ASSERT_TRUE(engine.wait_for("\nmove ", 20000)) << engine.unread();
+  std::string undo = "force\n";
+  for (int i = 0; i < 4402; ++i) undo += "undo\n";
+  ASSERT_TRUE(engine.write(undo + "d\nhistory\nquit\n"));
+  EXPECT_EQ(engine.wait_exit(), 0);
+  const std::string out = engine.output();
+  // The third time a position stands on the board is the eighth ply; from
+  // there on every ply repeats one.
+  size_t claims = 0;
+  for (size_t at = 0; (at = out.find("{Draw by repetition}", at)) != std::string::npos; ++at) ++claims;
+  EXPECT_EQ(claims, 4400u - 7u);
+  EXPECT_NE(out.find("\n4399. "), std::string::npos);
+  EXPECT_EQ(out.find("\n4400. "), std::string::npos);
+  EXPECT_TRUE(std::regex_search(out, std::regex("\nmove [KQRBN]?[a-h][1-8][-x][a-h][1-8]\n")));
+  EXPECT_EQ(out.find("Error"), std::string::npos);
+  // The take-backs end at the start position with an empty record.
+  const std::string start =
+      board("rnbqkbnrpppppppp________________________________PPPPPPPPRNBQKBNR") + "Bye Bye\n";
+  ASSERT_GE(out.size(), start.size());
+  EXPECT_EQ(out.substr(out.size() - start.size()), start);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ class InputPoll : public ::testing::Test {
     reset_input_buffer();
     held_input.pending_input = false;
     held_input.pending_text.clear();
+    held_input.offered = 0;
     abort_search = 0;
     active_request = SearchRequest();
     active_request.limits.infinite = true;  // no clock rule unless a test asks for one
@@ -37,6 +38,7 @@ class InputPoll : public ::testing::Test {
     reset_input_buffer();
     held_input.pending_input = false;
     held_input.pending_text.clear();
+    held_input.offered = 0;
     active_request = SearchRequest();
   }
   void feed(const std::string& text) { ASSERT_EQ(write(fds_[1], text.data(), text.size()), ssize_t(text.size())); }
@@ -97,13 +99,30 @@ TEST_F(InputPoll, StatusRequestIsAnsweredAndOtherLinesOfTheSameReadAreKept) {
   EXPECT_EQ(abort_search, 1);
   EXPECT_EQ(held_input.pending_text, "time 100\notim 90\n");
 
-  // A later search of the same list, with those lines still waiting: a
-  // status request alone does not stop it.
+  // Within the search they are news once only.
   abort_search = 0;
+  EXPECT_EQ(poll_once(), "");
+  EXPECT_EQ(abort_search, 0);
+
+  // A later search, started before those lines ran: they are waiting input
+  // for it as well, and stay held in their order.
+  begin_search_input();
   feed(".\n");
   EXPECT_EQ(poll_once().rfind("stat01: ", 0), 0u);
-  EXPECT_EQ(abort_search, 0);
+  EXPECT_EQ(abort_search, 1);
   EXPECT_EQ(held_input.pending_text, "time 100\notim 90\n");
+  std::string line;
+  ASSERT_TRUE(take_held_line(line));
+  EXPECT_EQ(line, "time 100\n");
+  EXPECT_TRUE(held_input.pending_input);
+  abort_search = 0;
+  begin_search_input();
+  poll_once();
+  EXPECT_EQ(abort_search, 1);
+  ASSERT_TRUE(take_held_line(line));
+  EXPECT_EQ(line, "otim 90\n");
+  EXPECT_FALSE(held_input.pending_input);
+  EXPECT_FALSE(take_held_line(line));
 }
 
 TEST_F(InputPoll, LinesAlreadyInTheCommandLoopsBufferAreWaitingInput) {

@@ -79,12 +79,20 @@ TEST_F(Protocol, CommandLineRunsAfterTheStartUpFile) {
 }
 
 TEST_F(Protocol, UnknownWordsEachGetAnErrorAndBlankLinesDoNothing) {
-  std::string out = run("name Someone\n      \n\n?\nrandom post computer\nquit\n");
+  std::string out = run("      \n\n?\nrandom post computer\nquit\n");
   EXPECT_EQ(out, std::string(BANNER) +
-                     "Error (unknown command): name\nError (unknown command): Someone\n"
                      "Error (unknown command): ?\nError (unknown command): random\n"
                      "Error (unknown command): post\nError (unknown command): computer\n"
                      "Bye Bye\n");
+}
+
+// XBoard sends the opponent's name; its words are never commands.
+TEST_F(Protocol, NameTakesTheRestOfItsLine) {
+  std::string out = run("setboard 4k3/8/8/8/8/8/8/4K3 w - -\nname quit\nname A B\nname Mr New Force quit\n"
+                        "name\nd\nquit\n");
+  EXPECT_EQ(out, std::string(BANNER) + "\n\t____k___\n"
+                     "\t________\n\t________\n\t________\n\t________\n\t________\n\t________\n"
+                     "\t____K___\nBye Bye\n");
 }
 
 TEST_F(Protocol, CommandsMissingTheirArgumentsAreRefused) {

@@ -87,7 +87,8 @@ TEST(UciParse, GoRejectsBadNumbersAndKeepsTheRest) {
       {"go movetime 1.5e3 wtime 12.", {"movetime 1.5e3", "wtime 12."}},
       {"go depth 3.5", {"depth 3.5"}},  // counts stay whole numbers
       {"go depth", {"depth"}},
-      {"go mate 3 fast", {"mate", "3", "fast"}},
+      {"go mate 3 fast", {"fast"}},
+      {"go mate 0", {"mate 0"}},
   };
   for (const Case& c : cases) {
     UciGo g = parse_uci_go(uci_words(c.line));
@@ -96,6 +97,7 @@ TEST(UciParse, GoRejectsBadNumbersAndKeepsTheRest) {
     EXPECT_EQ(g.depth, UCI_NOT_GIVEN) << c.line;
   }
   EXPECT_EQ(parse_uci_go(uci_words("go wtime btime 100")).btime, 100);
+  EXPECT_EQ(parse_uci_go(uci_words("go mate 3 fast")).mate, 3);
   // searchmoves stops at the next keyword.
   UciGo g = parse_uci_go(uci_words("go searchmoves e2e4 d2d4 depth 3"));
   EXPECT_EQ(g.searchmoves, (Words{"e2e4", "d2d4"}));

@@ -2,11 +2,13 @@
 // folder, each exchange waiting for the answer that ends it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <regex>
 #include <string>
 
 #include "driver/engine_process.h"
+#include "driver/long_game.h"
 
 namespace {
 
@@ -222,6 +224,72 @@ TEST_F(Uci, PonderhitTurnsPonderingIntoATimedSearch) {
   EXPECT_TRUE(engine_.wait_for("info depth 2 "));
   EXPECT_EQ(count(quiet(""), "bestmove"), 0);
   EXPECT_EQ(count(search("ponderhit"), "bestmove"), 1);
+}
+
+// Positions whose quiescence search alone runs for seconds (a wall of
+// pawns about to promote on both sides): every limit still holds within a
+// few polls.
+TEST_F(Uci, LimitsHoldInsideLongCaptureSequences) {
+  struct Case {
+    const char* fen;
+    const char* go;
+    const char* line;    // sent once the search runs, or none
+    const char* answer;  // what ends the wait
+    int within_ms;       // after the go
+  } cases[] = {
+      {"8/PPPPPPPP/8/2k5/8/8/pppppppp/3K4 w - - 0 1", "go movetime 10", nullptr, "bestmove ", 210},
+      {"1N6/P1PPPPPP/8/1k6/8/K7/pp3ppp/3qn3 w - - 4 7", "go movetime 0", nullptr, "bestmove ", 200},
+      {"8/PPPPPPPP/8/2k5/8/8/pppppppp/3K4 w - - 0 1", "go nodes 1000", nullptr, "bestmove ", 200},
+      {"8/PPPPPPPP/8/2k5/8/8/pppppppp/3K4 w - - 0 1", "go infinite", "isready\n", "readyok\n", 200},
+      {"8/PPPPPPPP/8/2k5/8/8/pppppppp/3K4 w - - 0 1", "go infinite", "stop\n", "bestmove ", 200},
+  };
+  using Clock = std::chrono::steady_clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " " + c.go);
+    quiet(std::string("position fen ") + c.fen + "\n");
+    ASSERT_TRUE(engine_.send(c.go));
+    if (c.line) ASSERT_TRUE(engine_.write(c.line));
+    const auto start = Clock::now();
+    EXPECT_TRUE(engine_.wait_for(c.answer, c.within_ms * talvern_test::SLOWDOWN)) << engine_.unread();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_LE(took, c.within_ms * talvern_test::SLOWDOWN);
+    if (std::string(c.answer) != "bestmove ") search("stop");
+    EXPECT_TRUE(std::regex_match(bestmove(), std::regex("bestmove [a-h][1-8][a-h][1-8][qrbn]?( ponder .*)?")))
+        << bestmove();
+  }
+}
+
+// Games of any length: the board keeps what the draw rules need, and every
+// list gets a legal move from its last position.
+TEST_F(Uci, LongGamesGetALegalMove) {
+  using talvern_test::knight_shuffle;
+  struct Case {
+    const char* what;
+    std::vector<std::string> moves;
+  } cases[] = {
+      {"928 plies", knight_shuffle(928)},
+      {"929 plies", knight_shuffle(929)},
+      {"4000 plies", knight_shuffle(4000)},
+      {"random 4000 plies", talvern_test::random_game(4000, 7)},
+      {"longer than the game record", knight_shuffle(GAME_RECORD_SIZE + 9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string position = "position startpos moves";
+    for (const std::string& m : c.moves) position += " " + m;
+    EXPECT_EQ(quiet(position + "\n"), "");
+    std::string out = search("go depth 3");
+    EXPECT_EQ(out.find("info string"), std::string::npos) << out.substr(0, 400);
+    // The answer, played on the test's own copy of the game.
+    set_game_start_position();
+    for (const std::string& m : c.moves) ASSERT_TRUE(play_move_unjudged(m.c_str()));
+    const std::string best = bestmove();
+    ASSERT_GE(best.size(), 13u) << best;
+    std::string text = best.substr(9, best.find(' ', 9) - 9);
+    Move move = parse_move_text(text.data());
+    EXPECT_TRUE(move && game.match_move(move)) << best;
+  }
+  set_game_start_position();
 }
 
 TEST_F(Uci, SingleMoveAndNoMovePositions) {

@@ -120,14 +120,11 @@ TEST_F(BitbaseProbe, MainAndQuiescenceSearchEndOnAnAnswerAndStoreIt) {
       EXPECT_EQ(node_score(s, depth, -100, 100), expected) << depth;
       EXPECT_EQ(fake.probes(), before + 1) << "the node ends at its probe";
       // Stored without a move, as a bound from the window (-100, 100).
-      int score = 0, draft = 0, mate_threat = 0;
-      Move move = 1;
-      int bound = tt_probe(s.player, 0, 1, s.hash_key, -100, 100, score,
-                           move, draft, mate_threat);
-      EXPECT_EQ(bound, answer > 0 ? BOUND_LOWER : BOUND_UPPER) << depth;
-      EXPECT_EQ(score, expected);
-      EXPECT_EQ(move, 0u);
-      EXPECT_EQ(draft, depth == 0 ? 0 : draft_of(depth * DEPTH_UNIT));
+      const TTProbe p = tt_probe(s.player, 0, 1, s.hash_key, -100, 100);
+      EXPECT_EQ(p.result, answer > 0 ? BOUND_LOWER : BOUND_UPPER) << depth;
+      EXPECT_EQ(p.score, expected);
+      EXPECT_EQ(p.move, 0u);
+      EXPECT_EQ(p.draft, depth == 0 ? 0 : draft_of(depth * DEPTH_UNIT));
     }
   }
   fake.answer(0);

@@ -25,15 +25,8 @@ class HashTableTest : public ::testing::Test {
   }
   void TearDown() override { hash_tables.search_age = 0; }
 
-  struct Probe {
-    int result;
-    int score = -1, draft = -1, mate_threat = 0;
-    Move move = 0xDEAD;
-  };
-  static Probe probe(uint64_t key, int draft, int alpha, int beta, int ply = 0, int side = WHITE) {
-    Probe p{0};
-    p.result = tt_probe(side, draft, ply, key, alpha, beta, p.score, p.move, p.draft, p.mate_threat);
-    return p;
+  static TTProbe probe(uint64_t key, int draft, int alpha, int beta, int ply = 0, int side = WHITE) {
+    return tt_probe(side, draft, ply, key, alpha, beta);
   }
   static const TTEntry& slot(uint64_t key, int i, int side = WHITE) {
     return hash_tables.tt_table[side][uint32_t(key) & hash_tables.tt_mask].slot[i];
@@ -56,7 +49,7 @@ TEST_F(HashTableTest, MateScoresAreRelativeToTheStoringNode) {
   for (auto c : cases) {
     uint64_t key = key_in_bucket(bucket++, 7);
     tt_store(WHITE, 4, c.store_ply, key, BOUND_EXACT, c.score, 0x1234, 0);
-    Probe p = probe(key, 4, -SCORE_INFINITY, SCORE_INFINITY, c.probe_ply);
+    TTProbe p = probe(key, 4, -SCORE_INFINITY, SCORE_INFINITY, c.probe_ply);
     EXPECT_EQ(p.result, BOUND_EXACT);
     EXPECT_EQ(p.score, c.expected) << c.score << " stored at ply " << c.store_ply;
   }
@@ -80,7 +73,7 @@ TEST_F(HashTableTest, ProbeResultsByBoundDraftAndWindow) {
   for (auto c : cases) {
     uint64_t key = key_in_bucket(bucket++, 99);
     tt_store(BLACK, c.entry_draft, 0, key, c.bound, c.score, 0x4321, 0);
-    Probe p = probe(key, 6, 0, 100, 0, BLACK);
+    TTProbe p = probe(key, 6, 0, 100, 0, BLACK);
     EXPECT_EQ(p.result, c.expected) << "bound " << c.bound << " score " << c.score
                                     << " draft " << c.entry_draft;
     EXPECT_EQ(p.score, c.score);
@@ -91,16 +84,16 @@ TEST_F(HashTableTest, ProbeResultsByBoundDraftAndWindow) {
   EXPECT_EQ(hash_stats.tt_hits.load(), 10u);
 }
 
-TEST_F(HashTableTest, MissLeavesOutputsAndCountsOnlyTheProbe) {
+TEST_F(HashTableTest, MissCarriesNothingAndCountsOnlyTheProbe) {
   uint64_t key = key_in_bucket(3, 1);
   tt_store(WHITE, 5, 0, key, BOUND_EXACT, 10, 0x55, 1);
   // Same bucket, other high word; and the same key in the other side's array.
   for (auto [k, side] : {std::pair{key_in_bucket(3, 2), WHITE}, std::pair{key, BLACK}}) {
-    Probe p = probe(k, 1, -100, 100, 0, side);
+    TTProbe p = probe(k, 1, -100, 100, 0, side);
     EXPECT_EQ(p.result, PROBE_MISS);
-    EXPECT_EQ(p.score, -1);
-    EXPECT_EQ(p.move, 0xDEADu);
-    EXPECT_EQ(p.draft, -1);
+    EXPECT_EQ(p.score, 0);
+    EXPECT_EQ(p.move, 0u);
+    EXPECT_EQ(p.draft, 0);
     EXPECT_EQ(p.mate_threat, 0);
   }
   EXPECT_EQ(hash_stats.tt_probes.load(), 2u);
@@ -114,7 +107,7 @@ TEST_F(HashTableTest, LowerBoundBelowBetaLetsTheOtherSlotDecide) {
   ASSERT_EQ(slot(key, 0).depth.load(), 6);
   ASSERT_EQ(slot(key, 1).depth.load(), 3);
 
-  Probe deep = probe(key, 5, 0, 100);
+  TTProbe deep = probe(key, 5, 0, 100);
   EXPECT_EQ(deep.result, PROBE_FOUND);
   EXPECT_EQ(deep.score, 70);  // the later slot's values win
   EXPECT_EQ(deep.move, 0x22u);
@@ -123,7 +116,7 @@ TEST_F(HashTableTest, LowerBoundBelowBetaLetsTheOtherSlotDecide) {
 
   EXPECT_EQ(probe(key, 3, 0, 100).result, BOUND_EXACT);
   // A lower bound that does cut ends the scan at slot 0.
-  Probe cut = probe(key, 5, 0, 40);
+  TTProbe cut = probe(key, 5, 0, 40);
   EXPECT_EQ(cut.result, BOUND_LOWER);
   EXPECT_EQ(cut.move, 0x11u);
   EXPECT_EQ(cut.mate_threat, 0);

@@ -29,12 +29,10 @@ void measure(const char* label) {
   }
   auto t1 = std::chrono::steady_clock::now();
   state = 88172645463325252ull;
-  int score = 0, draft = 0, threat = 0;
-  Move move = 0;
   uint64_t found = 0;
   for (int i = 0; i < OPS; i++) {
     uint64_t key = next_key(state);
-    found += tt_probe(i & 1, 20, i & 31, key, -50, 50, score, move, draft, threat) != PROBE_MISS;
+    found += tt_probe(i & 1, 20, i & 31, key, -50, 50).result != PROBE_MISS;
   }
   auto t2 = std::chrono::steady_clock::now();
   double store_s = std::chrono::duration<double>(t1 - t0).count();

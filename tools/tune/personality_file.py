@@ -1,0 +1,58 @@
+"""The fifteen personality parameters, the ranges tuning keeps them in, and
+reading and writing .per files."""
+import re
+
+# name -> (low, high): the values a tuner may give. Extensions beyond a ply
+# make a checking line grow without end; margins and scales far outside
+# these no longer mean what their terms were made for.
+RANGES = {
+    "check_ext": (0, 8),
+    "re_capture_ext": (0, 8),
+    "pawn_push7_ext": (0, 8),
+    "one_reply_ext": (0, 8),
+    "mate_threat_ext": (0, 8),
+    "horizon_ext": (0, 8),
+    "futl_margin": (50, 1000),
+    "lazy_margin": (50, 1000),
+    "exchange_bonus": (0, 200),
+    "bishop_pair_scale": (0, 300),
+    "king_safety_scale": (0, 300),
+    "mobility_scale": (0, 300),
+    "pawn_structure_scale": (0, 300),
+    "passed_pawn_scale": (0, 300),
+    "rook_on_7th_scale": (0, 300),
+}
+NAMES = list(RANGES)
+PHASES = ["opening", "middlegame", "endgame"]
+
+
+def read_per(path):
+    """name -> value, read as the engine reads it: comment lines dropped,
+    then name/value pairs, a later pair winning."""
+    values = {}
+    words = []
+    with open(path, errors="replace") as f:
+        for line in f:
+            if line[:1] in ("#", "/"):
+                continue
+            words += line.split()
+    k = 0
+    while k < len(words):
+        if words[k] in RANGES and k + 1 < len(words):
+            m = re.match(r"[+-]?\d+", words[k + 1])
+            values[words[k]] = int(m.group(0)) if m else 0
+            k += 2
+        else:
+            k += 1
+    return values
+
+
+def per_text(values, comments):
+    lines = ["# " + c if c else "#" for c in comments]
+    lines += ["%s %d" % (name, values[name]) for name in NAMES if name in values]
+    return "\n".join(lines) + "\n"
+
+
+def write_per(path, values, comments=()):
+    with open(path, "w") as f:
+        f.write(per_text(values, comments))
