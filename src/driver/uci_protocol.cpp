@@ -26,6 +26,7 @@
 namespace {
 
 constexpr const char* AUTHOR = "the Talvern developers";
+constexpr int CURRMOVE_AFTER_MS = 1000;  // currmove lines only once a search has run this long
 
 // Coordinate notation, as UCI writes every move: e2e4, e1g1, e7e8q.
 void uci_move_text(Move move, char* out) {
@@ -92,18 +93,34 @@ class UciProtocol : public Protocol {
     ++lines_reported_;
     best_line_length_ = std::min(t.pv_length, 2);
     for (int k = 0; k < best_line_length_; ++k) best_line_[k] = t.pv[k];
-    char line[160 + PV_PRINT_MAX * 8];
+    // With the GUI features a line that says nothing new (the end of an
+    // iteration whose best line has not changed) is not repeated.
+    if (gui_features && repeats_last_line(t)) return;
+    char line[240 + PV_PRINT_MAX * 8];
     int len = std::snprintf(line, sizeof line, "info depth %d ", t.depth);
+    if (gui_features) len += std::snprintf(line + len, sizeof line - len, "seldepth %d ", std::max(t.seldepth, t.depth));
     len += append_score(line + len, sizeof line - len, t.score);
+    if (gui_features && t.bound != BOUND_EXACT)
+      len += std::snprintf(line + len, sizeof line - len, t.bound == BOUND_LOWER ? " lowerbound" : " upperbound");
     const long long nps = (long long)(t.nodes * 1000 / uint64_t(t.elapsed_ms > 0 ? t.elapsed_ms : 1));
-    len += std::snprintf(line + len, sizeof line - len, " time %d nodes %" PRIu64 " nps %lld pv",
-                         t.elapsed_ms, t.nodes, nps);
+    len += std::snprintf(line + len, sizeof line - len, " time %d nodes %" PRIu64 " nps %lld", t.elapsed_ms, t.nodes, nps);
+    if (gui_features)
+      len += std::snprintf(line + len, sizeof line - len, " hashfull %d tbhits %" PRIu64, tt_hashfull(), t.tbhits);
+    len += std::snprintf(line + len, sizeof line - len, " pv");
     for (int k = 0; k < t.pv_length && k < PV_PRINT_MAX && len < int(sizeof line) - 8; ++k) {
       char text[8];
       uci_move_text(t.pv[k], text);
       len += std::snprintf(line + len, sizeof line - len, " %s", text);
     }
     print("%s\n", line);
+  }
+
+  // After the first second, the root move being searched and its number.
+  void on_root_move(int depth, Move move, int number, int elapsed_ms) override {
+    if (!gui_features || elapsed_ms < CURRMOVE_AFTER_MS) return;
+    char text[8];
+    uci_move_text(move, text);
+    print("info depth %d currmove %s currmovenumber %d\n", depth, text, number);
   }
 
   void on_statistics(const SearchStatistics& s) override {
@@ -312,6 +329,7 @@ class UciProtocol : public Protocol {
     if (analyse_mode_) request.analyse = true;
     lines_reported_ = 0;
     best_line_length_ = 0;
+    last_.depth = -1;
     interrupted_.store(false, std::memory_order_relaxed);
     Move best = search_game(request);
     const bool hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
@@ -360,6 +378,7 @@ class UciProtocol : public Protocol {
     }
     request.ponder = go.ponder;
     request.engine_side = game.player;
+    request.from_depth_one = gui_features;
     return request;
   }
 
@@ -398,6 +417,25 @@ class UciProtocol : public Protocol {
   // The answer of the last go, until it is given.
   bool holding_ = false;
   Move held_best_ = 0, held_ponder_ = 0;
+
+  // Whether t says what the last line printed said: same depth, score, bound
+  // and moves. Remembers t otherwise.
+  bool repeats_last_line(const ThinkingLine& t) {
+    const int n = std::min(t.pv_length, PV_PRINT_MAX);
+    if (t.depth == last_.depth && t.score == last_.score && t.bound == last_.bound && n == last_.length &&
+        std::equal(t.pv, t.pv + n, last_.pv))
+      return true;
+    last_.depth = t.depth;
+    last_.score = t.score;
+    last_.bound = t.bound;
+    last_.length = n;
+    std::copy(t.pv, t.pv + n, last_.pv);
+    return false;
+  }
+  struct LastLine {
+    int depth = -1, score = 0, bound = 0, length = 0;
+    Move pv[PV_PRINT_MAX];
+  } last_;
 
   // Filled by the search threads while a go runs.
   int lines_reported_ = 0;

@@ -6,6 +6,7 @@
 #include "search/searcher.h"
 #include "eval/bitbase.h"
 #include "search/search_driver.h"
+#include "search/search_stats.h"
 
 bool Searcher::bitbase_hit(int& score) {
   if (!search_settings.egbb_loaded || all_man_count > EGBB_MAX_MEN) return false;
@@ -18,6 +19,7 @@ bool Searcher::bitbase_hit(int& score) {
     if (!changes_ending) return false;
   }
   if (!probe_bitbase(*this, score)) return false;
+  bump(search_stats.tbhits);
   // The library counts from this node; the search counts from the root.
   if (score > 0) score -= 100 * (ply + 1);
   else if (score < 0) score += 100 * (ply + 1);

@@ -2,6 +2,8 @@
 // rules.
 #include "search/hash_table.h"
 
+#include <algorithm>
+
 #include "eval/eval_cache.h"
 
 HashTables hash_tables;
@@ -85,6 +87,19 @@ uint32_t tt_size_command(int megabytes) {
 int tt_size_within(uint64_t bytes) {
   tt_resize(uint32_t(power_of_two_at_most(bytes / 2 / sizeof(TTBucket))));
   return int(tt_bytes() >> 20);
+}
+
+int tt_hashfull() {
+  constexpr uint32_t SAMPLE_BUCKETS = 250;  // per side: 1000 entries in all
+  const uint32_t buckets = std::min<uint32_t>(SAMPLE_BUCKETS, hash_tables.tt_mask + 1);
+  const int age = hash_tables.search_age.load(RELAXED);
+  int used = 0;
+  for (int side = 0; side < 2; side++)
+    for (uint32_t i = 0; i < buckets; i++)
+      for (const TTEntry& e : hash_tables.tt_table[side][i].slot)
+        if ((e.key_low.load(RELAXED) | e.key_high.load(RELAXED)) != 0 && (e.flags.load(RELAXED) >> TT_AGE_SHIFT) == age)
+          used++;
+  return int(used * 1000 / (4 * buckets));
 }
 
 uint64_t tt_bytes() { return (uint64_t(hash_tables.tt_mask) + 1) * sizeof(TTBucket) * 2; }

@@ -96,6 +96,9 @@ uint32_t tt_size_command(int megabytes);
 int tt_size_within(uint64_t bytes);
 // Bytes the table takes now, both side arrays.
 uint64_t tt_bytes();
+// How full the table is with this search's entries, per mille, from a sample
+// of the first entries of both side arrays.
+int tt_hashfull();
 
 // ---- probe and store ----
 

@@ -10,6 +10,7 @@
 // What every node starts from: no move picked, made or scored yet.
 inline void Searcher::start_node() {
   PlyRecord* n = pstack;
+  if (ply > seldepth) seldepth = ply;
   n->gen_stage = 0;
   n->pv_length = ply;
   n->legal_moves = 0;

@@ -122,10 +122,11 @@ SearchStatus search_status(const Searcher& s) {
 // One thinking line: depth, score, time, nodes and the principal variation,
 // continued from the hash table until it runs out, repeats, or the line holds
 // PV_PRINT_MAX moves. Every move made here is taken back.
-void Searcher::print_pv(int score) {
+void Searcher::print_pv(int score, int bound) {
   PlyRecord& root = stack[0];
   const int start_hply = hply;
-  ThinkingLine line{iteration_depth.load(), score, elapsed_ms(), search_stats.nodes.load(), nullptr, 0};
+  ThinkingLine line{iteration_depth.load(), score, elapsed_ms(), search_stats.nodes.load(), nullptr, 0,
+                    bound, seldepth, search_stats.tbhits.load()};
   Move moves[PV_PRINT_MAX];
   int printed = 0;
   for (; printed < root.pv_length && printed < PV_PRINT_MAX; printed++) {
@@ -177,7 +178,7 @@ void Searcher::search_root() {
   if (r->hash_move && active_request.root_filter_count > 0 && !in_root_list(*r, r->hash_move)) r->hash_move = 0;
   if (table_decides(hash_score)) {
     set_root_score(hash_score);
-    print_pv(hash_score);
+    print_pv(hash_score, r->hash_result);
     return;
   }
   // A bitbase answer leaves no move: the root still searches its moves.
@@ -188,6 +189,7 @@ void Searcher::search_root() {
     // Read by the status report, which any search thread may make.
     std::atomic_ref<int32_t>(r->current).store(i, std::memory_order_relaxed);
     std::atomic_ref<Move>(r->current_move).store(m, std::memory_order_relaxed);
+    search_listener->on_root_move(iteration_depth.load(std::memory_order_relaxed), m, i + 1, elapsed_ms());
     r->legal_moves++;
     do_move(m);
     ply = 1;
@@ -238,7 +240,7 @@ void Searcher::search_root() {
       r->best_score = a;
       r->best_move = m;
       set_pv(*r, 0, m, *c);
-      print_pv(a);
+      print_pv(a, bound_of(a, r->alpha, r->beta));
       if (a > r->alpha) {
         if (a >= r->beta) {
           tt_store(player, root_draft, 0, hash_key, BOUND_LOWER, a, m, 0);
@@ -249,7 +251,7 @@ void Searcher::search_root() {
       }
     }
   }
-  print_pv(r->best_score);
+  print_pv(r->best_score, r->bound);
   tt_store(player, root_draft, 0, hash_key, r->bound, r->best_score, r->best_move, 0);
 }
 
@@ -287,6 +289,8 @@ void start_search(Searcher& s, const SearchRequest& request) {
   search_stats.poll_at = 0;
   search_stats.splits = 0;
   search_stats.bad_splits = 0;
+  search_stats.tbhits = 0;
+  s.seldepth = 0;
   s.stop = 0;
   abort_search = 0;
   iteration_depth = 1;
@@ -407,6 +411,7 @@ void deepen(Searcher& s) {
   search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
   Window window{root.scores[0] - ASPIRATION_FIRST, root.scores[0] + ASPIRATION_FIRST};
 
+  if (active_request.from_depth_one) iteration_depth = 0;
   wake_helpers();
   for (;;) {
     iteration_depth.fetch_add(1);

@@ -13,6 +13,7 @@
 //                             counters; the listener does the percentages.
 //   on_book_line(text)        the book table, one line at a time, when the
 //                             driver asks the opening book before searching.
+//   on_root_move(...)         the root search takes up its next move.
 //   on_search_input(line, st) a complete input line (newline kept) that waits
 //                             while the search runs. The answer is the stop
 //                             rule: STOP keeps the line for the command loop
@@ -54,6 +55,9 @@ struct ThinkingLine {
   uint64_t nodes;
   const Move* pv;
   int pv_length;
+  int bound;       // BOUND_EXACT, BOUND_LOWER (failed high) or BOUND_UPPER (failed low)
+  int seldepth;    // deepest ply reached so far
+  uint64_t tbhits; // bitbase probes that answered
 };
 
 // What a status request reports.
@@ -93,6 +97,10 @@ class SearchListener {
   // A line of the book table that comes before a book move (newline kept);
   // a protocol without a place for it drops it.
   virtual void on_book_line(const char* text) { (void)text; }
+  // The root search starts on its number-th move (from 1) of the iteration.
+  virtual void on_root_move(int depth, Move move, int number, int elapsed_ms) {
+    (void)depth, (void)move, (void)number, (void)elapsed_ms;
+  }
 };
 
 // The listener of every search. Until a protocol installs its own, searches

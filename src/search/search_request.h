@@ -27,6 +27,9 @@ struct SearchRequest {
   // A mate to look for (UCI go mate N): the search ends once an iteration
   // proves a mate in at most this many moves for the side to move; 0: none.
   int mate_moves = 0;
+  // The first iteration searches one ply rather than two, so that a GUI
+  // hears of depth 1 (and go depth 1 is one ply).
+  bool from_depth_one = false;
 
   // Adds a root move to the filter; false when the filter is full.
   bool add_root_move(Move m) {

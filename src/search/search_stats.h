@@ -11,6 +11,7 @@ struct SearchStats {
   std::atomic<uint64_t> poll_at{0};  // node count of the next input poll (advanced under the poll lock)
   std::atomic<uint32_t> splits{0};
   std::atomic<uint32_t> bad_splits{0};
+  ShardedCounter<uint64_t> tbhits;   // bitbase probes that answered
 };
 
 extern SearchStats search_stats;

@@ -23,6 +23,7 @@ class Searcher : public Position {
   Searcher();
 
   int ply = 0;  // distance of the node at pstack from the root
+  int seldepth = 0;  // the deepest ply this record's search has entered
   PlyRecord* pstack;
   PlyRecord stack[MAX_PLY];
   std::atomic<int> stop{0};  // set by the parallel search to end this record's work
@@ -90,7 +91,10 @@ class Searcher : public Position {
   bool bitbase_decides(int draft);
   void qsearch();      // quiescence search of the node at pstack
   void search_root();  // one iteration at the root (stack[0])
-  void print_pv(int score);
+  // One thinking line: the root's line with score, the bound the score is
+  // (BOUND_EXACT, or a fail-high or fail-low bound), and its place among
+  // several lines (multipv, 0 with one line).
+  void print_pv(int score, int bound);
   void make_null_move();
   void undo_null_move();
   void unwind_to(int root_hply);  // takes back every move and null move above root_hply

@@ -250,6 +250,60 @@ TEST(UciFeatures, GoMateAndBareGo) {
   }
 }
 
+// The info lines of a search: bounds on fail-high and fail-low lines, depth 1,
+// no line twice, seldepth, hashfull and tbhits, currmove after a second.
+struct InfoCase {
+  const char* position;
+  const char* go;
+  const char* on;   // regex every output with the features on matches
+  const char* off;  // the same with them off
+};
+const InfoCase INFO_CASES[] = {
+    {"startpos", "go depth 1", "^info depth 1 seldepth [0-9]+ score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ "
+                               "hashfull [0-9]+ tbhits 0 pv e2e4\ninfo time",
+     "^[^]*\ninfo depth 2 score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ pv [^]*$"},
+    // The mate in two at depth 2: each better score a lower bound until the
+    // exact one.
+    {"fen 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "go depth 2",
+     "info depth 2 [^\n]* score mate 3 lowerbound [^\n]*\ninfo depth 2 [^\n]* score mate 2 lowerbound "
+     "[^\n]*\ninfo depth 2 [^\n]* score mate 2 time [^\n]*pv g3g6 d8e8 g6h7\ninfo time",
+     "info depth 2 score mate 3 time [^\n]*\ninfo depth 2 score mate 2 time [^\n]*\n"
+     "info depth 2 score mate 2 time [^\n]*\ninfo depth 2 score mate 2 time [^\n]*\ninfo time"},
+    // Until stop: once the search has run a second, each root move it takes up.
+    {"startpos", "go infinite", "info depth [0-9]+ currmove [a-h][1-8][a-h][1-8] currmovenumber [0-9]+\n",
+     "^((?!currmove)[^])*$"},
+};
+
+TEST(UciFeatures, InfoLines) {
+  for (bool on : {true, false})
+    for (const InfoCase& c : INFO_CASES) {
+      TempFolder folder;
+      talvern_test::write_test_setup(folder, std::string("ht 2\n") + (on ? "gui_features on\n" : ""));
+      EngineProcess engine;
+      ASSERT_TRUE(engine.start(TALVERN_BINARY, folder.path()));
+      ASSERT_TRUE(engine.write(std::string("uci\nposition ") + c.position + "\n" + c.go + "\n"));
+      if (std::string(c.go) == "go infinite") {
+        if (on) EXPECT_TRUE(engine.wait_for("currmovenumber"));
+        else EXPECT_FALSE(engine.wait_for("info depth 8 ") && engine.wait_for("currmove", 1500));
+        ASSERT_TRUE(engine.send("stop"));
+      }
+      ASSERT_TRUE(engine.wait_for("bestmove "));
+      const std::string out = engine.output().substr(engine.output().find("uciok\n") + 6);
+      EXPECT_TRUE(std::regex_search(out, std::regex(on ? c.on : c.off))) << (on ? "on: " : "off: ") << c.go << "\n" << out;
+      // No line repeats the one before it, times and counts aside.
+      if (!on) continue;
+      const std::regex counts(" time [0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+");
+      std::string last;
+      for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = std::regex_replace(out.substr(at, end - at), counts, "");
+        if (line.rfind("info depth", 0) == 0 && line.find("currmove") == std::string::npos) {
+          EXPECT_NE(line, last) << out;
+          last = line;
+        }
+      }
+    }
+}
+
 // A GUI's player and its analyser in one folder: each has a log of its own,
 // and neither truncates nor writes into the other's.
 TEST(SharedFolder, TwoEnginesKeepTheirOwnLogs) {
