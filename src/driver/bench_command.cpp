@@ -51,6 +51,7 @@ void prepare_bench(const std::string& personality_text) {
   // The engine's start-up without its files: nothing is logged and no
   // protocol listens, so the searches print nothing and read no input.
   log_on = false;
+  search_listener = quiet_listener;
   set_threads(1);
   search_searcher = &searcher_pool[0];
   search_settings.egbb_loaded = false;
@@ -59,6 +60,7 @@ void prepare_bench(const std::string& personality_text) {
   tt_size_command(16);
   eval_hash_size_command(4);
   pawn_hash_size_command(2);
+  eval_cache_clear();  // what an earlier search in this process left must not count
   std::string messages;
   read_personality_text("default", personality_text, personality_params[PHASE_OPENING], messages);
   personality_params[PHASE_MIDDLEGAME] = personality_params[PHASE_ENDGAME] = personality_params[PHASE_OPENING];

@@ -191,6 +191,8 @@ class UciProtocol : public Protocol {
     for (const std::string& name : personality_names()) combo += " var " + combo_label(name);
     print("option name Personality type combo default %s%s\n",
           personality_name.empty() ? "none" : combo_label(personality_name).c_str(), combo.c_str());
+    print("option name Move Overhead type spin default %d min 0 max %d\n", time_control.move_overhead,
+          MOVE_OVERHEAD_MAX);
     print("option name Clear Hash type button\n");
     if (gui_features) print("option name UCI_AnalyseMode type check default false\n");
     print("uciok\n");
@@ -238,6 +240,8 @@ class UciProtocol : public Protocol {
       if (check_value(o, b)) search_settings.book_on = b;
     } else if (name == "personality") {
       set_personality(o.value);
+    } else if (name == "move overhead") {
+      if (spin_value(o, 0, MOVE_OVERHEAD_MAX, n)) time_control.move_overhead = n;
     } else if (name == "clear hash") {
       tt_clear();
     } else if (name == "uci_analysemode" && gui_features) {

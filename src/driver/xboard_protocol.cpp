@@ -286,6 +286,11 @@ Outcome cmd_level(const Args& a) {
   tc_level(time_control, read_int(a.arg(0)), a.arg(1), read_int(a.arg(2)));
   return Outcome::CONTINUE;
 }
+// Milliseconds the interface loses per move, kept back from every budget.
+Outcome cmd_move_overhead(const Args& a) {
+  time_control.move_overhead = read_int_in(a.arg(0), 0, MOVE_OVERHEAD_MAX);
+  return Outcome::CONTINUE;
+}
 Outcome cmd_time(const Args& a) { tc_time(time_control, read_int(a.arg(0))); return Outcome::CONTINUE; }
 Outcome cmd_otim(const Args& a) { tc_otim(time_control, read_int(a.arg(0))); return Outcome::CONTINUE; }
 Outcome cmd_hard(const Args&) { game_state.ponder = true; return Outcome::CONTINUE; }
@@ -420,6 +425,7 @@ constexpr CommandRow COMMANDS[] = {
     {"st", 1, cmd_st},
     {"sd", 1, cmd_sd},
     {"level", 3, cmd_level},
+    {"move_overhead", 1, cmd_move_overhead},
     {"time", 1, cmd_time},
     {"otim", 1, cmd_otim},
     {"hard", 0, cmd_hard},

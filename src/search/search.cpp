@@ -88,7 +88,7 @@ void Searcher::unwind_to(int root_hply) {
   pstack = stack;
 }
 
-// The input poll, every POLL_INTERVAL nodes. The test and the advance of the
+// The input poll, every poll_interval nodes of the move's limits. The test and the advance of the
 // poll point happen under the global lock so that one thread passes each
 // point. True when the search has to stop.
 bool Searcher::poll_due() {
@@ -111,7 +111,7 @@ bool Searcher::poll_due() {
   }
   // A node budget pulls the next poll point in to the budget itself, so that
   // the poll that ends the search comes right after the budget is spent.
-  uint64_t next = search_stats.poll_at.load(std::memory_order_relaxed) + POLL_INTERVAL;
+  uint64_t next = search_stats.poll_at.load(std::memory_order_relaxed) + active_request.limits.poll_interval;
   const uint64_t max_nodes = active_request.limits.max_nodes;
   if (max_nodes != 0 && next > max_nodes) next = max_nodes;
   search_stats.poll_at.store(next, std::memory_order_relaxed);

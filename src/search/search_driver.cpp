@@ -30,6 +30,10 @@ namespace {
 // Held while a search thread reads the input.
 std::atomic<int> input_lock{0};
 
+// Until the first iteration is done only the hard limit can stop the
+// search: a move with any time at all is a searched one.
+std::atomic<bool> first_iteration_done{false};
+
 int elapsed_ms() { return now_ms() - search_start_time; }
 
 // Plies since the set-up of the game, of those the board of s keeps too.
@@ -266,12 +270,14 @@ void poll_search(Searcher& root) {
     return;
   }
   if (answer != PollAnswer::NOTHING_WAITING) return;
-  // The clock rules count on the engine's own clock, which a ponder search
-  // starts only at ponderhit; the node budget counts the whole search.
+  // The hard limit counts on the engine's own clock, which a ponder search
+  // starts only at ponderhit; the budget counts the thought spent on the
+  // move, pondering included; the node budget counts the whole search.
   const TimeControl& limits = active_request.limits;
-  if (poll_time_exceeded(limits, clock_elapsed(), search_memory.root_score.load(std::memory_order_relaxed),
-                         search_memory.prev_score, active_request.engine_side,
-                         search_memory.score_in_doubt.load(std::memory_order_relaxed)) ||
+  const bool hard_limit_only = search_memory.score_in_doubt.load(std::memory_order_relaxed) ||
+                               !first_iteration_done.load(std::memory_order_relaxed);
+  if (poll_time_exceeded(limits, search_time(), search_memory.root_score.load(std::memory_order_relaxed),
+                         search_memory.prev_score, active_request.engine_side, hard_limit_only) ||
       node_budget_spent(limits, search_stats.nodes.load(std::memory_order_relaxed)))
     abort_search.store(1, std::memory_order_relaxed);
 }
@@ -296,6 +302,8 @@ void start_search(Searcher& s, const SearchRequest& request) {
   iteration_depth = 1;
   search_start_time = now_ms();
   clock_start.store(search_start_time, std::memory_order_relaxed);
+  thinking_start.store(search_start_time, std::memory_order_relaxed);
+  first_iteration_done.store(false, std::memory_order_relaxed);
   awaiting_ponderhit.store(request.ponder, std::memory_order_relaxed);
   hash_tables.search_age = game_ply(s) & 31;
   reset_hash_counters();
@@ -356,7 +364,9 @@ struct EasyMove {
 
 EasyMove find_easy_move(const PlyRecord& root) {
   EasyMove easy;
-  if (root.scores[0] > root.scores[1] + EASY_MOVE_MARGIN && !active_request.limits.infinite) {
+  // A fixed move time is used whole, easy move or not.
+  const TimeControl& limits = active_request.limits;
+  if (root.scores[0] > root.scores[1] + EASY_MOVE_MARGIN && !limits.infinite && limits.move_time == TIME_NONE) {
     easy.move = root.moves[0];
     easy.score = root.scores[0];
     active_request.limits.alloc_time /= EASY_MOVE_DIVISOR;
@@ -419,6 +429,7 @@ void deepen(Searcher& s) {
     root.alpha = window.alpha;
     root.beta = window.beta;
     s.search_root();
+    first_iteration_done.store(true, std::memory_order_relaxed);
 
     const int w = root.best_score;
     const bool exact = w > window.alpha && w < window.beta;
@@ -426,7 +437,7 @@ void deepen(Searcher& s) {
 
     const bool aborted = abort_search.load() != 0;
     if (!search_memory.score_in_doubt.load(std::memory_order_relaxed) &&
-        soft_time_exceeded(active_request.limits, clock_elapsed()))
+        soft_time_exceeded(active_request.limits, search_time().thought))
       abort_search = 1;
     next_window(window, w);
     if (!abort_search.load()) review_easy_move(easy, root, w);

@@ -1,38 +1,52 @@
 #include "search/search_limits.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "search/search_params.h"
 
 std::atomic<bool> awaiting_ponderhit{false};
 std::atomic<int> clock_start{0};
+std::atomic<int> thinking_start{0};
 
 void allocate_time(TimeControl& tc, int plies, bool double_time) {
+  const int64_t overhead = tc.move_overhead;
   if (tc.move_time != TIME_NONE) {
-    tc.alloc_time = tc.max_time = tc.move_time;
-    return;
-  }
-  if (tc.max_depth != NO_DEPTH_LIMIT && !tc.depth_with_clock) {
+    // What the interface loses comes out of the time, so that the move
+    // arrives within it.
+    tc.alloc_time = tc.max_time = saturate(std::max<int64_t>(1, tc.move_time - overhead));
+  } else if (tc.max_depth != NO_DEPTH_LIMIT && !tc.depth_with_clock) {
     tc.alloc_time = tc.max_time = TIME_NONE;
-    return;
+  } else {
+    // In 64 bits: long clocks with large increments would overflow an int.
+    const int mps = tc.moves_per_control;
+    const int64_t to_go = tc.moves_to_go > 0 ? tc.moves_to_go
+                         : mps == 0        ? 35
+                                           : saturate(int64_t(mps) - (plies / 2) % mps);
+    // Each of the moves to go loses the overhead once, so that over the game
+    // a reserve of about to_go overheads stays on the clock.
+    const int64_t left = std::max<int64_t>(0, int64_t(tc.engine_time) - overhead);
+    int64_t budget = std::max<int64_t>(
+        0, (int64_t(tc.engine_time) + (to_go - 1) * int64_t(tc.increment) - to_go * overhead) / to_go);
+    if (double_time) budget *= 2;
+    const int64_t spare = left - std::min<int64_t>(RESERVE_MAX, left / RESERVE_DIVISOR);
+    int64_t hard = to_go == 1 ? spare : spare / 2;
+    int64_t soft = budget * 95 / 100;
+    // Any time at all is worth a first iteration, which takes well under a
+    // millisecond; without time the first poll ends the search.
+    if (tc.engine_time > 0) hard = std::max<int64_t>(hard, 1);
+    soft = std::clamp<int64_t>(soft, std::min<int64_t>(1, hard), hard);
+    tc.alloc_time = saturate(soft);
+    tc.max_time = saturate(hard);
   }
-  // In 64 bits: long clocks with large increments would overflow an int.
-  const int mps = tc.moves_per_control;
-  const int64_t to_go = tc.moves_to_go > 0 ? tc.moves_to_go
-                       : mps == 0        ? 35
-                                         : saturate(int64_t(mps) - (plies / 2) % mps);
-  int64_t budget = (tc.engine_time + (to_go - 1) * tc.increment) / to_go;
-  if (double_time) budget *= 2;
-  tc.alloc_time = saturate(budget * 95 / 100);
-  const int64_t spare = int64_t(tc.engine_time) - 1000;
-  tc.max_time = saturate(to_go == 1 ? spare : spare / 2);
+  tc.poll_interval = tc.max_time < FINE_POLL_BELOW ? FINE_POLL_INTERVAL : POLL_INTERVAL;
 }
 
-bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, int engine_side,
-                        bool score_in_doubt) {
+bool poll_time_exceeded(const TimeControl& tc, SearchTime elapsed, int root, int prev, int engine_side,
+                        bool hard_limit_only) {
   if (tc.infinite) return false;
-  if (elapsed >= tc.max_time) return true;
-  if (score_in_doubt) return false;
+  if (elapsed.on_clock >= tc.max_time) return true;
+  if (hard_limit_only) return false;
   int s = engine_side != 0 ? -root : root;
   int q = engine_side != 0 ? -prev : prev;
   int d = q - s;
@@ -48,17 +62,23 @@ bool poll_time_exceeded(const TimeControl& tc, int elapsed, int root, int prev, 
   float limit = f * float(tc.alloc_time);
   if (limit >= 2147483647.0f) return false;
   if (limit < -2147483648.0f) return true;  // a budget far below zero
-  return elapsed >= int(limit);
+  return elapsed.thought >= int(limit);
 }
 
-bool soft_time_exceeded(const TimeControl& tc, int elapsed) {
-  if (tc.infinite) return false;
-  return double(elapsed) >= double(tc.alloc_time) * SOFT_STOP_PERCENT / 100;
+bool soft_time_exceeded(const TimeControl& tc, int thought) {
+  if (tc.infinite || tc.move_time != TIME_NONE) return false;
+  return double(thought) >= double(tc.alloc_time) * SOFT_STOP_PERCENT / 100;
 }
 
 int clock_elapsed() {
   if (awaiting_ponderhit.load(std::memory_order_acquire)) return INT_MIN / 2;
   return now_ms() - clock_start.load(std::memory_order_relaxed);
+}
+
+SearchTime search_time() {
+  if (awaiting_ponderhit.load(std::memory_order_acquire)) return {INT_MIN / 2, INT_MIN / 2};
+  const int now = now_ms();
+  return {now - clock_start.load(std::memory_order_relaxed), now - thinking_start.load(std::memory_order_relaxed)};
 }
 
 int now_ms() {

@@ -11,8 +11,9 @@ class QuietListener : public SearchListener {
   PollAnswer poll_input(Searcher&) override { return PollAnswer::NOTHING_WAITING; }
 };
 
-QuietListener quiet_listener;
+QuietListener quiet;
 
 }  // namespace
 
-SearchListener* search_listener = &quiet_listener;
+SearchListener* const quiet_listener = &quiet;
+SearchListener* search_listener = quiet_listener;

@@ -104,5 +104,7 @@ class SearchListener {
 };
 
 // The listener of every search. Until a protocol installs its own, searches
-// report nothing and read no input: they end on their own limits.
+// report nothing and read no input: they end on their own limits, as they do
+// again once quiet_listener is put back.
+extern SearchListener* const quiet_listener;
 extern SearchListener* search_listener;

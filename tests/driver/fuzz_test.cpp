@@ -19,7 +19,7 @@ const char* const SAFE_WORDS[] = {
     "easy", "force", "exit", "result", "resign", "mt", "egbb_path", "egbb_cache_size",
     "egbb_load_type", "book", "log", "d", "mirror", "history", "moves", "score", "runeval",
     "1-0", "*", "{", "}", ".", "?", "e2e4", "E7E8Q", "e1g1", "a7a8n", "h2h1", "-1", "0", "99999999999",
-    "ht", "eht", "pht",
+    "ht", "eht", "pht", "move_overhead",
 };
 
 std::string random_fen(std::mt19937& rng) {

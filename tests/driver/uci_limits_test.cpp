@@ -18,7 +18,7 @@ TEST(UciLimits, GoLinesBecomeBudgets) {
       // movestogo counts from the GUI, not from the game record.
       {"go wtime 60000 btime 60000 movestogo 10", 0, 57, 5700, 29500, NO_DEPTH_LIMIT, 0},
       {"go wtime 60000 btime 60000 movestogo 1", 1, 57, 57000, 59000, NO_DEPTH_LIMIT, 0},
-      {"go wtime -300 btime 1000", 0, 0, 0, -500, NO_DEPTH_LIMIT, 0},
+      {"go wtime -300 btime 1000", 0, 0, 0, 0, NO_DEPTH_LIMIT, 0},
       {"go movetime 5000 wtime 100", 0, 0, 5000, 5000, NO_DEPTH_LIMIT, 0},
       {"go depth 6", 0, 0, TIME_NONE, TIME_NONE, 6, 0},
       {"go depth 500", 0, 0, TIME_NONE, TIME_NONE, NO_DEPTH_LIMIT - 1, 0},
@@ -32,6 +32,7 @@ TEST(UciLimits, GoLinesBecomeBudgets) {
   };
   for (const Case& c : cases) {
     TimeControl tc;
+    tc.move_overhead = 0;  // the budgets without it; search/time_control_test has the rule
     // Limits of an earlier go never carry over.
     apply_uci_go(parse_uci_go(uci_words("go depth 3 nodes 7 movetime 9 movestogo 2 wtime 5 btime 5")),
                  c.side, tc);
@@ -56,11 +57,11 @@ TEST(UciLimits, NodeBudgetAndPonderClock) {
   clock_start = now_ms();
   awaiting_ponderhit = true;
   tc_level(tc, 0, "0:00", 0);
-  allocate_time(tc, 0, false);  // max_time -500: the clock is gone
-  EXPECT_FALSE(poll_time_exceeded(tc, clock_elapsed(), 0, 0, 0, false));
-  EXPECT_FALSE(soft_time_exceeded(tc, clock_elapsed()));
+  allocate_time(tc, 0, false);  // max_time 0: the clock is gone
+  EXPECT_FALSE(poll_time_exceeded(tc, search_time(), 0, 0, 0, false));
+  EXPECT_FALSE(soft_time_exceeded(tc, search_time().thought));
   awaiting_ponderhit = false;
-  EXPECT_TRUE(poll_time_exceeded(tc, clock_elapsed(), 0, 0, 0, false));
+  EXPECT_TRUE(poll_time_exceeded(tc, search_time(), 0, 0, 0, false));
 }
 
 }  // namespace

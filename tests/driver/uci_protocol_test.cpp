@@ -1,6 +1,7 @@
 // The engine driven as a UCI GUI drives it: the real binary in a temporary
 // folder, each exchange waiting for the answer that ends it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <random>
@@ -79,6 +80,7 @@ TEST_F(Uci, HandshakeListsEveryOption) {
       "option name Ponder type check default false\n"
       "option name OwnBook type check default false\n"
       "option name Personality type combo default test var other var test\n"
+      "option name Move Overhead type spin default 10 min 0 max 5000\n"
       "option name Clear Hash type button\n"
       "uciok\n";
   ASSERT_GE(out.size(), expected.size());
@@ -110,6 +112,19 @@ TEST_F(Uci, OptionsAreClampedAndUnknownOnesChangeNothing) {
   EXPECT_NE(out.find("option name Threads type spin default 4 min"), std::string::npos) << out;
   EXPECT_NE(out.find("option name Ponder type check default true\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Personality type combo default other var"), std::string::npos) << out;
+}
+
+// A file the combo offers that then cannot be read: the GUI is told why, and
+// the engine goes on with the personality it had (xboard ends instead).
+TEST_F(Uci, APersonalityThatCannotBeReadKeepsTheOldOne) {
+  ASSERT_EQ(symlink("nowhere.per", (folder_.path() + "/personality/gone.per").c_str()), 0);
+  EXPECT_EQ(quiet("setoption name Personality value gone\n"),
+            "Personality gone not found!\n"
+            "info string personality \"gone\" could not be read\n");
+  std::string out = exchange("uci\n", "uciok\n");
+  EXPECT_NE(out.find("Personality type combo default test var gone var other var test\n"), std::string::npos)
+      << out;
+  EXPECT_NE(search("go depth 2").find("bestmove "), std::string::npos);
 }
 
 TEST_F(Uci, PositionsWithCastlingEnPassantAndPromotion) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 struct AllocationCase {
@@ -15,6 +18,8 @@ struct AllocationCase {
   int alloc, max;
 };
 
+// Without a move overhead, clocks of eight seconds or more keep the whole
+// second of reserve: the budgets of slow games are the classic ones.
 TEST(TimeAllocation, BudgetsFromTheClock) {
   const AllocationCase cases[] = {
       {"40 moves in 5 minutes", 40, "5", 0, 0, false, 7125, 149500},
@@ -23,15 +28,124 @@ TEST(TimeAllocation, BudgetsFromTheClock) {
       {"last move before the control, White", 40, "5", 0, 78, false, 285000, 299000},
       {"last move before the control, Black", 40, "5", 0, 79, false, 285000, 299000},
       {"first move of the next control", 40, "5", 0, 80, false, 7125, 149500},
-      {"clock under one second", 0, "0:00", 0, 0, false, 0, -500},
+      {"no clock left", 0, "0:00", 0, 0, false, 0, 0},
   };
   for (const AllocationCase& c : cases) {
     TimeControl tc;
+    tc.move_overhead = 0;
     tc_level(tc, c.mps, c.base, c.inc);
     allocate_time(tc, c.plies, c.doubled);
     EXPECT_EQ(tc.alloc_time, c.alloc) << c.name;
     EXPECT_EQ(tc.max_time, c.max) << c.name;
   }
+}
+
+// Fast games, with the default overhead of 10 ms: the reserve shrinks with
+// the clock and every move gets time.
+TEST(TimeAllocation, FastClocks) {
+  struct Case {
+    const char* name;
+    int clock, inc;
+    int alloc, max;
+    uint64_t poll_interval;
+  } cases[] = {
+      // (10000 + 34 * 100 - 35 * 10) / 35 = 372; (9990 - 1000) / 2.
+      {"10 s + 0.1 s", 10000, 100, 353, 4495, POLL_INTERVAL},
+      // (3000 - 350) / 35 = 75; (2990 - 373) / 2.
+      {"3 s", 3000, 0, 71, 1308, POLL_INTERVAL},
+      // (1000 + 340 - 350) / 35 = 28; (990 - 123) / 2.
+      {"1 s + 0.01 s", 1000, 10, 26, 433, FINE_POLL_INTERVAL},
+      {"0.3 s + 0.01 s", 300, 10, 7, 127, FINE_POLL_INTERVAL},
+      // Nothing left for the budget after the overheads: the floor of 1 ms.
+      {"50 ms", 50, 0, 1, 17, FINE_POLL_INTERVAL},
+      {"clock within the overhead", 8, 0, 1, 1, FINE_POLL_INTERVAL},
+      {"no clock", 0, 100, 0, 0, FINE_POLL_INTERVAL},
+  };
+  for (const Case& c : cases) {
+    TimeControl tc;
+    tc_level(tc, 0, "0", 0);
+    tc.engine_time = c.clock;
+    tc.increment = c.inc;
+    allocate_time(tc, 20, false);
+    EXPECT_EQ(tc.alloc_time, c.alloc) << c.name;
+    EXPECT_EQ(tc.max_time, c.max) << c.name;
+    EXPECT_EQ(tc.poll_interval, c.poll_interval) << c.name;
+  }
+}
+
+// Over a grid of clocks, increments, overheads and controls: the hard limit
+// never takes more than the clock less the overhead and the reserve, the
+// budget never more than the hard limit, and while time is left there is a
+// budget to search with.
+TEST(TimeAllocation, NeverMoreThanIsLeft) {
+  const int clocks[] = {-5000, 0, 1, 9, 10, 11, 30, 50, 100, 250, 999, 1000, 3000, 7999, 8000, 60000, 5400000};
+  const int increments[] = {0, 10, 100, 1000, 30000};
+  const int overheads[] = {0, 10, 200, MOVE_OVERHEAD_MAX};
+  const int controls[][2] = {{0, 0}, {40, 0}, {40, 78}, {1, 0}};  // moves per control, plies
+  for (int clock : clocks)
+    for (int inc : increments)
+      for (int overhead : overheads)
+        for (const auto& control : controls)
+          for (bool doubled : {false, true}) {
+            TimeControl tc;
+            tc_level(tc, control[0], "0", 0);
+            tc.engine_time = clock;
+            tc.increment = inc;
+            tc.move_overhead = overhead;
+            allocate_time(tc, control[1], doubled);
+            const int64_t left = std::max(0, clock - overhead);
+            const int64_t room = left - std::min<int64_t>(1000, left / 8);
+            const std::string at = "clock " + std::to_string(clock) + " inc " + std::to_string(inc) +
+                                   " overhead " + std::to_string(overhead) + " mps " +
+                                   std::to_string(control[0]) + (doubled ? " doubled" : "");
+            EXPECT_LE(tc.max_time, std::max<int64_t>(room, clock > 0 ? 1 : 0)) << at;
+            EXPECT_LE(tc.alloc_time, tc.max_time) << at;
+            EXPECT_GE(tc.alloc_time, clock > 0 ? 1 : 0) << at;
+            if (clock <= 0) EXPECT_EQ(tc.max_time, 0) << at;
+          }
+}
+
+// A fixed move time is used whole, less the overhead, and no soft rule cuts
+// it short.
+TEST(TimeAllocation, FixedMoveTimeUsedWhole) {
+  struct Case {
+    int move_time, overhead, budget;
+  } cases[] = {{1000, 10, 990}, {1000, 0, 1000}, {100, 10, 90}, {5, 10, 1}, {0, 10, 1}};
+  for (const Case& c : cases) {
+    TimeControl tc;
+    tc.move_time = c.move_time;
+    tc.move_overhead = c.overhead;
+    allocate_time(tc, 0, true);  // a set-up doubles no fixed time
+    EXPECT_EQ(tc.alloc_time, c.budget) << c.move_time;
+    EXPECT_EQ(tc.max_time, c.budget) << c.move_time;
+    EXPECT_FALSE(soft_time_exceeded(tc, c.budget - 1)) << c.move_time;
+    EXPECT_TRUE(poll_time_exceeded(tc, {c.budget, c.budget}, 0, 0, 0, false)) << c.move_time;
+    EXPECT_FALSE(poll_time_exceeded(tc, {c.budget - 1, c.budget - 1}, 0, 0, 0, false)) << c.move_time;
+  }
+}
+
+// After ponderhit the time already thought about the move counts against the
+// budget; only the hard limit waits for the engine's own clock.
+TEST(TimeAllocation, PonderTimeCounts) {
+  TimeControl tc;
+  tc.alloc_time = 1000;
+  tc.max_time = 10000;
+  struct Case {
+    const char* name;
+    SearchTime t;
+    bool poll_stop, soft_stop;
+  } cases[] = {
+      {"just after ponderhit, long pondered", {5, 3000}, true, true},
+      {"just after ponderhit, barely pondered", {5, 300}, false, false},
+      {"pondered three quarters of the budget", {5, 750}, false, true},
+      {"hard limit on the engine's clock", {10000, 10000}, true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(poll_time_exceeded(tc, c.t, 0, 0, 0, false), c.poll_stop) << c.name;
+    EXPECT_EQ(soft_time_exceeded(tc, c.t.thought), c.soft_stop) << c.name;
+  }
+  // In doubt, only the engine's clock counts.
+  EXPECT_FALSE(poll_time_exceeded(tc, {5, 9000}, 0, 0, 0, true));
 }
 
 TEST(TimeAllocation, LevelReadsMinutesAndSeconds) {
@@ -47,6 +161,7 @@ TEST(TimeAllocation, LevelReadsMinutesAndSeconds) {
 
 TEST(TimeAllocation, FixedTimeAndDepthExcludeEachOther) {
   TimeControl tc;
+  tc.move_overhead = 0;
   tc_st(tc, 5);
   tc.engine_time = 1000;  // the clock does not matter under st
   allocate_time(tc, 10, false);
@@ -79,20 +194,23 @@ struct PollCase {
 TEST(TimeAllocation, HugeClocksSaturate) {
   constexpr int BIG = 2147483647;
   TimeControl tc;
+  tc.move_overhead = 0;
   tc_level(tc, 40, "99999999999", BIG);
   EXPECT_EQ(tc.engine_time, BIG);
   EXPECT_EQ(tc.increment, BIG);
   allocate_time(tc, 0, false);
-  EXPECT_EQ(tc.alloc_time, 2040109464);  // (clock + 39 increments) / 40, less 5 %
+  // (clock + 39 increments) / 40, less 5 %, is beyond the hard limit, which
+  // the budget never passes.
+  EXPECT_EQ(tc.alloc_time, (BIG - 1000) / 2);
   EXPECT_EQ(tc.max_time, (BIG - 1000) / 2);
   tc_level(tc, 0, "35791395:99999", 0);  // minutes alone just fit
   EXPECT_EQ(tc.engine_time, BIG);
   tc_level(tc, 1, "-99999999999", -BIG);
   EXPECT_EQ(tc.engine_time, -BIG - 1);
   allocate_time(tc, 0, false);
-  EXPECT_EQ(tc.alloc_time, -2040109465);
-  EXPECT_EQ(tc.max_time, -BIG - 1);  // the clock less one second
-  EXPECT_TRUE(poll_time_exceeded(tc, 0, 0, 100, 0, false));  // twelve times a hopeless budget
+  EXPECT_EQ(tc.alloc_time, 0);  // a clock far below zero leaves nothing
+  EXPECT_EQ(tc.max_time, 0);
+  EXPECT_TRUE(poll_time_exceeded(tc, {0, 0}, 0, 100, 0, false));
 
   tc_time(tc, BIG);
   tc_otim(tc, -BIG);
@@ -104,7 +222,7 @@ TEST(TimeAllocation, HugeClocksSaturate) {
   EXPECT_EQ(tc.move_time, BIG - 1);
   allocate_time(tc, 0, false);
   EXPECT_EQ(tc.alloc_time, BIG - 1);
-  EXPECT_FALSE(poll_time_exceeded(tc, 1000000, 0, 0, 0, false));
+  EXPECT_FALSE(poll_time_exceeded(tc, {1000000, 1000000}, 0, 0, 0, false));
 }
 
 TEST(TimeAllocation, PollStopsByScoreChange) {
@@ -127,7 +245,8 @@ TEST(TimeAllocation, PollStopsByScoreChange) {
     TimeControl tc;
     tc.alloc_time = 1000;
     tc.max_time = 10000;
-    EXPECT_EQ(poll_time_exceeded(tc, c.elapsed, c.root, c.prev, c.engine_side, false), c.stop) << c.name;
+    EXPECT_EQ(poll_time_exceeded(tc, {c.elapsed, c.elapsed}, c.root, c.prev, c.engine_side, false), c.stop)
+        << c.name;
   }
 }
 
@@ -136,19 +255,19 @@ TEST(TimeAllocation, PollExceptions) {
   tc.alloc_time = 1000;
   tc.max_time = 10000;
   tc.infinite = true;
-  EXPECT_FALSE(poll_time_exceeded(tc, 50000, 0, 0, 0, false));
+  EXPECT_FALSE(poll_time_exceeded(tc, {50000, 50000}, 0, 0, 0, false));
   tc.infinite = false;
   // A score in doubt: only the hard limit applies.
-  EXPECT_FALSE(poll_time_exceeded(tc, 9999, 0, 0, 0, true));
-  EXPECT_TRUE(poll_time_exceeded(tc, 10000, 0, 0, 0, true));
+  EXPECT_FALSE(poll_time_exceeded(tc, {9999, 9999}, 0, 0, 0, true));
+  EXPECT_TRUE(poll_time_exceeded(tc, {10000, 10000}, 0, 0, 0, true));
 
   // No clock (sd): the budget is the largest int and no factor may overflow.
   tc.alloc_time = tc.max_time = TIME_NONE;
-  EXPECT_FALSE(poll_time_exceeded(tc, 2000000000, -100, 0, 0, false));
-  EXPECT_FALSE(poll_time_exceeded(tc, 2000000000, 0, 0, 0, false));
+  EXPECT_FALSE(poll_time_exceeded(tc, {2000000000, 2000000000}, -100, 0, 0, false));
+  EXPECT_FALSE(poll_time_exceeded(tc, {2000000000, 2000000000}, 0, 0, 0, false));
   // A negative hard limit (clock under a second) stops at the first poll.
   tc.max_time = -500;
-  EXPECT_TRUE(poll_time_exceeded(tc, 0, 0, 0, 0, false));
+  EXPECT_TRUE(poll_time_exceeded(tc, {0, 0}, 0, 0, 0, false));
 }
 
 TEST(TimeAllocation, SoftStopAfterThreeQuarters) {
