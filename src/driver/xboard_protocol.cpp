@@ -333,8 +333,8 @@ Outcome cmd_resign(const Args& a) {
 }
 
 Outcome cmd_mt(const Args& a) {
-  // Out of range (or no number) is clamped to 1..4; the line tells the count
-  // in use.
+  // Out of range (or no number) is clamped to 1..MAX_THREADS; the line
+  // tells the count in use.
   const int n = read_int(a.arg(0));
   const int wanted = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
   const int count = set_search_threads(wanted);

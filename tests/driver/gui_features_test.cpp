@@ -113,7 +113,7 @@ TEST_F(Features, HandshakeOffersTheFeaturesAndTheSettingsDialog) {
             "reuse=1 analyze=1 colors=0 name=1 memory=1 smp=1 exclude=1 egt=\"scorpio\" myname=\"Talvern 1.9\"\n"
             "feature option=\"Personality -combo other /// *test\"\n"
             "feature option=\"Hash -spin 2 1 2047\"\n"
-            "feature option=\"Threads -spin 1 1 4\"\n"
+            "feature option=\"Threads -spin 1 1 64\"\n"
             "feature option=\"Book -check 0\"\n"
             "feature option=\"Bitbase path -path ./egbb/\"\n"
             "feature done=1\n");
@@ -122,7 +122,7 @@ TEST_F(Features, HandshakeOffersTheFeaturesAndTheSettingsDialog) {
   const std::string out = exchange("memory 100\ncores 2\noption Personality=other\nprotover 2\n");
   EXPECT_NE(out.find("Personality -combo *other /// test\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Hash -spin 64 1 2047\"\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Threads -spin 2 1 4\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Threads -spin 2 1 64\"\n"), std::string::npos) << out;
   EXPECT_NE(exchange("option Hash=63\noption Threads=1\nprotover 2\n").find("Hash -spin 32 1 2047\"\n"),
             std::string::npos);
   EXPECT_EQ(exchange("gui_features off\nprotover 2\n"), OLD_FEATURES);
