@@ -3,32 +3,74 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
-// Counters are kept in one shard per search thread, each on its own cache
-// line: a thread bumps only its shard (one writer, so no increment is lost
-// and no line bounces between cores at every node), and a read sums them.
-// counter_shard is the calling thread's shard: its thread slot.
-inline constexpr int COUNTER_SHARDS = 4;  // one per thread slot
-inline thread_local int counter_shard = 0;
+// Every thread slot has one shard: a cache line or two holding its own part
+// of every counter. A thread bumps only its shard (one writer, so no
+// increment is lost and no line bounces between cores at every node), and a
+// read sums the shards. The main thread's shard is built in; a helper's is
+// made when `mt` first gives its slot a thread, and kept.
+inline constexpr int MAX_COUNTER_SHARDS = 64;  // the most thread slots there can be
+inline constexpr int COUNTERS_PER_SHARD = 16;  // the most ShardedCounters the engine has
 
+struct alignas(64) CounterShard {
+  std::atomic<uint64_t> cell[COUNTERS_PER_SHARD] = {};
+};
+
+inline CounterShard main_counter_shard;
+// Shards 0 .. counter_shard_count - 1 exist; set only while no search runs.
+inline std::atomic<CounterShard*> counter_shards[MAX_COUNTER_SHARDS] = {&main_counter_shard};
+inline std::atomic<int> counter_shard_count{1};
+// The calling thread's shard: its thread slot's.
+inline thread_local CounterShard* own_counter_shard = &main_counter_shard;
+
+// Makes the shard of every slot below count that has none; false when there
+// is no memory for one (the slots up to there have theirs).
+inline bool reserve_counter_shards(int count) {
+  for (int k = counter_shard_count.load(std::memory_order_relaxed); k < count; k++) {
+    CounterShard* shard = new (std::nothrow) CounterShard;
+    if (!shard) return false;
+    counter_shards[k].store(shard, std::memory_order_release);
+    counter_shard_count.store(k + 1, std::memory_order_release);
+  }
+  return true;
+}
+
+inline int next_counter_cell() {
+  static int cells = 0;
+  if (cells == COUNTERS_PER_SHARD) {
+    std::fprintf(stderr, "more statistics counters than COUNTERS_PER_SHARD\n");
+    std::abort();
+  }
+  return cells++;
+}
+
+// One counter: a cell of every shard. Counters are engine-wide records made
+// once at start-up, each taking the next cell.
 template <typename T>
 struct ShardedCounter {
-  struct alignas(64) Shard {
-    std::atomic<T> value{0};
-  };
-  Shard shard[COUNTER_SHARDS];
+  const int cell = next_counter_cell();
+
+  ShardedCounter() = default;
+  ShardedCounter(const ShardedCounter&) = delete;
+  ShardedCounter& operator=(const ShardedCounter&) = delete;
 
   T load(std::memory_order = std::memory_order_relaxed) const {
-    T sum = 0;
-    for (const Shard& s : shard) sum += s.value.load(std::memory_order_relaxed);
-    return sum;
+    uint64_t sum = 0;
+    const int shards = counter_shard_count.load(std::memory_order_acquire);
+    for (int k = 0; k < shards; k++)
+      sum += counter_shards[k].load(std::memory_order_relaxed)->cell[cell].load(std::memory_order_relaxed);
+    return T(sum);
   }
   // The calling thread's part alone.
-  T own() const { return shard[counter_shard].value.load(std::memory_order_relaxed); }
+  T own() const { return T(own_counter_shard->cell[cell].load(std::memory_order_relaxed)); }
   // Sets the total; only while no search runs.
   void store(T v, std::memory_order = std::memory_order_relaxed) {
-    for (Shard& s : shard) s.value.store(0, std::memory_order_relaxed);
-    shard[0].value.store(v, std::memory_order_relaxed);
+    const int shards = counter_shard_count.load(std::memory_order_acquire);
+    for (int k = 0; k < shards; k++)
+      counter_shards[k].load(std::memory_order_relaxed)->cell[cell].store(0, std::memory_order_relaxed);
+    main_counter_shard.cell[cell].store(uint64_t(v), std::memory_order_relaxed);
   }
   T operator=(T v) {  // as std::atomic: the value, so that a = b = 0 works
     store(v);
@@ -47,5 +89,5 @@ inline void bump(std::atomic<T>& counter, T by = 1) {
 // The same on the calling thread's shard of a counter: nothing is lost.
 template <typename T>
 inline void bump(ShardedCounter<T>& counter, T by = 1) {
-  bump(counter.shard[counter_shard].value, by);
+  bump(own_counter_shard->cell[counter.cell], uint64_t(by));
 }

@@ -53,7 +53,6 @@ void prepare_bench(const std::string& personality_text) {
   log_on = false;
   search_listener = quiet_listener;
   set_threads(1);
-  search_searcher = &searcher_pool[0];
   search_settings.egbb_loaded = false;
   search_settings.book_on = false;
   spin_unlock(global_lock);

@@ -57,9 +57,9 @@ void init_engine() {
   engine_book.random.seed(uint32_t(std::time(nullptr)));
   engine_book.random.next();
   print("\n");
-  // Thread set-up for one thread: the main thread searches alone.
+  // Thread set-up for one thread: the main thread searches alone, on the
+  // first record of its slot.
   set_threads(1);
-  search_searcher = &searcher_pool[0];
   search_settings.egbb_loaded = false;
   spin_unlock(global_lock);
   find_data_folders();

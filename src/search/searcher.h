@@ -1,7 +1,8 @@
 // The Searcher: one search thread's record. It is a position (the board
 // routines work on it directly) plus the search stack of PlyRecords and the
-// split-point bookkeeping. The driver's search runs on one of a pool of 64;
-// every helper thread works on another while it is attached to a split point.
+// split-point bookkeeping. The driver's search runs on the first record of
+// the main thread; every thread works on one of its own records while it is
+// attached to a split point.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -11,9 +12,10 @@
 
 struct PersonalityParams;
 
-// Threads that search together: the main thread and up to three helpers.
-// Per-thread tables (slots, a split node's workers) are sized by it.
-inline constexpr int MAX_THREADS = 4;
+// Threads that search together: the main thread and up to 63 helpers.
+// Per-thread tables (slots, a split node's workers) are sized by it; only
+// the first thread_count entries are used.
+inline constexpr int MAX_THREADS = 64;
 
 // The steps of a main-search node (search/search.cpp).
 enum NodeStep : int;
@@ -95,6 +97,10 @@ class Searcher : public Position {
   // (BOUND_EXACT, or a fail-high or fail-low bound), and its place among
   // several lines (multipv, 0 with one line).
   void print_pv(int score, int bound);
+  void print_line(const Move* pv, int length, int score, int bound, int line_number);
+  // One iteration at the root that finds its best `lines` moves, each with
+  // an exact score (several-line analysis).
+  void search_root_lines(int lines);
   void make_null_move();
   void undo_null_move();
   void unwind_to(int root_hply);  // takes back every move and null move above root_hply

@@ -18,12 +18,14 @@ constexpr auto RELAXED = std::memory_order_relaxed;
 constexpr auto ACQUIRE = std::memory_order_acquire;
 constexpr auto RELEASE = std::memory_order_release;
 
-// First free pool record, or null. Called under smp_lock, so no two callers
-// take the same record; the acquire pairs with the release of a worker
-// giving its record back.
-Searcher* free_record() {
-  for (Searcher& r : searcher_pool)
-    if (r.in_use.load(ACQUIRE) == 0) return &r;
+// First free record of a slot, or null. Called under smp_lock, so no two
+// callers take the same record; the acquire pairs with the release of the
+// slot's thread giving its record back.
+Searcher* free_record(int slot) {
+  Searcher* records = thread_slots[slot]->records;
+  if (!records) return nullptr;
+  for (int k = 0; k < RECORDS_PER_THREAD; k++)
+    if (records[k].in_use.load(ACQUIRE) == 0) return &records[k];
   return nullptr;
 }
 
@@ -39,34 +41,32 @@ void Searcher::attach(int slot, Searcher& record) {
   record.stop.store(0, RELAXED);
   record.slot_index = slot;
   record.in_use.store(1, RELAXED);
-  thread_slots[slot].searcher.store(&record, RELAXED);
+  thread_slots[slot]->searcher.store(&record, RELAXED);
   workers[slot].store(&record, RELAXED);
   n_workers.fetch_add(1, RELAXED);
 }
 
-// The master's own record is taken before any helper's: with the pool run
+// The master's own record is taken before any helper's: with its records run
 // dry, helpers would otherwise work at a node that its master had left.
 bool Searcher::split_node() {
   const int count = thread_count.load(RELAXED);
   // A look without the lock first: most offers find no idle thread.
   bool idle = false;
   for (int j = 0; j < count; j++)
-    if (thread_slots[j].state.load(RELAXED) == SLOT_IDLE) idle = true;
+    if (thread_slots[j]->state.load(RELAXED) == SLOT_IDLE) idle = true;
   if (!idle) return false;
 
   spin_lock(smp_lock);
   // A stop already sent down (under smp_lock) would miss workers joined now.
-  Searcher* own = stopped(*this) ? nullptr : free_record();
+  Searcher* own = stopped(*this) ? nullptr : free_record(slot_index);
   if (!own) {
     spin_unlock(smp_lock);
     return false;
   }
   own->in_use.store(1, RELAXED);  // reserved for the master
   for (int j = 0; j < count; j++) {
-    if (thread_slots[j].state.load(RELAXED) != SLOT_IDLE) continue;
-    Searcher* record = free_record();
-    if (!record) break;
-    attach(j, *record);
+    if (thread_slots[j]->state.load(RELAXED) != SLOT_IDLE) continue;
+    if (Searcher* record = free_record(j)) attach(j, *record);
   }
   if (n_workers.load(RELAXED) == 0) {
     own->in_use.store(0, RELAXED);
@@ -75,7 +75,7 @@ bool Searcher::split_node() {
   }
   attach(slot_index, *own);
   for (int j = 0; j < count; j++)
-    if (workers[j].load(RELAXED)) thread_slots[j].state.store(SLOT_WORKING, RELEASE);
+    if (workers[j].load(RELAXED)) thread_slots[j]->state.store(SLOT_WORKING, RELEASE);
   spin_unlock(smp_lock);
 
   bump(search_stats.splits);
@@ -173,8 +173,9 @@ void Searcher::copy_result() {
 }
 
 void Searcher::stop_workers() {
-  for (auto& worker : workers) {
-    Searcher* r = worker.load(RELAXED);
+  const int count = thread_count.load(RELAXED);
+  for (int j = 0; j < count; j++) {
+    Searcher* r = workers[j].load(RELAXED);
     if (!r) continue;
     spin_lock(r->split_lock);
     r->stop.store(1, RELAXED);

@@ -5,12 +5,17 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <new>
 
 #include "search/search_stats.h"
 
-ThreadSlot thread_slots[MAX_THREADS];
-Searcher searcher_pool[POOL_SIZE];
-Searcher* search_searcher = &searcher_pool[0];
+namespace {
+ThreadSlot main_slot;
+Searcher main_records[RECORDS_PER_THREAD];
+}  // namespace
+
+ThreadSlot* thread_slots[MAX_THREADS] = {&main_slot};
+Searcher* search_searcher = &main_records[0];
 // Read at every node: kept off the line of smp_lock, which every split writes.
 alignas(64) std::atomic<int> thread_count{1};
 std::atomic<int> abort_search{0};
@@ -24,11 +29,31 @@ constexpr auto RELEASE = std::memory_order_release;
 
 void* helper_main(void* arg) {
   const int slot = int(reinterpret_cast<intptr_t>(arg));
-  counter_shard = slot;
+  own_counter_shard = counter_shards[slot].load(ACQUIRE);
   thread_loop(slot, nullptr);
-  thread_slots[slot].alive.store(0, RELEASE);
-  thread_slots[slot].alive.notify_all();
+  thread_slots[slot]->alive.store(0, RELEASE);
+  thread_slots[slot]->alive.notify_all();
   return nullptr;
+}
+
+// The slot of helper j with its records and the counter shards up to it;
+// false when memory runs out.
+bool provide_slot(int j) {
+  if (!thread_slots[j]) {
+    thread_slots[j] = new (std::nothrow) ThreadSlot;
+    if (!thread_slots[j]) return false;
+  }
+  if (!reserve_counter_shards(j + 1)) return false;
+  ThreadSlot& slot = *thread_slots[j];
+  if (!slot.records) slot.records = new (std::nothrow) Searcher[RECORDS_PER_THREAD];
+  return slot.records != nullptr;
+}
+
+// The records of a slot whose thread has been told to end: it is asleep
+// between searches and holds none.
+void release_records(ThreadSlot& slot) {
+  delete[] slot.records;
+  slot.records = nullptr;
 }
 
 // Sets a slot's state and wakes its thread should it be sleeping on it.
@@ -43,7 +68,7 @@ void set_state(ThreadSlot& slot, int state) {
 // that cannot be created ends the process, and a refused thread must leave
 // the engine running with the threads it has.
 bool start_helper_thread(int j) {
-  ThreadSlot& slot = thread_slots[j];
+  ThreadSlot& slot = *thread_slots[j];
   // An ended thread of this slot may still be on its way out.
   for (int alive; (alive = slot.alive.load(ACQUIRE)) != 0;) slot.alive.wait(alive, ACQUIRE);
   slot.searcher.store(nullptr, RELAXED);
@@ -72,25 +97,29 @@ int set_threads(int n, ThreadStarter start) {
   if (n > MAX_THREADS) n = MAX_THREADS;
   int count = 1;
   for (int j = 1; j < MAX_THREADS; j++) {
-    ThreadSlot& slot = thread_slots[j];
     if (j < n && count == j) {
-      if (slot.state.load(ACQUIRE) == SLOT_EXIT && !start(j)) continue;
+      if (!provide_slot(j)) continue;
+      if (thread_slots[j]->state.load(ACQUIRE) == SLOT_EXIT && !start(j)) continue;
       count++;
-    } else if (slot.state.load(RELAXED) != SLOT_EXIT) {
-      set_state(slot, SLOT_EXIT);  // its thread leaves its loop and ends
+    } else if (thread_slots[j]) {
+      ThreadSlot& slot = *thread_slots[j];
+      if (slot.state.load(RELAXED) != SLOT_EXIT) set_state(slot, SLOT_EXIT);  // its thread leaves its loop and ends
+      release_records(slot);
     }
   }
   thread_count.store(count, RELAXED);
-  Searcher& root = searcher_pool[0];
+  main_slot.records = main_records;
+  Searcher& root = main_records[0];
+  search_searcher = &root;
   root.in_use.store(1, RELAXED);
   root.slot_index = 0;
-  thread_slots[0].searcher.store(&root, RELAXED);
-  thread_slots[0].state.store(SLOT_WORKING, RELAXED);
+  main_slot.searcher.store(&root, RELAXED);
+  main_slot.state.store(SLOT_WORKING, RELAXED);
   return count;
 }
 
 void thread_loop(int slot_index, Searcher* split) {
-  ThreadSlot& slot = thread_slots[slot_index];
+  ThreadSlot& slot = *thread_slots[slot_index];
   SpinWait wait;
   for (;;) {
     const int state = slot.state.load(ACQUIRE);
@@ -139,13 +168,13 @@ void thread_loop(int slot_index, Searcher* split) {
 void wake_helpers() {
   const int count = thread_count.load(RELAXED);
   for (int j = 1; j < count; j++)
-    if (thread_slots[j].state.load(RELAXED) == SLOT_SLEEPING) set_state(thread_slots[j], SLOT_IDLE);
+    if (thread_slots[j]->state.load(RELAXED) == SLOT_SLEEPING) set_state(*thread_slots[j], SLOT_IDLE);
 }
 
 void park_helpers() {
   const int count = thread_count.load(RELAXED);
   for (int j = 1; j < count; j++) {
-    ThreadSlot& slot = thread_slots[j];
+    ThreadSlot& slot = *thread_slots[j];
     SpinWait wait;
     // A helper may still be leaving its last split point: its own step back
     // to IDLE must not overwrite SLEEPING, so wait for it and swap.

@@ -1,4 +1,4 @@
-// The search threads: their slots, the pool of Searchers they work on, the
+// The search threads: their slots, the search records they work on, the
 // thread count, the stop flag every thread reads, and the split-point lock.
 #pragma once
 #include <atomic>
@@ -7,7 +7,16 @@
 #include "board/spin_lock.h"
 #include "search/search_stats.h"
 
-inline constexpr int POOL_SIZE = 64;   // pool_size: Searchers shared by all nested split points
+// Search records of one thread slot, its share of the searcher pool. A
+// thread holds one record for every split point it works at at once: one for
+// each split it offered along its line and is still working at (splits nest
+// one or more plies apart, each with more than three plies left), and one
+// for each split it joined while it waited as a master. A slot whose records
+// are all taken neither splits nor joins until one comes back, which costs
+// parallelism, never a result. Twelve middlegames searched to depth 12 by
+// 12 threads: a thread held at most 11 at once, and 8 or more in one attach
+// of 600; sixteen leave room for deeper searches (217 KB each).
+inline constexpr int RECORDS_PER_THREAD = 16;
 
 // A slot's life: EXIT (no thread) -> CREATED -> SLEEPING -> IDLE during a
 // search -> WORKING at a split point -> IDLE ... -> SLEEPING after the search
@@ -27,11 +36,18 @@ struct alignas(64) ThreadSlot {
   // 1 from the start of the slot's helper thread until it has left its loop,
   // so that a slot is never given a second thread while the first still runs.
   std::atomic<int> alive{0};
+  // RECORDS_PER_THREAD records for this slot's thread, null while the slot
+  // has no thread. One is taken for the slot under smp_lock and given back
+  // by the thread itself.
+  Searcher* records = nullptr;
 };
 
-extern ThreadSlot thread_slots[MAX_THREADS];
-extern Searcher searcher_pool[POOL_SIZE];  // record 0 is the driver's, slot 0's
-extern Searcher* search_searcher;          // where the game board is copied before a search
+// Slot 0 (the main thread) is built in; a helper's slot is made when `mt`
+// first asks for it and kept, since its thread sleeps on the slot's state
+// and may still be leaving when `mt` lowers the count. Its records are
+// allocated with its thread and freed when `mt` ends that thread.
+extern ThreadSlot* thread_slots[MAX_THREADS];
+extern Searcher* search_searcher;  // where the game board is copied before a search: slot 0's first record
 
 // Threads in use, 1 to MAX_THREADS (slots 0 .. thread_count - 1).
 extern std::atomic<int> thread_count;
@@ -48,9 +64,10 @@ using ThreadStarter = bool (*)(int slot);
 bool start_helper_thread(int slot);
 
 // Thread set-up for n threads (clamped to 1..MAX_THREADS): helpers are
-// started for slots 1 .. n - 1 that have none, and told to end on the other
-// slots. A helper that cannot be started ends the row there. Returns the
-// number of threads now in use (thread_count).
+// started for slots 1 .. n - 1 that have none, with their records and
+// counter shards, and told to end on the other slots. A helper that cannot
+// be started or given its memory ends the row there. Returns the number of
+// threads now in use (thread_count). Never called during a search.
 int set_threads(int n, ThreadStarter start = start_helper_thread);
 
 // The loop of a thread on a slot: a helper's whole life (split null), or a
@@ -62,4 +79,4 @@ void thread_loop(int slot, Searcher* split);
 // spin, ready to join split points; after the search they sleep again.
 void wake_helpers();
 void park_helpers();
-static_assert(COUNTER_SHARDS >= MAX_THREADS, "one counter shard per thread slot");
+static_assert(MAX_COUNTER_SHARDS >= MAX_THREADS, "one counter shard per thread slot");

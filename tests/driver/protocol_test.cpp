@@ -116,10 +116,10 @@ TEST_F(Protocol, CommandsTakeTheirArgumentWords) {
 }
 
 TEST_F(Protocol, TableSizesAndThreads) {
-  std::string out = run("ht 64\neht 4\npht 1\nmt 8\nmt 0\nmt 2\nquit\n");
+  std::string out = run("ht 64\neht 4\npht 1\nmt 8\nmt 0\nmt 70\nmt 2\nquit\n");
   EXPECT_EQ(out, std::string(BANNER) +
                      "ht 2097152\neht 262144\npht 65536\n"
-                     "processors [4]\nprocessors [1]\nprocessors [2]\nBye Bye\n");
+                     "processors [8]\nprocessors [1]\nprocessors [64]\nprocessors [2]\nBye Bye\n");
 }
 
 const char* const START_BOARD =

@@ -76,7 +76,7 @@ TEST_F(Uci, HandshakeListsEveryOption) {
       "id name Talvern 1.9\n"
       "id author the Talvern developers\n"
       "option name Hash type spin default 2 min 1 max 2047\n"
-      "option name Threads type spin default 1 min 1 max 4\n"
+      "option name Threads type spin default 1 min 1 max 64\n"
       "option name Ponder type check default false\n"
       "option name OwnBook type check default false\n"
       "option name Personality type combo default test var other var test\n"
@@ -95,7 +95,7 @@ TEST_F(Uci, HandshakeListsEveryOption) {
 }
 
 TEST_F(Uci, OptionsAreClampedAndUnknownOnesChangeNothing) {
-  EXPECT_EQ(quiet("setoption name Hash value 0\nsetoption name threads value 9\n"
+  EXPECT_EQ(quiet("setoption name Hash value 0\nsetoption name threads value 99\n"
                   "setoption name Personality value other\nsetoption name Ponder value true\n"
                   "setoption name Clear Hash\n"),
             "");
@@ -109,7 +109,7 @@ TEST_F(Uci, OptionsAreClampedAndUnknownOnesChangeNothing) {
             "info string setoption needs: setoption name <name> [value <value>]\n");
   std::string out = exchange("uci\n", "uciok\n");
   EXPECT_NE(out.find("option name Hash type spin default 1 min 1 max 2047\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("option name Threads type spin default 4 min"), std::string::npos) << out;
+  EXPECT_NE(out.find("option name Threads type spin default 64 min"), std::string::npos) << out;
   EXPECT_NE(out.find("option name Ponder type check default true\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Personality type combo default other var"), std::string::npos) << out;
 }

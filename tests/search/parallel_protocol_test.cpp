@@ -1,5 +1,5 @@
 // The parallel search through the real engine: threads started and ended by
-// mt, helpers asleep between searches, the results of four threads against
+// mt, helpers asleep between searches, the results of eight threads against
 // one, a short game, and quitting in the middle of a search.
 #include <gtest/gtest.h>
 
@@ -140,7 +140,7 @@ TEST_F(ParallelProtocol, MtStartsAndEndsHelperThreads) {
   struct Step {
     const char* command;
     size_t helpers;
-  } steps[] = {{"mt 2", 1}, {"mt 4", 3}, {"mt 1", 0}, {"mt 3", 2}, {"mt 1", 0}};
+  } steps[] = {{"mt 2", 1}, {"mt 8", 7}, {"mt 3", 2}, {"mt 12", 11}, {"mt 1", 0}};
   for (const Step& s : steps) {
     engine.send(s.command);
     ASSERT_TRUE(engine.wait_for("processors [")) << s.command;
@@ -151,33 +151,33 @@ TEST_F(ParallelProtocol, MtStartsAndEndsHelperThreads) {
   EXPECT_EQ(engine.wait_exit(), 0);
 }
 
-TEST_F(ParallelProtocol, OneThreadNeverSplitsAndFourDo) {
+TEST_F(ParallelProtocol, OneThreadNeverSplitsAndEightDo) {
   const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ -";
   Result one = result_of(think(1, fen, "sd 8"));
   EXPECT_EQ(one.splits, 0);
   EXPECT_EQ(one.bad_splits, 0);
-  std::string out = think(4, fen, "sd 9");
-  Result four = result_of(out);
-  EXPECT_GT(four.splits, 0) << out;
-  EXPECT_GT(four.bad_splits, 0) << "cutoffs at split points are counted";
-  EXPECT_LE(four.bad_splits, four.splits);
+  std::string out = think(8, fen, "sd 9");
+  Result eight = result_of(out);
+  EXPECT_GT(eight.splits, 0) << out;
+  EXPECT_GT(eight.bad_splits, 0) << "cutoffs at split points are counted";
+  EXPECT_LE(eight.bad_splits, eight.splits);
 }
 
 TEST_F(ParallelProtocol, HelpersSleepAfterTheSearch) {
   EngineProcess engine;
   ASSERT_TRUE(start(engine));
-  engine.send("mt 4\nsd 8\ngo");
+  engine.send("mt 8\nsd 8\ngo");
   ASSERT_TRUE(engine.wait_for("\nmove ", 120000));
   // Spinning threads show as running; after the search every thread of the
   // engine waits (the main thread for input, the helpers for a search).
   EXPECT_TRUE(tasks_become(engine.pid(), [](const std::string& t) {
-    return t.size() >= 4 && t.find_first_not_of("S") == std::string::npos;
+    return t.size() >= 8 && t.find_first_not_of("S") == std::string::npos;
   })) << task_states(engine.pid());
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(), 0);
 }
 
-TEST_F(ParallelProtocol, FourThreadsFindTheSameMates) {
+TEST_F(ParallelProtocol, OneFourAndEightThreadsFindTheSameMates) {
   struct Case {
     const char* fen;
     int score;
@@ -187,12 +187,15 @@ TEST_F(ParallelProtocol, FourThreadsFindTheSameMates) {
       {"r5k1/5ppp/8/8/8/8/3R1PPP/3R2K1 w - -", 9600, "Rd2-d8"},
       {"rr4k1/5ppp/8/8/8/3R4/3R1PPP/3R2K1 w - -", 9400, ""},
   };
-  for (const Case& c : cases) {
-    std::string out = think(4, c.fen, "sd 7");
-    Result r = result_of(out);
-    EXPECT_EQ(r.score, c.score) << c.fen << "\n" << out;
-    if (*c.move) EXPECT_EQ(r.move, c.move) << c.fen;
-  }
+  for (const Case& c : cases)
+    for (int threads : {1, 4, 8}) {
+      std::string out = think(threads, c.fen, "sd 7");
+      Result r = result_of(out);
+      EXPECT_EQ(r.score, c.score) << threads << " threads: " << c.fen << "\n" << out;
+      if (*c.move) {
+        EXPECT_EQ(r.move, c.move) << threads << " threads: " << c.fen;
+      }
+    }
 }
 
 TEST_F(ParallelProtocol, QuietPositionsGetALegalMoveAndANearScore) {
@@ -204,18 +207,18 @@ TEST_F(ParallelProtocol, QuietPositionsGetALegalMoveAndANearScore) {
   };
   for (const char* fen : fens) {
     Result one = result_of(think(1, fen, "sd 7"));
-    std::string out = think(4, fen, "sd 7");
-    Result four = result_of(out);
-    EXPECT_TRUE(legal_in(fen, four.move)) << fen << "\n" << out;
-    // Four threads search other trees to the same depth: close, not equal.
-    EXPECT_NEAR(four.score, one.score, 60) << fen;
+    std::string out = think(8, fen, "sd 7");
+    Result eight = result_of(out);
+    EXPECT_TRUE(legal_in(fen, eight.move)) << fen << "\n" << out;
+    // Eight threads search other trees to the same depth: close, not equal.
+    EXPECT_NEAR(eight.score, one.score, 60) << fen;
   }
 }
 
 TEST_F(ParallelProtocol, ShortGameAgainstItself) {
   EngineProcess engine;
   ASSERT_TRUE(start(engine));
-  engine.send("mt 4\nsd 6\ngo");
+  engine.send("mt 8\nsd 6\ngo");
   Position board;
   ASSERT_TRUE(board.set_fen(START_FEN));
   for (int ply = 0; ply < 16; ply++) {
@@ -237,10 +240,10 @@ TEST_F(ParallelProtocol, ShortGameAgainstItself) {
   EXPECT_EQ(engine.wait_exit(), 0);
 }
 
-TEST_F(ParallelProtocol, QuitStopsAFourThreadSearch) {
+TEST_F(ParallelProtocol, QuitStopsAnEightThreadSearch) {
   EngineProcess engine;
   ASSERT_TRUE(start(engine));
-  engine.send("mt 4\nst 60\ngo");
+  engine.send("mt 8\nst 60\ngo");
   ASSERT_TRUE(engine.wait_for("\n6 ", 120000));  // deep enough to be splitting
   const auto sent = std::chrono::steady_clock::now();
   engine.send("quit");

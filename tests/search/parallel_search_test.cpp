@@ -54,6 +54,9 @@ int base_task_count() {
 
 bool refuse_third_slot(int slot) { return slot < 2 && start_helper_thread(slot); }
 
+// A slot that never had a thread has no record at all: it reads as EXIT.
+int state_of(int slot) { return thread_slots[slot] ? thread_slots[slot]->state.load() : int(SLOT_EXIT); }
+
 class ParallelSearch : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -70,33 +73,41 @@ TEST_F(ParallelSearch, ThreadCountFollowsTheSetUp) {
   const int base = base_task_count();
   struct Step {
     int asked, in_use;
-  } steps[] = {{2, 2}, {4, 4}, {1, 1}, {9, 4}, {0, 1}, {3, 3}, {1, 1}};
+  } steps[] = {{2, 2}, {4, 4}, {1, 1}, {9, 9}, {3, 3}, {MAX_THREADS + 6, MAX_THREADS}, {0, 1}, {1, 1}};
   for (const Step& s : steps) {
     EXPECT_EQ(set_threads(s.asked), s.in_use) << "mt " << s.asked;
     EXPECT_EQ(thread_count.load(), s.in_use);
     EXPECT_TRUE(task_count_becomes(base + s.in_use - 1)) << "mt " << s.asked << ": " << task_count();
-    for (int j = 1; j < MAX_THREADS; j++)
-      EXPECT_EQ(thread_slots[j].state.load(), j < s.in_use ? SLOT_SLEEPING : SLOT_EXIT) << j;
+    for (int j = 1; j < MAX_THREADS; j++) {
+      EXPECT_EQ(state_of(j), j < s.in_use ? SLOT_SLEEPING : SLOT_EXIT) << j;
+      // Records belong to the slots in use only.
+      if (thread_slots[j]) {
+        EXPECT_EQ(thread_slots[j]->records != nullptr, j < s.in_use) << j;
+      }
+    }
   }
-  EXPECT_EQ(thread_slots[0].state.load(), SLOT_WORKING);
-  EXPECT_EQ(thread_slots[0].searcher.load(), &searcher_pool[0]);
+  EXPECT_EQ(thread_slots[0]->state.load(), SLOT_WORKING);
+  EXPECT_EQ(thread_slots[0]->searcher.load(), search_searcher);
+  EXPECT_EQ(search_searcher, &thread_slots[0]->records[0]);
 }
 
 TEST_F(ParallelSearch, RefusedThreadLeavesTheOnesStarted) {
   const int base = base_task_count();
   EXPECT_EQ(set_threads(4, refuse_third_slot), 2);
   EXPECT_EQ(thread_count.load(), 2);
-  EXPECT_EQ(thread_slots[1].state.load(), SLOT_SLEEPING);
-  EXPECT_EQ(thread_slots[2].state.load(), SLOT_EXIT);
-  EXPECT_EQ(thread_slots[3].state.load(), SLOT_EXIT);
+  EXPECT_EQ(state_of(1), SLOT_SLEEPING);
+  EXPECT_EQ(state_of(2), SLOT_EXIT);
+  EXPECT_EQ(state_of(3), SLOT_EXIT);
   EXPECT_TRUE(task_count_becomes(base + 1));
 }
 
 // One worker runs the split point's share on this thread; a second record
 // stands attached beside it, as a thread would be that has not started yet.
+// The helpers of four slots sleep meanwhile: their records are used here.
 class ParallelSplitPoint : public ParallelSearch {
  protected:
   void SetUp() override {
+    ASSERT_EQ(set_threads(4), 4);
     tt_clear();
     search_stats.poll_at = std::numeric_limits<uint64_t>::max();
     abort_search = 0;
@@ -150,8 +161,8 @@ TEST_F(ParallelSplitPoint, WorkersShareOneMoveListAndACutoffStopsTheOthers) {
     Searcher& m = split_at(c.fen, c.alpha, c.beta);
     MoveList list;
     const int legal = m.gen_legal_moves(list);
-    Searcher& worker = searcher_pool[1];
-    Searcher& waiting = searcher_pool[2];
+    Searcher& worker = thread_slots[1]->records[0];
+    Searcher& waiting = thread_slots[2]->records[0];
     m.attach(1, worker);
     m.attach(2, waiting);
     ASSERT_EQ(m.n_workers.load(), 2);
@@ -176,10 +187,10 @@ TEST_F(ParallelSplitPoint, WorkersShareOneMoveListAndACutoffStopsTheOthers) {
 }
 
 TEST_F(ParallelSplitPoint, StopReachesNestedSplitPoints) {
-  Searcher& top = searcher_pool[3];
-  Searcher& a = searcher_pool[4];
-  Searcher& b = searcher_pool[5];
-  Searcher& below_a = searcher_pool[6];
+  Searcher& top = thread_slots[0]->records[1];
+  Searcher& a = thread_slots[1]->records[1];
+  Searcher& b = thread_slots[2]->records[1];
+  Searcher& below_a = thread_slots[3]->records[1];
   for (Searcher* s : {&a, &b, &below_a}) s->stop = 0;
   top.workers[1] = &a;
   top.workers[2] = &b;

@@ -3,14 +3,16 @@
 // folder: run from the repository folder (make bench).
 //
 //   talvern_bench search [depth]
-//   talvern_bench threads [depth]   time to depth with 1, 2 and 4 threads
+//   talvern_bench threads [depth [count ...]]   time to depth on middlegames
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench.h"
 #include "driver/bench_command.h"
@@ -72,30 +74,86 @@ void bench_search(const std::vector<std::string>& args) {
               (unsigned long long)nps);
 }
 
-// Time to depth with 1, 2 and 4 threads: the same positions to the same
-// depth, the total time of each and its speed-up over one thread. Node
-// counts differ from run to run with more than one thread.
+// Middlegames for the time-to-depth runs: several threads pay off where the
+// tree is wide and long, not in the endings of the signature set.
+const char* const MIDDLEGAMES[] = {
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ -",
+    "2rq1rk1/pb2bppp/1pn1pn2/2pp4/3P4/1PNBPN2/PBQ2PPP/R4RK1 w - -",
+    "r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 w - -",
+    "r4rk1/1b2qppp/p1n1p3/1p6/3P4/P1NB1N2/1P3PPP/R2Q1RK1 b - -",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "r1bq1rk1/pppnn1bp/3p4/3Pp1p1/2P1Pp2/2N2P2/PP2BBPP/R2QNRK1 w - -",
+    "r2q1rk1/3nbppp/p2pbn2/1p2p3/4P1P1/1NN1BP2/PPPQ3P/2KR1B1R w - -",
+    "rn1q1rk1/pbppbppp/1p2pn2/8/2PP4/2N2NP1/PP2PPBP/R1BQ1RK1 b - -",
+    "r1bqr1k1/pp1nbppp/2p2n2/3p2B1/3P4/2NBP3/PPQ1NPPP/R3K2R w KQ -",
+    "r2qr1k1/1b1nbppp/p2p1n2/1pp1p3/3PP3/2P2N1P/PPBN1PP1/R1BQR1K1 w - -",
+    "r1bq1rk1/ppp2ppp/2n1pn2/3p4/1bPP4/2NBPN2/PP3PPP/R1BQK2R w KQ -",
+    "2r2rk1/pp1bqppp/2n1pn2/3p4/3P4/P1NBPN2/1PQ2PPP/2R2RK1 w - -",
+};
+constexpr int MIDDLEGAME_COUNT = int(sizeof MIDDLEGAMES / sizeof MIDDLEGAMES[0]);
+
+// Time to depth: every middlegame to the same depth with fresh tables, once
+// for each thread count named (1, 2, 4, 8 and 12 unless told otherwise).
+// Speed-up is one thread's total time over this count's; the geometric mean
+// of the per-position ratios beside it keeps one long position from ruling
+// the figure. Node counts and splits differ from run to run with several
+// threads; splits and bad splits are per search.
+//
+//   talvern_bench threads [depth [count ...]]
 void bench_threads(const std::vector<std::string>& args) {
   // Deep enough that split points carry most of the tree.
-  const int depth = args.empty() ? 11 : std::atoi(args[0].c_str());
+  const int depth = args.empty() ? 12 : std::atoi(args[0].c_str());
+  std::vector<int> counts;
+  for (size_t k = 1; k < args.size(); k++) counts.push_back(std::atoi(args[k].c_str()));
+  if (counts.empty()) counts = {1, 2, 4, 8, 12};
   const int saved = bench_setup("threads");
   if (saved < 0) return;
-  const int counts[] = {1, 2, 4};
-  int ms[3];
-  uint64_t nodes[3];
-  int in_use[3];
-  for (int k = 0; k < 3; k++) {
-    in_use[k] = set_threads(counts[k]);
-    ms[k] = search_bench_positions(depth, nodes[k]);
+  // Deeper searches on more threads: room enough that the table does not
+  // decide the curve.
+  std::string hash = "ht 64";
+  run_command_text(hash);
+  struct Row {
+    int threads, ms;
+    uint64_t nodes, splits, bad_splits;
+    int position_ms[MIDDLEGAME_COUNT];
+  };
+  std::vector<Row> rows;
+  for (int count : counts) {
+    Row r{};
+    r.threads = set_threads(count);
+    for (int i = 0; i < MIDDLEGAME_COUNT; i++) {
+      tt_clear();
+      set_game_position(MIDDLEGAMES[i]);
+      SearchRequest request = clock_request();
+      tc_sd(request.limits, depth);
+      const int start = now_ms();
+      search_game(request);
+      r.position_ms[i] = now_ms() - start;
+      r.ms += r.position_ms[i];
+      r.nodes += search_stats.nodes.load();
+      r.splits += search_stats.splits.load();
+      r.bad_splits += search_stats.bad_splits.load();
+    }
+    rows.push_back(r);
   }
   set_threads(1);
   restore_stdout(saved);
-  std::printf("bench threads: time to depth %d, %zu positions, %u cores\n", depth,
-              BENCH_POSITION_COUNT, std::thread::hardware_concurrency());
-  for (int k = 0; k < 3; k++)
-    std::printf("  %d thread%s: %6d ms  speed-up %.2f  (nodes %llu)\n", in_use[k],
-                in_use[k] == 1 ? " " : "s", ms[k], double(ms[0]) / double(ms[k] > 0 ? ms[k] : 1),
-                (unsigned long long)nodes[k]);
+  std::printf("bench threads: time to depth %d, %d middlegames, %u cores\n", depth, MIDDLEGAME_COUNT,
+              std::thread::hardware_concurrency());
+  std::printf("  threads       ms  speed-up  geo-mean        nodes      nps  splits/search  bad splits/search\n");
+  const Row& one = rows[0];
+  for (const Row& r : rows) {
+    double log_sum = 0;
+    for (int i = 0; i < MIDDLEGAME_COUNT; i++)
+      log_sum += std::log(double(one.position_ms[i] > 0 ? one.position_ms[i] : 1) /
+                          double(r.position_ms[i] > 0 ? r.position_ms[i] : 1));
+    const uint64_t nps = r.nodes * 1000 / uint64_t(r.ms > 0 ? r.ms : 1);
+    std::printf("  %7d %8d  %8.2f  %8.2f %12llu %8llu  %13.0f  %10.0f (%.0f%%)\n", r.threads, r.ms,
+                double(one.ms) / double(r.ms > 0 ? r.ms : 1), std::exp(log_sum / MIDDLEGAME_COUNT),
+                (unsigned long long)r.nodes, (unsigned long long)nps, double(r.splits) / MIDDLEGAME_COUNT,
+                double(r.bad_splits) / MIDDLEGAME_COUNT,
+                r.splits ? 100.0 * double(r.bad_splits) / double(r.splits) : 0.0);
+  }
 }
 
 }  // namespace

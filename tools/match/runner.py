@@ -434,7 +434,7 @@ REASON_TEXT = {"checkmate": "checkmate", "stalemate": "stalemate", "repetition":
 
 def play_game(white, black, fen, limits, adjudication, work, referee=REFEREE, keep_faults=None):
     """One game; returns its record. white, black: EngineSpec."""
-    rec = {"white": white.name, "black": black.name, "fen": fen, "san": [], "moves": [],
+    rec = {"white": white.name, "black": black.name, "fen": fen, "san": [], "moves": [], "notes": [],
            "result": "*", "reason": "", "fault": None, "tc": limits.text()}
     folder = tempfile.mkdtemp(prefix="game_", dir=work)
     ref = Referee(referee)
@@ -485,6 +485,7 @@ def play_game(white, black, fen, limits, adjudication, work, referee=REFEREE, ke
             _, move, san, result, reason = answer.split(" ", 4)
             rec["moves"].append(move)
             rec["san"].append(san)
+            rec["notes"].append("%s/%.2fs" % ("%+.2f" % (score / 100) if score is not None else "-", elapsed))
             if limits.timed:
                 clocks[side] = max(0, clocks[side] - used) + limits.inc_ms
             if result != "*":
@@ -546,6 +547,8 @@ def pgn_text(rec, round_no):
         elif not black:
             words.append("%d." % number)
         words.append(san)
+        if k < len(rec.get("notes", [])):
+            words.append("{%s}" % rec["notes"][k])  # the mover's own score and its time
         if black:
             number += 1
         black = not black
@@ -596,13 +599,13 @@ def read_openings(path, referee=REFEREE):
     return fens
 
 
-def game_pairs(openings, games):
+def game_pairs(openings, games, first=0):
     """(opening, first engine has White) for the given number of games: each
-    opening twice, colours exchanged."""
+    opening twice, colours exchanged, from opening number first on."""
     out = []
     k = 0
     while len(out) < games:
-        fen = openings[(k // 2) % len(openings)] if openings else START_FEN
+        fen = openings[(first + k // 2) % len(openings)] if openings else START_FEN
         out.append((fen, k % 2 == 0))
         k += 1
     return out
@@ -654,6 +657,8 @@ def main(argv=None):
     p.add_argument("--engine", action="append", required=True, help="engine description (twice)")
     p.add_argument("--openings", help="EPD/FEN file or PGN of coordinate moves")
     p.add_argument("--games", type=int, default=2)
+    p.add_argument("--first-opening", type=int, default=0, help="index of the first opening used")
+    p.add_argument("--until", help="HH:MM: start no game after this time of day (running ones finish)")
     p.add_argument("--tc", default="10+0.1", help="seconds per game + seconds per move")
     p.add_argument("--nodes", type=int, default=0, help="fixed nodes per move (UCI engines)")
     p.add_argument("--depth", type=int, default=0, help="fixed depth per move")
@@ -671,6 +676,9 @@ def main(argv=None):
     p.add_argument("--referee", default=REFEREE)
     p.add_argument("--quiet", action="store_true", help="only the final tally")
     args = p.parse_args(argv)
+    # A stop by kill (a background job ignores ^C) still ends the running
+    # games' engines and keeps what was saved.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         specs = [EngineSpec.parse(t) for t in args.engine]
     except ValueError as e:
@@ -701,7 +709,11 @@ def main(argv=None):
     verdict = ""
     done = 0
     futures = []
-    for fen, first_white in game_pairs(openings, args.games):
+    stop_at = None
+    if args.until:
+        hh, mm = args.until.split(":")
+        stop_at = datetime.datetime.now().replace(hour=int(hh), minute=int(mm), second=0, microsecond=0)
+    for fen, first_white in game_pairs(openings, args.games, args.first_opening):
         w, b = (specs[0], specs[1]) if first_white else (specs[1], specs[0])
         futures.append(pool.submit(w, b, fen, limits, adj, referee=args.referee, keep_faults=args.faults))
     try:
@@ -727,6 +739,10 @@ def main(argv=None):
                         f.cancel()
             if not args.quiet:
                 print(line, flush=True)
+            if stop_at and datetime.datetime.now() >= stop_at and not verdict:
+                verdict = "stopped at %s" % args.until
+                for f in futures:
+                    f.cancel()
     except KeyboardInterrupt:
         for f in futures:
             f.cancel()
@@ -737,7 +753,7 @@ def main(argv=None):
     n = tally.wins + tally.draws + tally.losses
     print("%s vs %s, %d games at %s: %s" % (specs[0].name, specs[1].name, n, limits.text(), tally.line()))
     if verdict:
-        print("SPRT: " + verdict)
+        print(("" if verdict.startswith("stopped") else "SPRT: ") + verdict)
     for rec in tally.faults:
         print(fault_line(rec))
     print("%d faults" % len(tally.faults))

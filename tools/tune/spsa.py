@@ -28,6 +28,7 @@ import json
 import os
 import random
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -292,6 +293,9 @@ def main(argv=None):
     p.add_argument("--faults", help="folder for transcripts of faulty games")
     p.add_argument("--referee", default=runner.REFEREE)
     args = p.parse_args(argv)
+    # A stop by kill (a background job ignores ^C) still ends the running
+    # games' engines and keeps what was saved.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     state_exists = os.path.exists(os.path.join(args.out, "state.json"))
     try:
         params = [parse_param(t) for t in args.param] if args.param else None

@@ -89,7 +89,8 @@ class Games(unittest.TestCase):
         rec = self.play(fake("w", "script", "f2f3", "g2g4"), fake("b", "script", "e7e5", "d8h4"))
         self.assertEqual((rec["result"], rec["reason"], rec["fault"]), ("0-1", "checkmate", None))
         pgn = runner.pgn_text(rec, 1)
-        self.assertIn("1. f3 e5 2. g4 Qh4# {checkmate} 0-1", pgn)
+        self.assertRegex(pgn.replace("\n", " "), r"1\. f3 \{\+0\.00/[0-9.]+s\} e5 \{[^}]*\} 2\. g4 \{[^}]*\} "
+                                                  r"Qh4# \{[^}]*\} \{checkmate\} 0-1")
         tally = runner.Tally()
         tally.add(rec, "b")
         self.assertEqual((tally.wins, tally.draws, tally.losses), (1, 0, 0))
@@ -145,6 +146,7 @@ class Openings(unittest.TestCase):
                              ["rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"])
         pairs = runner.game_pairs(["a", "b"], 5)
         self.assertEqual(pairs, [("a", True), ("a", False), ("b", True), ("b", False), ("a", True)])
+        self.assertEqual(runner.game_pairs(["a", "b"], 2, first=1), [("b", True), ("b", False)])
 
 
 if __name__ == "__main__":
