@@ -113,6 +113,14 @@ void begin_search(SearchKind kind) {
   line_held = false;
 }
 
+// The request of the engine's own move, pondering and analysis: the clock,
+// and as many lines as the dialog asks for.
+SearchRequest game_request() {
+  SearchRequest request = clock_request();
+  request.lines = search_lines();
+  return request;
+}
+
 // Whether a line's first word is word.
 bool line_is(std::string_view line, const char* word) {
   const size_t at = line.find_first_not_of(" \t\r");
@@ -511,7 +519,7 @@ bool move_withheld() {
 void engine_turn() {
   if (game_state.engine_side != game.player || game_state.game_result != 0 || analyzing) return;
   begin_search(SearchKind::OWN_MOVE);
-  Move move = search_game(clock_request());
+  Move move = search_game(game_request());
   search_kind = SearchKind::OTHER;
   // The game was ended or abandoned while the engine thought: a move printed
   // now would land in the interface's next game.
@@ -539,7 +547,7 @@ void engine_turn() {
   } else {
     print("pondering for opponent...\n");
   }
-  SearchRequest request = clock_request();
+  SearchRequest request = game_request();
   request.limits.infinite = true;
   search_game(request, ponder_move);
   search_kind = SearchKind::OTHER;
@@ -564,7 +572,7 @@ class XboardProtocol : public Protocol {
     // Analyze mode: once every waiting line has run, the analysis goes on
     // in the position they left, without the moves excluded there.
     if (analyzing && !input_waiting()) {
-      SearchRequest request = clock_request();
+      SearchRequest request = game_request();
       request.limits.infinite = true;
       request.analyse = true;
       begin_search(SearchKind::ANALYSIS);
