@@ -116,5 +116,19 @@ tune: configure
 	python3 tools/tune/spsa.py --engine $(BUILD_DIR)/talvern --referee $(BUILD_DIR)/talvern-referee \
 	  --out $(TUNE_OUT) $(TUNE_ARGS)
 
+# Random sessions against the engine for FUZZ_SECONDS (tools/fuzz/fuzz.py):
+# UCI and xboard games with stops, ponderhits, quits and bursts in one write,
+# damaged books and damaged bitbases (the 3-man tables are made first). Add
+# SANITIZE=address,undefined to fuzz a sanitizer build; FUZZ_SEED repeats a
+# run, FUZZ_KINDS picks some of uci,xboard,book,bitbase. Findings go to
+# fuzz-findings/.
+FUZZ_SECONDS ?= 300
+FUZZ_KINDS ?= uci,xboard,book,bitbase
+fuzz: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern talvern-book egbbso talvern_egbbgen
+	./$(BUILD_DIR)/talvern_egbbgen --keep -j $(JOBS) build/egbb-tables kqk krk kpk kbk knk >/dev/null
+	python3 tools/fuzz/fuzz.py $(BUILD_DIR)/talvern --seconds $(FUZZ_SECONDS) --kinds $(FUZZ_KINDS) \
+	  --tables build/egbb-tables $(if $(FUZZ_SEED),--seed $(FUZZ_SEED))
+
 clean:
 	rm -rf build

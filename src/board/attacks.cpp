@@ -1,27 +1,25 @@
-// Attack queries answered from the piece lists, the square-difference table
+// Attack queries answered from the piece masks, the square-difference table
 // and the occupancy mask (for the squares between two on a line): no moves
 // are generated and no arrays built.
+#include "board/bitboard.h"
 #include "board/position.h"
 
 namespace {
 
+// Every kind is tested with one mask AND; a slider on a line through the
+// square then needs the squares between it and the square empty.
 template <int SIDE>
 int attacked_by(const Position& b, Square s) {
   constexpr int base = SIDE * 6;
-  if (SIDE == WHITE) {
-    if (b.board[s - 17] == WPAWN || b.board[s - 15] == WPAWN) return 1;
-  } else {
-    if (b.board[s + 17] == BPAWN || b.board[s + 15] == BPAWN) return 1;
-  }
-  for (const PieceNode* n = b.plist[WKNIGHT + base]; n; n = n->next)
-    if (attack_table[s - n->square].flags & 0x10) return 1;
-  constexpr int sliders[3][2] = {{WBISHOP + base, 0x08}, {WROOK + base, 0x04}, {WQUEEN + base, 0x02}};
-  for (const auto& kind : sliders)
-    for (const PieceNode* n = b.plist[kind[0]]; n; n = n->next) {
-      const AttackEntry& e = attack_table[s - n->square];
-      if ((e.flags & kind[1]) && b.path_clear(n->square, s, e.step)) return 1;
-    }
-  return (attack_table[s - b.plist[WKING + base]->square].flags & 0x01) ? 1 : 0;
+  const int i = sq64(s);
+  const uint64_t* men = b.piece_masks;
+  if (step_attacks.pawn[1 - SIDE][i] & men[WPAWN + base]) return 1;
+  if (step_attacks.knight[i] & men[WKNIGHT + base]) return 1;
+  if (step_attacks.king[i] & men[WKING + base]) return 1;
+  const uint64_t queens = men[WQUEEN + base];
+  const uint64_t sliders = ((men[WBISHOP + base] | queens) & open_reach.diagonal[i]) |
+                           ((men[WROOK + base] | queens) & open_reach.straight[i]);
+  return sliders && any_slider_reaches(sliders, i, b.occupied) ? 1 : 0;
 }
 
 }  // namespace
@@ -40,13 +38,15 @@ int Position::mover_king_attacked(bool was_in_check) const {
   const Move m = hstack[hply - 1].move;
   if (was_in_check || hply < 2 || piece_kind[move_piece(m)] == KING || (m & MOVE_EP))
     return attacked(player, king_square(opponent));
-  const Square k = king_square(opponent);
-  const int d = attack_table[move_from(m) - k].step;
+  const int k64 = low_index(piece_masks[WKING + 6 * opponent]);
+  const int d = attack_table[move_from(m) - sq88(k64)].step;
   if (d == 0) return 0;
-  const Square s = first_along(k, d);
-  if (s < 0) return 0;
-  const int c = board[s];
-  return piece_color[c] == player && (piece_mask[c] & attack_table[s - k].flags & 0x0E) ? 1 : 0;
+  // The first man on that line from the king, if it is a slider of the
+  // mover's opponent that moves along it.
+  const int line = line_rays.dir_index[17 + d];
+  const int base = 6 * player;
+  const uint64_t sliders = piece_masks[WQUEEN + base] | piece_masks[(line < 4 ? WROOK : WBISHOP) + base];
+  return (ray_attacks(occupied, k64, line) & sliders) ? 1 : 0;
 }
 
 int Position::line_blocked(Square a, Square b) const {

@@ -115,7 +115,11 @@ int Position::check_status(Move move, int& square) const {
 
 // Flattened: check_status and the list links are worth inlining here, the
 // hottest caller.
-[[gnu::flatten]] void Position::do_move(const Move& move) {
+[[gnu::flatten]] void Position::do_move(const Move& move) { play<true>(move); }
+[[gnu::flatten]] void Position::do_move_unchecked(const Move& move) { play<false>(move); }
+
+template <bool CHECKS>
+inline void Position::play(const Move& move) {
   assert(hply < MAX_HISTORY);
   HistoryEntry& h = hstack[hply];
   const Square f = move_from(move), t = move_to(move);
@@ -128,7 +132,12 @@ int Position::check_status(Move move, int& square) const {
   h.hash_high = uint32_t(hash_key >> 32);
   h.pawn_hash_low = uint32_t(pawn_hash_key);
   h.pawn_hash_high = uint32_t(pawn_hash_key >> 32);
-  h.checks = check_status(move, h.check_square);
+  if (CHECKS) {
+    h.checks = check_status(move, h.check_square);
+  } else {
+    h.checks = 0;
+    h.check_square = 0;
+  }
 
   if (x) {
     Square c = (move & MOVE_EP) ? t - pawn_dir[player] : t;
@@ -138,6 +147,8 @@ int Position::check_status(Move move, int& square) const {
     unlink_node(x, square_node[c]);
     board[c] = EMPTY;
     occupied ^= square_bit(c);
+    piece_masks[x] ^= square_bit(c);
+    side_masks[opponent] ^= square_bit(c);
     if (piece_kind[x] == PAWN) {
       pawn_hash_key ^= key;
       pawn_count[opponent]--;
@@ -148,9 +159,13 @@ int Position::check_status(Move move, int& square) const {
     all_man_count--;
   }
 
-  occupied ^= square_bit(f) | square_bit(t);
+  const uint64_t moved = square_bit(f) | square_bit(t);
+  occupied ^= moved;
+  side_masks[player] ^= moved;
   if (p) {
     const int q = WPAWN + 6 * player;
+    piece_masks[q] ^= square_bit(f);
+    piece_masks[p] ^= square_bit(t);
     board[t] = p;
     board[f] = EMPTY;
     link_node(p, square_node[t]);
@@ -164,6 +179,7 @@ int Position::check_status(Move move, int& square) const {
     man_count[q]--;
     man_count[p]++;
   } else {
+    piece_masks[m] ^= moved;
     board[t] = m;
     board[f] = EMPTY;
     SHIFT_NODE(f, t);
@@ -178,7 +194,10 @@ int Position::check_status(Move move, int& square) const {
     Square from = t > f ? t + 1 : t - 2, to = t > f ? t - 1 : t + 1;
     board[to] = r;
     board[from] = EMPTY;
-    occupied ^= square_bit(from) | square_bit(to);
+    const uint64_t rook = square_bit(from) | square_bit(to);
+    occupied ^= rook;
+    piece_masks[r] ^= rook;
+    side_masks[player] ^= rook;
     SHIFT_NODE(from, to);
     hash_key ^= piece_key[r][sq64(from)] ^ piece_key[r][sq64(to)];
     pcsq_score[player] += pcsq[r][to] - pcsq[r][from];
@@ -230,14 +249,21 @@ void Position::undo_move() {
     Square home = t > f ? t + 1 : t - 2, now = t > f ? t - 1 : t + 1;
     board[home] = r;
     board[now] = EMPTY;
-    occupied ^= square_bit(home) | square_bit(now);
+    const uint64_t rook = square_bit(home) | square_bit(now);
+    occupied ^= rook;
+    piece_masks[r] ^= rook;
+    side_masks[player] ^= rook;
     SHIFT_NODE(now, home);
     pcsq_score[player] += pcsq[r][home] - pcsq[r][now];
   }
 
-  occupied ^= square_bit(f) | square_bit(t);
+  const uint64_t moved = square_bit(f) | square_bit(t);
+  occupied ^= moved;
+  side_masks[player] ^= moved;
   if (p) {
     const int q = WPAWN + 6 * player;
+    piece_masks[q] ^= square_bit(f);
+    piece_masks[p] ^= square_bit(t);
     board[f] = q;
     board[t] = EMPTY;
     link_node(q, square_node[f]);
@@ -248,6 +274,7 @@ void Position::undo_move() {
     man_count[q]++;
     man_count[p]--;
   } else {
+    piece_masks[m] ^= moved;
     board[f] = m;
     board[t] = EMPTY;
     SHIFT_NODE(t, f);
@@ -259,6 +286,8 @@ void Position::undo_move() {
     pcsq_score[opponent] += pcsq[x][c];
     board[c] = x;
     occupied ^= square_bit(c);
+    piece_masks[x] ^= square_bit(c);
+    side_masks[opponent] ^= square_bit(c);
     link_node(x, square_node[c]);
     if (piece_kind[x] == PAWN) pawn_count[opponent]++;
     else piece_material[opponent] += piece_value[x];
@@ -293,6 +322,9 @@ void Position::copy_from(const Position& src) {
   hash_key = src.hash_key;
   pawn_hash_key = src.pawn_hash_key;
   occupied = src.occupied;
+  for (int c = 0; c < 16; c++) piece_masks[c] = src.piece_masks[c];
+  side_masks[WHITE] = src.side_masks[WHITE];
+  side_masks[BLACK] = src.side_masks[BLACK];
   for (int side = 0; side < 2; side++) {
     pcsq_score[side] = src.pcsq_score[side];
     pawn_count[side] = src.pawn_count[side];

@@ -4,6 +4,7 @@
 // every walk, so no square is range-checked.
 #include <cassert>
 
+#include "board/bitboard.h"
 #include "board/position.h"
 
 namespace {
@@ -83,25 +84,34 @@ struct Gen {
       if (b.board[e - S::CAP1] == S::PAWN_CODE) add(e - S::CAP1, e, S::PAWN_CODE, S::ENEMY_PAWN, 0, MOVE_EP);
       if (b.board[e - S::CAP2] == S::PAWN_CODE) add(e - S::CAP2, e, S::PAWN_CODE, S::ENEMY_PAWN, 0, MOVE_EP);
     }
+    // A man with no enemy man within reach of an empty board is passed over
+    // with one mask test; the others are walked in the fixed order.
+    const uint64_t enemies = b.side_masks[S::THEM];
     for (const PieceNode* n = b.plist[WKNIGHT + S::BASE]; n; n = n->next) {
       Square f = n->square;
+      if (!(step_attacks.knight[sq64(f)] & enemies)) continue;
       for (int d : KNIGHT_STEPS)
         if (enemy(f + d)) add(f, f + d, WKNIGHT + S::BASE, b.board[f + d]);
     }
-    slider_captures<BISHOP>();
-    slider_captures<ROOK>();
-    slider_captures<QUEEN>();
-    Square k = b.plist[WKING + S::BASE]->square;
+    slider_captures<BISHOP>(enemies);
+    slider_captures<ROOK>(enemies);
+    slider_captures<QUEEN>(enemies);
+    Square k = b.king_square(US);
+    if (!(step_attacks.king[sq64(k)] & enemies)) return;
     for (int d : QUEEN_DIRS)
       if (enemy(k + d)) add(k, k + d, WKING + S::BASE, b.board[k + d]);
   }
 
   template <int KIND>
-  void slider_captures() {
+  void slider_captures(uint64_t enemies) {
     constexpr int code = KIND + S::BASE;
     constexpr Dirs ds = dirs_of(KIND);
     for (const PieceNode* n = b.plist[code]; n; n = n->next) {
       Square f = n->square;
+      const uint64_t lines = KIND == BISHOP ? open_reach.diagonal[sq64(f)]
+                             : KIND == ROOK ? open_reach.straight[sq64(f)]
+                                            : open_reach.diagonal[sq64(f)] | open_reach.straight[sq64(f)];
+      if (!(lines & enemies)) continue;
       for (int i = 0; i < ds.n; i++) {
         const Square t = b.first_along(f, ds.d[i]);
         if (t >= 0 && enemy(t)) add(f, t, code, b.board[t]);

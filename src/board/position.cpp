@@ -25,6 +25,8 @@ void Position::init_position() {
   all_man_count = 0;
   hash_key = pawn_hash_key = 0;
   occupied = 0;
+  for (uint64_t& m : piece_masks) m = 0;
+  side_masks[WHITE] = side_masks[BLACK] = 0;
 
   for (Square s = 0; s < 128; s++) {
     if (!on_board(s)) continue;
@@ -32,13 +34,17 @@ void Position::init_position() {
     square_node[s] = node;
     *node = {s, nullptr, nullptr};
     int c = board[s];
-    if (c != EMPTY) occupied |= square_bit(s);
+    if (c != EMPTY) {
+      occupied |= square_bit(s);
+      piece_masks[c] |= square_bit(s);
+    }
     // An EDGE mark placed by a position text only blocks: it belongs to no
     // list, no count and no key.
     if (c == EMPTY || c == EDGE) continue;
     link_node(c, node);
     hash_key ^= piece_key[c][sq64(s)];
     int side = piece_color[c];
+    side_masks[side] |= square_bit(s);
     if (piece_kind[c] == PAWN) {
       pawn_hash_key ^= piece_key[c][sq64(s)];
       pawn_count[side]++;

@@ -67,10 +67,15 @@ class Position {
   // One bit per non-empty on-board square (square_bit), kept by make/unmake:
   // the first man along a line is then a mask and a bit scan away.
   uint64_t occupied = 0;
+  // The same per piece code (an EDGE mark on the board has one too), and per
+  // side: the men that attack a square are then a few masks ANDed.
+  uint64_t piece_masks[16] = {};
+  uint64_t side_masks[2] = {0, 0};
   HistoryEntry hstack[MAX_HISTORY];
   PieceNode nodes[128];  // one node per square index, exchanged as men move
 
-  Square king_square(int side) const { return plist[WKING + 6 * side]->square; }
+  // The head of the king's list, read off the king's mask: one load.
+  Square king_square(int side) const { return sq88(__builtin_ctzll(piece_masks[WKING + 6 * side])); }
   // The first non-empty square beyond `from` along a line step, -1 when the
   // line runs empty to the edge; and whether every square strictly between
   // `from` and `to` (on that line) is empty.
@@ -156,6 +161,9 @@ class Position {
   }
 
   void do_move(const Move& move);
+  // do_move for a move taken back before anything asks whether it gives
+  // check (a perft leaf): its record says no check, unexamined.
+  void do_move_unchecked(const Move& move);
   void undo_move();
   int check_status(Move move, int& square) const;
   void copy_from(const Position& src);
@@ -173,6 +181,10 @@ class Position {
   // Recomputes every derived field from the board and compares; true when
   // all agree (list order aside). Asserted after each make/unmake in debug.
   bool validate() const;
+
+ private:
+  template <bool CHECKS>
+  void play(const Move& move);
 };
 
 // Text helpers for moves and squares (board/position_text.cpp).

@@ -1,5 +1,6 @@
 // Move validity for moves that come from elsewhere (hash table, killers,
 // the principal variation), and the static exchange evaluator.
+#include "board/bitboard.h"
 #include "board/position.h"
 
 namespace {
@@ -113,20 +114,6 @@ struct Bearers {
 constexpr uint8_t slides[16] = {0, 0, 3, 1, 2, 0, 0, 0, 3, 1, 2, 0, 0, 0, 0, 0};
 constexpr Square NO_MAN = -1;
 
-// The squares a knight's jump away from each square, as a mask.
-struct KnightJumps {
-  uint64_t from[64];
-  constexpr KnightJumps() : from() {
-    constexpr int jumps[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
-    for (Square s = 0; s < 128; s++) {
-      if (!on_board(s)) continue;
-      for (int j : jumps)
-        if (on_board(s + j)) from[sq64(s)] |= square_bit(s + j);
-    }
-  }
-};
-constexpr KnightJumps knight_jumps;
-
 }  // namespace
 
 int Position::see(Move move) const {
@@ -134,8 +121,32 @@ int Position::see(Move move) const {
   const int m = move_piece(move), x = move_captured(move);
   if (piece_color[m] > BLACK) return 0;
   const int us = piece_color[m], them = 1 - us;
-  Bearers lists[2];
 
+  const int t64 = sq64(t);
+  const uint64_t from_bit = square_bit(f);
+  // Once the mover has gone, the enemy men that bear on t (the man behind
+  // the mover among them, when the mover is the side to move's). With none,
+  // the capture stands and nothing else needs collecting.
+  {
+    const uint64_t* men = piece_masks;
+    const int eb = 6 * them;
+    const uint64_t occ = us == player ? occupied ^ from_bit : occupied;
+    const uint64_t queens = men[WQUEEN + eb];
+    uint64_t bearing = (step_attacks.pawn[us][t64] & men[WPAWN + eb]) |
+                       (step_attacks.knight[t64] & men[WKNIGHT + eb]) |
+                       (step_attacks.king[t64] & men[WKING + eb]);
+    if (!bearing) {
+      const uint64_t sliders = ((men[WBISHOP + eb] | queens) & open_reach.diagonal[t64]) |
+                               ((men[WROOK + eb] | queens) & open_reach.straight[t64]);
+      if (!sliders || !any_slider_reaches(sliders, t64, occ)) return see_value[x] * 100;
+    }
+  }
+
+  // The men bearing on t directly, in joining order: pawns (t - 17 before
+  // t - 15, t + 15 before t + 17: the lower square first), knights, the
+  // first man on each line, the kings. Knights take no line with them, so
+  // their order among themselves cannot matter.
+  Bearers lists[2];
   // The man found first on line d (of LINE_DIRS) joins when it slides along
   // that line. The board is never changed: captured men stay where they
   // were, and the mover's square stops a walk without joining. Always
@@ -145,23 +156,22 @@ int Position::see(Move move) const {
     const int c = board[s];
     if (slides[c] & (d < 4 ? 1 : 2)) lists[piece_color[c]].add(s, c);
   };
-  auto join_behind = [&](Square from, int d) { join(first_on_line(occupied, from, d), d); };
+  auto join_behind = [&](Square from, int d) __attribute__((always_inline)) { join(first_on_line(occupied, from, d), d); };
 
-  // The men bearing on t directly, in joining order: pawns, knights, the
-  // first man on each line, the kings.
-  if (t - 17 != f && board[t - 17] == WPAWN) lists[WHITE].add(t - 17, WPAWN);
-  if (t - 15 != f && board[t - 15] == WPAWN) lists[WHITE].add(t - 15, WPAWN);
-  if (t + 15 != f && board[t + 15] == BPAWN) lists[BLACK].add(t + 15, BPAWN);
-  if (t + 17 != f && board[t + 17] == BPAWN) lists[BLACK].add(t + 17, BPAWN);
-  // Knights take no line with them, so their order among themselves cannot
-  // matter: they are read off the board, from the occupied squares a knight's
-  // jump away.
-  if (man_count[WKNIGHT] + man_count[BKNIGHT])
-    for (uint64_t bits = knight_jumps.from[sq64(t)] & occupied; bits; bits &= bits - 1) {
-      const Square s = sq88(__builtin_ctzll(bits));
-      const int c = board[s];
-      if ((c == WKNIGHT || c == BKNIGHT) && s != f) lists[piece_color[c]].add(s, c);
-    }
+  const uint64_t* men = piece_masks;
+  for (uint64_t bits = step_attacks.pawn[BLACK][t64] & men[WPAWN] & ~from_bit; bits; bits &= bits - 1)
+    lists[WHITE].add(sq88(low_index(bits)), WPAWN);
+  for (uint64_t bits = step_attacks.pawn[WHITE][t64] & men[BPAWN] & ~from_bit; bits; bits &= bits - 1)
+    lists[BLACK].add(sq88(low_index(bits)), BPAWN);
+  for (uint64_t bits = step_attacks.knight[t64] & men[WKNIGHT] & ~from_bit; bits; bits &= bits - 1)
+    lists[WHITE].add(sq88(low_index(bits)), WKNIGHT);
+  for (uint64_t bits = step_attacks.knight[t64] & men[BKNIGHT] & ~from_bit; bits; bits &= bits - 1)
+    lists[BLACK].add(sq88(low_index(bits)), BKNIGHT);
+  // Sliders on the lines through t, of either side: only they can join by a
+  // line, now or by an x-ray later.
+  const uint64_t queens = men[WQUEEN] | men[BQUEEN];
+  const uint64_t straight_men = (men[WROOK] | men[BROOK] | queens) & open_reach.straight[t64];
+  const uint64_t diagonal_men = (men[WBISHOP] | men[BBISHOP] | queens) & open_reach.diagonal[t64];
   {
     // All eight lines from t at once, unrolled: the scan direction of each
     // is then fixed.
@@ -171,23 +181,23 @@ int Position::see(Move move) const {
       if (!bits) return NO_MAN;
       return sq88(LINE_DIRS[d] > 0 ? __builtin_ctzll(bits) : 63 - __builtin_clzll(bits));
     };
-    join(nearest(0), 0);
-    join(nearest(1), 1);
-    join(nearest(2), 2);
-    join(nearest(3), 3);
-    join(nearest(4), 4);
-    join(nearest(5), 5);
-    join(nearest(6), 6);
-    join(nearest(7), 7);
+    if (straight_men) {
+      join(nearest(0), 0);
+      join(nearest(1), 1);
+      join(nearest(2), 2);
+      join(nearest(3), 3);
+    }
+    if (diagonal_men) {
+      join(nearest(4), 4);
+      join(nearest(5), 5);
+      join(nearest(6), 6);
+      join(nearest(7), 7);
+    }
   }
-  for (int side = 0; side < 2; side++) {
-    const Square k = plist[WKING + 6 * side]->square;
-    if (k != f && (attack_table[t - k].flags & 0x01)) lists[side].add(k, WKING + 6 * side);
-  }
+  if (step_attacks.king[t64] & men[WKING] & ~from_bit) lists[WHITE].add(king_square(WHITE), WKING);
+  if (step_attacks.king[t64] & men[BKING] & ~from_bit) lists[BLACK].add(king_square(BLACK), BKING);
   // The man behind the mover joins once the mover has gone, if it moves.
-  if (us == player && attack_table[f - t].step) join_behind(f, line_rays.dir_index[17 + attack_table[f - t].step]);
-  // A target no enemy man bears on keeps the captured man's value.
-  if (!lists[them].present) return see_value[x] * 100;
+  if ((straight_men | diagonal_men) && us == player && attack_table[f - t].step) join_behind(f, line_rays.dir_index[17 + attack_table[f - t].step]);
 
   // The gain list folded from the end is a chain of alternating choices:
   // the mover's side keeps the lowest balance the other side can force, the
@@ -211,7 +221,7 @@ int Position::see(Move move) const {
     const Square a = lists[side].take();
     on_target = see_value[board[a]];
     // X-ray: a slider behind the capturer now bears on the target.
-    if (const int step = attack_table[a - t].step) join_behind(a, line_rays.dir_index[17 + step]);
+    if (const int step = attack_table[a - t].step; step && (straight_men | diagonal_men)) join_behind(a, line_rays.dir_index[17 + step]);
     side = 1 - side;
   }
   // The last capture stands: its side's bound is the result.

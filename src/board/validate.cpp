@@ -12,7 +12,7 @@ bool Position::validate() const {
 
   int counts[15] = {};
   int pawns[2] = {0, 0}, material[2] = {0, 0}, psq[2] = {0, 0}, all = 0;
-  uint64_t key = 0, pawn_key = 0, occupancy = 0;
+  uint64_t key = 0, pawn_key = 0, occupancy = 0, masks[16] = {}, sides[2] = {0, 0};
   for (Square s = 0; s < 128; s++) {
     int c = board[s];
     if (!on_board(s)) {
@@ -22,6 +22,8 @@ bool Position::validate() const {
     if (square_node[s]->square != s) return false;
     if (c < EMPTY || c > EDGE) return false;
     if (c != EMPTY) occupancy |= square_bit(s);
+    if (c != EMPTY) masks[c] |= square_bit(s);
+    if (c != EMPTY && c != EDGE) sides[piece_color[c]] |= square_bit(s);
     if (c == EMPTY || c == EDGE) continue;
     counts[c]++;
     all++;
@@ -36,6 +38,10 @@ bool Position::validate() const {
     psq[side] += pcsq[c][s];
   }
   if (occupancy != occupied) return false;
+  for (int c = 1; c < 16; c++)
+    if (masks[c] != piece_masks[c]) return false;
+  if (piece_masks[EMPTY] != 0 || sides[WHITE] != side_masks[WHITE] || sides[BLACK] != side_masks[BLACK])
+    return false;
   if (epsquare) key ^= ep_key[file_of(epsquare)];
   if (castle < 0 || castle > 15) return false;
   key ^= castle_key[castle];

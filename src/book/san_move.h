@@ -5,8 +5,8 @@
 
 enum SanStatus : int { SAN_OK = 0, SAN_NOT_A_MOVE = 1, SAN_ILLEGAL = 2, SAN_AMBIGUOUS = 3 };
 
-// Finds the one legal move of s that text names (the position is unchanged;
-// s.pstack's move list is overwritten). Capture marks and check or mate
+// Finds the one legal move of s that text names (the position is
+// unchanged). Capture marks and check or mate
 // marks are read but not required to be right; castling may be written O-O
 // or 0-0, promotions with or without "=".
 SanStatus parse_san(Position& s, const char* text, Move& move);

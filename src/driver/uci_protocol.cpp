@@ -91,14 +91,17 @@ class UciProtocol : public Protocol {
 
   void on_thinking_line(const ThinkingLine& t) override {
     ++lines_reported_;
-    best_line_length_ = std::min(t.pv_length, 2);
-    for (int k = 0; k < best_line_length_; ++k) best_line_[k] = t.pv[k];
+    if (t.line_number <= 1) {
+      best_line_length_ = std::min(t.pv_length, 2);
+      for (int k = 0; k < best_line_length_; ++k) best_line_[k] = t.pv[k];
+    }
     // With the GUI features a line that says nothing new (the end of an
     // iteration whose best line has not changed) is not repeated.
     if (gui_features && repeats_last_line(t)) return;
     char line[240 + PV_PRINT_MAX * 8];
     int len = std::snprintf(line, sizeof line, "info depth %d ", t.depth);
     if (gui_features) len += std::snprintf(line + len, sizeof line - len, "seldepth %d ", std::max(t.seldepth, t.depth));
+    if (t.line_number > 0) len += std::snprintf(line + len, sizeof line - len, "multipv %d ", t.line_number);
     len += append_score(line + len, sizeof line - len, t.score);
     if (gui_features && t.bound != BOUND_EXACT)
       len += std::snprintf(line + len, sizeof line - len, t.bound == BOUND_LOWER ? " lowerbound" : " upperbound");
@@ -194,7 +197,10 @@ class UciProtocol : public Protocol {
     print("option name Move Overhead type spin default %d min 0 max %d\n", time_control.move_overhead,
           MOVE_OVERHEAD_MAX);
     print("option name Clear Hash type button\n");
-    if (gui_features) print("option name UCI_AnalyseMode type check default false\n");
+    if (gui_features) {
+      print("option name UCI_AnalyseMode type check default false\n");
+      print("option name MultiPV type spin default %d min 1 max %d\n", lines_, MAX_LINES);
+    }
     print("uciok\n");
     return true;
   }
@@ -246,6 +252,8 @@ class UciProtocol : public Protocol {
       tt_clear();
     } else if (name == "uci_analysemode" && gui_features) {
       if (check_value(o, b)) analyse_mode_ = b;
+    } else if (name == "multipv" && gui_features) {
+      if (spin_value(o, 1, MAX_LINES, n)) lines_ = n;
     } else {
       print("info string unknown option: %s\n", o.name.c_str());
     }
@@ -282,15 +290,22 @@ class UciProtocol : public Protocol {
       return true;
     }
     const std::string fen = p.startpos ? std::string(START_FEN) : p.fen;
-    const bool same_base = has_base_ && fen == base_fen_ && p.halfmove_clock == base_halfmove_;
+    bool same_base = has_base_ && fen == base_fen_ && p.halfmove_clock == base_halfmove_;
     size_t keep = 0;
     if (same_base) {
       while (keep < played_.size() && keep < p.moves.size() && played_[keep] == lower(p.moves[keep])) ++keep;
-      while (played_.size() > keep) {
+      // Plies older than the game record keeps cannot be taken back: the
+      // list is then played again from its set-up.
+      if (played_.size() - keep > size_t(game_plies() - game_record_first())) {
+        same_base = false;
+        keep = 0;
+      }
+      while (same_base && played_.size() > keep) {
         take_back_game_move();
         played_.pop_back();
       }
-    } else {
+    }
+    if (!same_base) {
       if (!set_game_position(fen)) {
         print("info string bad position (%s); the position is unchanged\n", fen.c_str());
         return true;
@@ -331,6 +346,7 @@ class UciProtocol : public Protocol {
     SearchRequest request = go_request(go);
     // An analysing GUI wants the engine's own judgement, never a book move.
     if (analyse_mode_) request.analyse = true;
+    request.lines = lines_;
     lines_reported_ = 0;
     best_line_length_ = 0;
     last_.depth = -1;
@@ -411,6 +427,7 @@ class UciProtocol : public Protocol {
   }
 
   bool analyse_mode_ = false;  // UCI_AnalyseMode: the GUI analyses, no book moves
+  int lines_ = 1;               // MultiPV
 
   // What the game board holds: a set-up and the moves played on it.
   bool has_base_ = false;
@@ -427,8 +444,9 @@ class UciProtocol : public Protocol {
   bool repeats_last_line(const ThinkingLine& t) {
     const int n = std::min(t.pv_length, PV_PRINT_MAX);
     if (t.depth == last_.depth && t.score == last_.score && t.bound == last_.bound && n == last_.length &&
-        std::equal(t.pv, t.pv + n, last_.pv))
+        t.line_number == last_.line_number && std::equal(t.pv, t.pv + n, last_.pv))
       return true;
+    last_.line_number = t.line_number;
     last_.depth = t.depth;
     last_.score = t.score;
     last_.bound = t.bound;
@@ -437,7 +455,7 @@ class UciProtocol : public Protocol {
     return false;
   }
   struct LastLine {
-    int depth = -1, score = 0, bound = 0, length = 0;
+    int depth = -1, score = 0, bound = 0, length = 0, line_number = 0;
     Move pv[PV_PRINT_MAX];
   } last_;
 

@@ -28,6 +28,8 @@ constexpr const char* OPTION_HASH = "Hash";
 constexpr const char* OPTION_THREADS = "Threads";
 constexpr const char* OPTION_BOOK = "Book";
 constexpr const char* OPTION_BITBASES = "Bitbase path";
+constexpr const char* OPTION_LINES = "MultiPV";
+int lines_setting = 1;
 
 int table_megabytes() { return int(std::max<uint64_t>(1, tt_bytes() >> 20)); }
 
@@ -62,7 +64,9 @@ Move legal_move(const char* word) {
 }  // namespace
 
 void print_feature_lines() {
-  print("feature done=0 ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 sigterm=0 "
+  // done=0 on a line of its own: some GUIs read no further on its line.
+  print("feature done=0\n");
+  print("feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 sigterm=0 "
         "reuse=1 analyze=1 colors=0 name=1 memory=1 smp=1 exclude=1 egt=\"%s\" myname=\"Talvern %s\"\n",
         EGT_FORMAT, VERSION_TEXT);
   std::string combo;
@@ -75,6 +79,7 @@ void print_feature_lines() {
   print("feature option=\"%s -spin %d 1 %d\"\n", OPTION_THREADS, thread_count.load(), MAX_THREADS);
   print("feature option=\"%s -check %d\"\n", OPTION_BOOK, search_settings.book_on ? 1 : 0);
   print("feature option=\"%s -path %s\"\n", OPTION_BITBASES, startup_options.egbb_path.c_str());
+  print("feature option=\"%s -spin %d 1 %d\"\n", OPTION_LINES, lines_setting, MAX_LINES);
   print("feature done=1\n");
 }
 
@@ -92,6 +97,8 @@ void set_xboard_option(const std::string& text) {
     tt_size_within(uint64_t(std::clamp(n, 1, MAX_TT_MEGABYTES)) << 20);
   } else if (name == OPTION_THREADS && number) {
     set_search_threads(n);
+  } else if (name == OPTION_LINES && number) {
+    lines_setting = std::clamp(n, 1, MAX_LINES);
   } else if (name == OPTION_BOOK && number) {
     search_settings.book_on = n != 0;
   } else if (name == OPTION_BITBASES && !value.empty()) {
@@ -100,6 +107,8 @@ void set_xboard_option(const std::string& text) {
     print("Error (bad option): %s\n", text.c_str());
   }
 }
+
+int search_lines() { return lines_setting; }
 
 void set_table_memory(int megabytes) {
   const uint64_t total = uint64_t(std::clamp(megabytes, 1, 1 << 20)) << 20;

@@ -18,6 +18,9 @@ void print_feature_lines();
 // setting of the dialog; unknown names and bad values get an error line.
 void set_xboard_option(const std::string& text);
 
+// Root lines every search reports (the MultiPV setting of the dialog).
+int search_lines();
+
 // memory N: all tables together in at most N megabytes. The evaluation
 // caches keep their size while they take no more than a quarter of it; the
 // main table gets the largest size that fits beside them.

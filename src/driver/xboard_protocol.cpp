@@ -1,6 +1,7 @@
 #include "driver/xboard_protocol.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cctype>
@@ -103,7 +104,9 @@ Move ponder_guess = 0;  // the move a ponder search assumes, 0 when none
 // behind a held one wait their turn too.
 bool line_held = false;
 
-bool post_thinking = true;  // post / nopost
+// post / nopost; switched by a polling search thread while the main thread
+// may be printing a line.
+std::atomic<bool> post_thinking{true};
 bool analyzing = false;     // analyze mode that follows the board until exit
 bool quiet_search = false;  // a search whose lines nobody asked for (a hint's)
 constexpr int HINT_SEARCH_MS = 1000;  // a hint the table cannot give is searched this long
@@ -111,6 +114,14 @@ constexpr int HINT_SEARCH_MS = 1000;  // a hint the table cannot give is searche
 void begin_search(SearchKind kind) {
   search_kind = kind;
   line_held = false;
+}
+
+// The request of the engine's own move, pondering and analysis: the clock,
+// and as many lines as the dialog asks for.
+SearchRequest game_request() {
+  SearchRequest request = clock_request();
+  request.lines = search_lines();
+  return request;
 }
 
 // Whether a line's first word is word.
@@ -228,8 +239,8 @@ Outcome cmd_remove(const Args&) {
   for (int k = 0; k < 2 && take_back_game_move(); ++k) game_state.game_result = 0;
   return Outcome::CONTINUE;
 }
-Outcome cmd_post(const Args&) { post_thinking = true; return Outcome::CONTINUE; }
-Outcome cmd_nopost(const Args&) { post_thinking = false; return Outcome::CONTINUE; }
+Outcome cmd_post(const Args&) { post_thinking.store(true, std::memory_order_relaxed); return Outcome::CONTINUE; }
+Outcome cmd_nopost(const Args&) { post_thinking.store(false, std::memory_order_relaxed); return Outcome::CONTINUE; }
 
 // The table's move for the game position when it is legal there, else the
 // move of a short search that prints nothing and leaves the clock, the
@@ -511,7 +522,7 @@ bool move_withheld() {
 void engine_turn() {
   if (game_state.engine_side != game.player || game_state.game_result != 0 || analyzing) return;
   begin_search(SearchKind::OWN_MOVE);
-  Move move = search_game(clock_request());
+  Move move = search_game(game_request());
   search_kind = SearchKind::OTHER;
   // The game was ended or abandoned while the engine thought: a move printed
   // now would land in the interface's next game.
@@ -539,7 +550,7 @@ void engine_turn() {
   } else {
     print("pondering for opponent...\n");
   }
-  SearchRequest request = clock_request();
+  SearchRequest request = game_request();
   request.limits.infinite = true;
   search_game(request, ponder_move);
   search_kind = SearchKind::OTHER;
@@ -564,7 +575,7 @@ class XboardProtocol : public Protocol {
     // Analyze mode: once every waiting line has run, the analysis goes on
     // in the position they left, without the moves excluded there.
     if (analyzing && !input_waiting()) {
-      SearchRequest request = clock_request();
+      SearchRequest request = game_request();
       request.limits.infinite = true;
       request.analyse = true;
       begin_search(SearchKind::ANALYSIS);
@@ -575,7 +586,7 @@ class XboardProtocol : public Protocol {
   }
 
   void on_thinking_line(const ThinkingLine& t) override {
-    if (quiet_search || (gui_features && !post_thinking)) return;
+    if (quiet_search || (gui_features && !post_thinking.load(std::memory_order_relaxed))) return;
     const int score = gui_features ? xboard_score(t.score) : t.score;
     // One print, so that no other output can cut into the line. Fixed
     // buffer: the head plus PV_PRINT_MAX moves of at most 9 characters.
@@ -645,7 +656,7 @@ class XboardProtocol : public Protocol {
       return InputAction::ANSWERED;
     }
     if (line_is(line, "post") || line_is(line, "nopost")) {
-      post_thinking = line_is(line, "post");
+      post_thinking.store(line_is(line, "post"), std::memory_order_relaxed);
       return InputAction::ANSWERED;
     }
     if (line_is(line, "hint") && search_kind == SearchKind::PONDER && ponder_guess) {

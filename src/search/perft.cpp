@@ -22,15 +22,16 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
 
   for (;;) {
     if (Move move = next_move()) {
-      do_move(move);
       // Below a node one ply from the leaves every legal move is a leaf:
       // made, tested and taken back without stepping onto its record, which
-      // nothing would read.
+      // nothing would read; nor would anything read whether it gives check.
       if (pstack->depth <= 1) {
+        do_move_unchecked(move);
         if (!mover_king_attacked(checked[ply])) leaves++;
         undo_move();
         continue;
       }
+      do_move(move);
       ply++;
       pstack++;
       if (mover_king_attacked(checked[ply - 1])) {  // the mover left its king in check

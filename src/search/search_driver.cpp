@@ -126,15 +126,16 @@ SearchStatus search_status(const Searcher& s) {
 // One thinking line: depth, score, time, nodes and the principal variation,
 // continued from the hash table until it runs out, repeats, or the line holds
 // PV_PRINT_MAX moves. Every move made here is taken back.
-void Searcher::print_pv(int score, int bound) {
-  PlyRecord& root = stack[0];
+void Searcher::print_pv(int score, int bound) { print_line(stack[0].pv, stack[0].pv_length, score, bound, 0); }
+
+void Searcher::print_line(const Move* pv, int length, int score, int bound, int line_number) {
   const int start_hply = hply;
   ThinkingLine line{iteration_depth.load(), score, elapsed_ms(), search_stats.nodes.load(), nullptr, 0,
-                    bound, seldepth, search_stats.tbhits.load()};
+                    bound, seldepth, search_stats.tbhits.load(), line_number};
   Move moves[PV_PRINT_MAX];
   int printed = 0;
-  for (; printed < root.pv_length && printed < PV_PRINT_MAX; printed++) {
-    Move m = root.pv[printed];
+  for (; printed < length && printed < PV_PRINT_MAX; printed++) {
+    Move m = pv[printed];
     if (m == 0 || hply >= MAX_HISTORY - 1) break;
     moves[printed] = m;
     do_move(m);
@@ -257,6 +258,107 @@ void Searcher::search_root() {
   }
   print_pv(r->best_score, r->bound);
   tt_store(player, root_draft, 0, hash_key, r->bound, r->best_score, r->best_move, 0);
+}
+
+namespace {
+
+// The lines of the current iteration of a several-line search, best first.
+struct RootLine {
+  int score;
+  int length;
+  Move pv[MAX_PLY];
+};
+RootLine root_lines[MAX_LINES];
+
+}  // namespace
+
+// Every root move is searched with the k-th best score so far as its alpha:
+// a null window tells whether it enters the k best, and one that does is
+// searched again with an open window above that score for its exact value.
+// Until k lines are known every move gets the open window.
+void Searcher::search_root_lines(int lines) {
+  PlyRecord* r = stack;  // pstack, at ply 0
+  start_node();
+  r->bound = BOUND_EXACT;
+  r->hash_move = 0;
+  r->mate_threat = 0;
+  r->node_type = PV_NODE;
+  r->next_node_type = PV_NODE;
+  r->extended = 0;
+  r->reduction = 0;
+  const int root_hply = hply;
+  const int root_draft = draft_of(r->depth);
+  bump(search_stats.nodes);
+  node_decided();
+  if (poll_due()) return;
+  if (lines > r->count) lines = r->count;
+  int found = 0;
+
+  for (int i = 0; i < r->count; i++) {
+    const Move m = r->moves[i];
+    std::atomic_ref<int32_t>(r->current).store(i, std::memory_order_relaxed);
+    std::atomic_ref<Move>(r->current_move).store(m, std::memory_order_relaxed);
+    search_listener->on_root_move(iteration_depth.load(std::memory_order_relaxed), m, i + 1, elapsed_ms());
+    r->legal_moves++;
+    do_move(m);
+    ply = 1;
+    pstack = stack + 1;
+    const uint64_t nodes_before = search_stats.nodes.load(std::memory_order_relaxed);
+    PlyRecord* c = pstack;
+    auto search_child = [&](int alpha, int beta, int node_type) {
+      c->extended = 0;
+      c->reduction = 0;
+      c->depth = r->depth - DEPTH_UNIT;
+      set_child(*c, alpha, beta, node_type);
+      search();
+      return -c->best_score;
+    };
+    const int floor = found < lines ? -SCORE_INFINITY : root_lines[lines - 1].score;
+    int a;
+    if (found < lines) {
+      a = search_child(-SCORE_INFINITY, SCORE_INFINITY, PV_NODE);
+    } else {
+      a = search_child(-floor - 1, -floor, CUT_NODE);
+      if (a > floor && !abort_search.load(std::memory_order_relaxed))
+        a = search_child(-SCORE_INFINITY, -floor, PV_NODE);
+    }
+    if (abort_search.load(std::memory_order_relaxed)) {
+      unwind_to(root_hply);
+      return;
+    }
+    undo_move();
+    ply = 0;
+    pstack = stack;
+    const uint64_t spent = search_stats.nodes.load(std::memory_order_relaxed) - nodes_before;
+    r->scores[i] = spent < uint64_t(ROOT_BEST_SCORE - MAX_LINES) ? int32_t(spent) : ROOT_BEST_SCORE - MAX_LINES - 1;
+    if (found == lines && a <= floor) continue;
+
+    // Into the list of the best, in score order.
+    int at = found < lines ? found++ : lines - 1;
+    while (at > 0 && root_lines[at - 1].score < a) {
+      root_lines[at] = root_lines[at - 1];
+      at--;
+    }
+    RootLine& line = root_lines[at];
+    line.score = a;
+    line.pv[0] = m;
+    line.length = 1;
+    for (int j = 1; j < c->pv_length; j++) line.pv[line.length++] = c->pv[j];
+    if (at == 0) {
+      r->best_score = a;
+      r->best_move = m;
+      set_pv(*r, 0, m, *c);
+      search_memory.root_score.store(player == WHITE ? a : -a, std::memory_order_relaxed);
+    }
+  }
+  // The lines in score order, and the root list in that order for the next
+  // iteration: the best first (reorder_root), the other lines behind it.
+  for (int k = 0; k < found; k++) {
+    print_line(root_lines[k].pv, root_lines[k].length, root_lines[k].score, BOUND_EXACT, k + 1);
+    for (int i = 0; i < r->count; i++)
+      if (r->moves[i] == root_lines[k].pv[0]) r->scores[i] = ROOT_BEST_SCORE - 1 - k;
+  }
+  tt_store(player, root_draft, 0, hash_key, BOUND_EXACT, r->best_score, r->best_move, 0);
 }
 
 void poll_search(Searcher& root) {
@@ -415,7 +517,8 @@ void reorder_root(PlyRecord& root) {
 // awake, until the clock, input or the depth limit ends it.
 void deepen(Searcher& s) {
   PlyRecord& root = s.stack[0];
-  EasyMove easy = find_easy_move(root);
+  const int lines = active_request.lines;
+  EasyMove easy = lines > 1 ? EasyMove{} : find_easy_move(root);
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
   search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
@@ -428,7 +531,13 @@ void deepen(Searcher& s) {
     root.depth = DEPTH_UNIT * iteration_depth;
     root.alpha = window.alpha;
     root.beta = window.beta;
-    s.search_root();
+    if (lines > 1) {
+      // Every line needs its exact score: no aspiration window.
+      window = {-SCORE_INFINITY, SCORE_INFINITY};
+      s.search_root_lines(lines);
+    } else {
+      s.search_root();
+    }
     first_iteration_done.store(true, std::memory_order_relaxed);
 
     const int w = root.best_score;

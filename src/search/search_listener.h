@@ -58,6 +58,7 @@ struct ThinkingLine {
   int bound;       // BOUND_EXACT, BOUND_LOWER (failed high) or BOUND_UPPER (failed low)
   int seldepth;    // deepest ply reached so far
   uint64_t tbhits; // bitbase probes that answered
+  int line_number; // 1.. among several root lines (MultiPV), 0 with one line
 };
 
 // What a status request reports.

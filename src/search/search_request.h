@@ -7,6 +7,8 @@
 #include "board/types.h"
 #include "search/search_limits.h"
 
+inline constexpr int MAX_LINES = 32;  // the most root lines a search reports
+
 struct SearchRequest {
   // Clocks and limits; the driver works out the budget of the move from them.
   // infinite: no clock rule, book move or easy move (pondering, analysis).
@@ -30,6 +32,10 @@ struct SearchRequest {
   // The first iteration searches one ply rather than two, so that a GUI
   // hears of depth 1 (and go depth 1 is one ply).
   bool from_depth_one = false;
+  // Lines to find and report (MultiPV): the best `lines` root moves, each
+  // with its own exact score and line. 1: the one best move, searched as
+  // ever.
+  int lines = 1;
 
   // Adds a root move to the filter; false when the filter is full.
   bool add_root_move(Move m) {

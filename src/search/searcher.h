@@ -97,6 +97,10 @@ class Searcher : public Position {
   // (BOUND_EXACT, or a fail-high or fail-low bound), and its place among
   // several lines (multipv, 0 with one line).
   void print_pv(int score, int bound);
+  void print_line(const Move* pv, int length, int score, int bound, int line_number);
+  // One iteration at the root that finds its best `lines` moves, each with
+  // an exact score (several-line analysis).
+  void search_root_lines(int lines);
   void make_null_move();
   void undo_null_move();
   void unwind_to(int root_hply);  // takes back every move and null move above root_hply

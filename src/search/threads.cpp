@@ -72,6 +72,7 @@ bool start_helper_thread(int j) {
   // An ended thread of this slot may still be on its way out.
   for (int alive; (alive = slot.alive.load(ACQUIRE)) != 0;) slot.alive.wait(alive, ACQUIRE);
   slot.searcher.store(nullptr, RELAXED);
+  slot.waiting_at.store(nullptr, RELAXED);
   slot.state.store(SLOT_CREATED, RELAXED);
   slot.alive.store(1, RELAXED);
   pthread_attr_t attr;

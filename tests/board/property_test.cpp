@@ -80,6 +80,7 @@ struct Snapshot {
   Square node_squares[128];
   int pcsq_score[2], pawn_count[2], piece_material[2], man_count[15], all_man_count;
   uint64_t hash_key, pawn_hash_key;
+  uint64_t piece_masks[16], side_masks[2];
 
   explicit Snapshot(const Position& s)
       : player(s.player), opponent(s.opponent), castle(s.castle), epsquare(s.epsquare),
@@ -98,7 +99,9 @@ struct Snapshot {
       pcsq_score[i] = s.pcsq_score[i];
       pawn_count[i] = s.pawn_count[i];
       piece_material[i] = s.piece_material[i];
+      side_masks[i] = s.side_masks[i];
     }
+    std::copy(s.piece_masks, s.piece_masks + 16, piece_masks);
   }
   bool operator==(const Snapshot& o) const {
     return player == o.player && opponent == o.opponent && castle == o.castle &&
@@ -111,7 +114,9 @@ struct Snapshot {
            !std::memcmp(piece_material, o.piece_material, sizeof piece_material) &&
            !std::memcmp(man_count, o.man_count, sizeof man_count) &&
            all_man_count == o.all_man_count && hash_key == o.hash_key &&
-           pawn_hash_key == o.pawn_hash_key;
+           pawn_hash_key == o.pawn_hash_key &&
+           !std::memcmp(piece_masks, o.piece_masks, sizeof piece_masks) &&
+           !std::memcmp(side_masks, o.side_masks, sizeof side_masks);
   }
 };
 
@@ -140,6 +145,16 @@ void expect_matches_rebuild(const Position& s, Position& scratch) {
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b) << "list " << c;
   }
+  // The masks name exactly the men on the board, square by square.
+  uint64_t men[16] = {}, sides[2] = {0, 0};
+  for (Square q = 0; q < 128; q++) {
+    if (!on_board(q) || s.board[q] == EMPTY) continue;
+    men[s.board[q]] |= square_bit(q);
+    if (s.board[q] != EDGE) sides[piece_color[s.board[q]]] |= square_bit(q);
+  }
+  for (int c = 0; c < 16; c++) EXPECT_EQ(s.piece_masks[c], men[c]) << "mask of code " << c;
+  EXPECT_EQ(s.side_masks[WHITE], sides[WHITE]);
+  EXPECT_EQ(s.side_masks[BLACK], sides[BLACK]);
   EXPECT_TRUE(s.validate());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <vector>
 #include <string>
 
 #include "driver/engine_process.h"
@@ -109,17 +110,20 @@ TEST_F(Features, HandshakeOffersTheFeaturesAndTheSettingsDialog) {
   start(false);
   EXPECT_EQ(exchange("protover 2\n"), OLD_FEATURES);
   EXPECT_EQ(exchange("gui_features on\nprotover 2\n"),
-            "feature done=0 ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 sigterm=0 "
+            "feature done=0\n"
+            "feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 sigterm=0 "
             "reuse=1 analyze=1 colors=0 name=1 memory=1 smp=1 exclude=1 egt=\"scorpio\" myname=\"Talvern 1.9\"\n"
             "feature option=\"Personality -combo other /// *test\"\n"
             "feature option=\"Hash -spin 2 1 2047\"\n"
             "feature option=\"Threads -spin 1 1 64\"\n"
             "feature option=\"Book -check 0\"\n"
             "feature option=\"Bitbase path -path ./egbb/\"\n"
+            "feature option=\"MultiPV -spin 1 1 32\"\n"
             "feature done=1\n");
   // The dialog's settings, memory and cores, as the next handshake shows them.
   // 100 MB in all: the largest main table that fits beside the caches.
-  const std::string out = exchange("memory 100\ncores 2\noption Personality=other\nprotover 2\n");
+  const std::string out = exchange("memory 100\ncores 2\noption Personality=other\noption MultiPV=2\nprotover 2\n");
+  EXPECT_NE(out.find("MultiPV -spin 2 1 32\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Personality -combo *other /// test\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Hash -spin 64 1 2047\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Threads -spin 2 1 64\"\n"), std::string::npos) << out;
@@ -156,6 +160,18 @@ TEST_F(Features, AnalysisFollowsTheBoardUntilExit) {
   exchange("exit\n");
   EXPECT_EQ(exchange("ping 4\n"), "pong 4\n") << engine_.output();
   EXPECT_EQ(exchange("e2e4\n"), "Illegal move: e2e4\n");
+}
+
+TEST_F(Features, AnalysisWithSeveralLines) {
+  start(true, "sd 3\n");
+  ASSERT_TRUE(engine_.send("option MultiPV=2\nforce\npost\nanalyze"));
+  ASSERT_TRUE(engine_.wait_for("nodes = "));  // the depth limit ends it
+  const std::regex depth3("\n3 -?[0-9]+ [0-9]+ [0-9]+  ([^ \n]+)");
+  const std::string out = engine_.output();
+  std::vector<std::string> first;
+  for (std::sregex_iterator it(out.begin(), out.end(), depth3), end; it != end; ++it) first.push_back((*it)[1]);
+  ASSERT_EQ(first.size(), 2u) << out;
+  EXPECT_NE(first[0], first[1]);
 }
 
 TEST_F(Features, WithoutTheFeaturesAnalysisEndsAtTheFirstLine) {
@@ -302,6 +318,79 @@ TEST(UciFeatures, InfoLines) {
         }
       }
     }
+}
+
+// The lines of one depth in a several-line search: their numbers, scores and
+// first moves.
+struct DepthLines {
+  std::vector<int> numbers, scores;
+  std::vector<std::string> moves;
+};
+DepthLines lines_at(const std::string& out, int depth) {
+  DepthLines d;
+  const std::regex line("info depth " + std::to_string(depth) +
+                        " seldepth [0-9]+ multipv ([0-9]+) score cp (-?[0-9]+) [^\n]* pv ([a-h1-8]+)");
+  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) {
+    d.numbers.push_back(std::stoi((*it)[1]));
+    d.scores.push_back(std::stoi((*it)[2]));
+    d.moves.push_back((*it)[3]);
+  }
+  return d;
+}
+
+// MultiPV k: each depth the k best root moves, each once, best first; fewer
+// when the position has fewer moves. MultiPV 1 searches as without it.
+TEST(UciFeatures, SeveralLines) {
+  struct Case {
+    const char* setup;
+    const char* position;
+    int lines;  // expected at each depth; 0: no multipv word at all
+  } cases[] = {
+      {"setoption name MultiPV value 3\n", "startpos", 3},
+      {"setoption name MultiPV value 16\n", "startpos", 16},
+      {"setoption name MultiPV value 99\n", "startpos", 20},  // 32 at most, 20 moves here
+      {"setoption name MultiPV value 5\n", "fen 7k/8/8/8/8/8/5PP1/6K1 w - - 0 1", 5},
+      {"setoption name MultiPV value 1\n", "startpos", 0},
+  };
+  std::string single_nodes;
+  for (const Case& c : cases) {
+    TempFolder folder;
+    talvern_test::write_test_setup(folder, "ht 2\ngui_features on\n");
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start(TALVERN_BINARY, folder.path()));
+    ASSERT_TRUE(engine.write(std::string("uci\n") + c.setup + "position " + c.position + "\ngo depth 5\n"));
+    ASSERT_TRUE(engine.wait_for("bestmove "));
+    const std::string out = engine.output();
+    if (c.lines == 0) {
+      EXPECT_EQ(out.find("multipv"), std::string::npos);
+      single_nodes = out.substr(out.rfind("info time "));
+      continue;
+    }
+    for (int depth = 1; depth <= 5; depth++) {
+      const DepthLines d = lines_at(out, depth);
+      ASSERT_EQ(int(d.numbers.size()), c.lines) << c.setup << depth << "\n" << out;
+      for (int k = 0; k < c.lines; k++) {
+        EXPECT_EQ(d.numbers[k], k + 1);
+        if (k) EXPECT_LE(d.scores[k], d.scores[k - 1]) << out;
+        for (int j = 0; j < k; j++) EXPECT_NE(d.moves[k], d.moves[j]) << out;
+      }
+    }
+    EXPECT_NE(out.find("bestmove " + lines_at(out, 5).moves[0]), std::string::npos) << out;
+  }
+  // The node count of one line is that of a search that never heard of
+  // MultiPV.
+  TempFolder folder;
+  talvern_test::write_test_setup(folder, "ht 2\ngui_features on\n");
+  EngineProcess engine;
+  ASSERT_TRUE(engine.start(TALVERN_BINARY, folder.path()));
+  ASSERT_TRUE(engine.write("uci\nposition startpos\ngo depth 5\n"));
+  ASSERT_TRUE(engine.wait_for("bestmove "));
+  const std::string plain = engine.output();
+  auto nodes = [](const std::string& text) {
+    std::smatch m;
+    return std::regex_search(text, m, std::regex("info time [0-9]+ nodes ([0-9]+) ")) ? m[1].str() : "none";
+  };
+  EXPECT_EQ(nodes(plain.substr(plain.rfind("info time "))), nodes(single_nodes));
 }
 
 // A GUI's player and its analyser in one folder: each has a log of its own,
