@@ -47,9 +47,10 @@ inline int next_counter_cell() {
 }
 
 // One counter: a cell of every shard. Counters are engine-wide records made
-// once at start-up, each taking the next cell.
+// once at start-up, each taking the next cell. Every bump reads the cell
+// number: a line of its own, which no thread ever writes.
 template <typename T>
-struct ShardedCounter {
+struct alignas(64) ShardedCounter {
   const int cell = next_counter_cell();
 
   ShardedCounter() = default;

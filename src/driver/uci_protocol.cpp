@@ -290,15 +290,22 @@ class UciProtocol : public Protocol {
       return true;
     }
     const std::string fen = p.startpos ? std::string(START_FEN) : p.fen;
-    const bool same_base = has_base_ && fen == base_fen_ && p.halfmove_clock == base_halfmove_;
+    bool same_base = has_base_ && fen == base_fen_ && p.halfmove_clock == base_halfmove_;
     size_t keep = 0;
     if (same_base) {
       while (keep < played_.size() && keep < p.moves.size() && played_[keep] == lower(p.moves[keep])) ++keep;
-      while (played_.size() > keep) {
+      // Plies older than the game record keeps cannot be taken back: the
+      // list is then played again from its set-up.
+      if (played_.size() - keep > size_t(game_plies() - game_record_first())) {
+        same_base = false;
+        keep = 0;
+      }
+      while (same_base && played_.size() > keep) {
         take_back_game_move();
         played_.pop_back();
       }
-    } else {
+    }
+    if (!same_base) {
       if (!set_game_position(fen)) {
         print("info string bad position (%s); the position is unchanged\n", fen.c_str());
         return true;

@@ -64,7 +64,9 @@ Move legal_move(const char* word) {
 }  // namespace
 
 void print_feature_lines() {
-  print("feature done=0 ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 sigterm=0 "
+  // done=0 on a line of its own: some GUIs read no further on its line.
+  print("feature done=0\n");
+  print("feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 sigterm=0 "
         "reuse=1 analyze=1 colors=0 name=1 memory=1 smp=1 exclude=1 egt=\"%s\" myname=\"Talvern %s\"\n",
         EGT_FORMAT, VERSION_TEXT);
   std::string combo;

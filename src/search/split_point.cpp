@@ -2,7 +2,9 @@
 // search together. Each joining thread gets a copy of the position in a pool
 // record and takes the node's moves one at a time from the owner's picker;
 // the first beta cutoff stops all of them. The owner (the master) works there
-// too, then waits for the others and goes on with the node's result.
+// too, then waits for the others and goes on with the node's result. While
+// it waits it helps only below its own node: work elsewhere could keep it
+// busy long after its node is done, and the whole line above it with it.
 //
 // Locks: smp_lock before any split_lock; a parent's split_lock before those
 // of its workers.
@@ -31,6 +33,15 @@ Searcher* free_record(int slot) {
 
 bool stopped(const Searcher& s) {
   return s.stop.load(RELAXED) != 0 || abort_search.load(RELAXED) != 0;
+}
+
+// Whether the thread of a slot, idle, may join the split node of m: a
+// master waiting at its own node only where m works for that node.
+bool may_join(const ThreadSlot& slot, const Searcher* m) {
+  const Searcher* own_node = slot.waiting_at.load(RELAXED);
+  if (!own_node) return true;
+  while (m && m != own_node) m = m->split_parent;
+  return m != nullptr;
 }
 
 }  // namespace
@@ -65,7 +76,10 @@ bool Searcher::split_node() {
   }
   own->in_use.store(1, RELAXED);  // reserved for the master
   for (int j = 0; j < count; j++) {
-    if (thread_slots[j]->state.load(RELAXED) != SLOT_IDLE) continue;
+    // The acquire pairs with the slot's own step to IDLE, after which its
+    // waiting_at is the one in force.
+    const ThreadSlot& slot = *thread_slots[j];
+    if (slot.state.load(ACQUIRE) != SLOT_IDLE || !may_join(slot, this)) continue;
     if (Searcher* record = free_record(j)) attach(j, *record);
   }
   if (n_workers.load(RELAXED) == 0) {
@@ -76,10 +90,19 @@ bool Searcher::split_node() {
   attach(slot_index, *own);
   for (int j = 0; j < count; j++)
     if (workers[j].load(RELAXED)) thread_slots[j]->state.store(SLOT_WORKING, RELEASE);
+  ThreadSlot& mine = *thread_slots[slot_index];
+  Searcher* const outer = mine.waiting_at.load(RELAXED);
+  mine.waiting_at.store(this, RELAXED);
   spin_unlock(smp_lock);
+  // Helpers that had blocked while idle are woken outside the lock.
+  for (int j = 0; j < count; j++)
+    if (j != slot_index && workers[j].load(RELAXED)) thread_slots[j]->state.notify_all();
 
   bump(search_stats.splits);
   thread_loop(slot_index, this);
+  // Back to the work this node belongs to: the wait of an outer split
+  // point, if any, is in force again before this thread can next be idle.
+  mine.waiting_at.store(outer, RELAXED);
   return true;
 }
 

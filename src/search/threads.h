@@ -40,6 +40,11 @@ struct alignas(64) ThreadSlot {
   // has no thread. One is taken for the slot under smp_lock and given back
   // by the thread itself.
   Searcher* records = nullptr;
+  // The split node this thread waits at as its master, null for a helper
+  // between split points. Such a thread joins only split points below that
+  // node (Searchers working for it), so that it is free again as soon as
+  // its own node is done. Changed under smp_lock.
+  std::atomic<Searcher*> waiting_at{nullptr};
 };
 
 // Slot 0 (the main thread) is built in; a helper's slot is made when `mt`

@@ -287,6 +287,8 @@ TEST_F(Uci, LongGamesGetALegalMove) {
       {"4000 plies", knight_shuffle(4000)},
       {"random 4000 plies", talvern_test::random_game(4000, 7)},
       {"longer than the game record", knight_shuffle(GAME_RECORD_SIZE + 9)},
+      // Taking that one back to its set-up reaches beyond the record.
+      {"a new game behind it", {"e2e4", "e7e5"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -295,9 +297,11 @@ TEST_F(Uci, LongGamesGetALegalMove) {
     EXPECT_EQ(quiet(position + "\n"), "");
     std::string out = search("go depth 3");
     EXPECT_EQ(out.find("info string"), std::string::npos) << out.substr(0, 400);
-    // The answer, played on the test's own copy of the game.
+    // The answer, played on the test's own copy of the game, which the
+    // engine's board shows too.
     set_game_start_position();
     for (const std::string& m : c.moves) ASSERT_TRUE(play_move_unjudged(m.c_str()));
+    EXPECT_EQ(quiet("d\n"), game.board_text());
     const std::string best = bestmove();
     ASSERT_GE(best.size(), 13u) << best;
     std::string text = best.substr(9, best.find(' ', 9) - 9);

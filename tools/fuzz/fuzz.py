@@ -509,7 +509,8 @@ def bitbase_round(binary, work, rng, log, tables):
         e.write(script + "quit\n")
         e.wait_exit(30000)
         shutil.rmtree(folder, ignore_errors=True)
-        return re.findall(rb"(?:bitbase_score = |Error \(bad position\)|score = )(-?\d*)", e.out)
+        # One score line per position: a refused set-up keeps the one before.
+        return re.findall(rb"(?:bitbase_score|score) = (-?\d+)", e.out)
 
     want, got = scores(good_dir), scores(bad_dir)
     if len(want) != len(got):
