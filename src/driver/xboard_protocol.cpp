@@ -1,6 +1,7 @@
 #include "driver/xboard_protocol.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cctype>
@@ -103,7 +104,9 @@ Move ponder_guess = 0;  // the move a ponder search assumes, 0 when none
 // behind a held one wait their turn too.
 bool line_held = false;
 
-bool post_thinking = true;  // post / nopost
+// post / nopost; switched by a polling search thread while the main thread
+// may be printing a line.
+std::atomic<bool> post_thinking{true};
 bool analyzing = false;     // analyze mode that follows the board until exit
 bool quiet_search = false;  // a search whose lines nobody asked for (a hint's)
 constexpr int HINT_SEARCH_MS = 1000;  // a hint the table cannot give is searched this long
@@ -236,8 +239,8 @@ Outcome cmd_remove(const Args&) {
   for (int k = 0; k < 2 && take_back_game_move(); ++k) game_state.game_result = 0;
   return Outcome::CONTINUE;
 }
-Outcome cmd_post(const Args&) { post_thinking = true; return Outcome::CONTINUE; }
-Outcome cmd_nopost(const Args&) { post_thinking = false; return Outcome::CONTINUE; }
+Outcome cmd_post(const Args&) { post_thinking.store(true, std::memory_order_relaxed); return Outcome::CONTINUE; }
+Outcome cmd_nopost(const Args&) { post_thinking.store(false, std::memory_order_relaxed); return Outcome::CONTINUE; }
 
 // The table's move for the game position when it is legal there, else the
 // move of a short search that prints nothing and leaves the clock, the
@@ -583,7 +586,7 @@ class XboardProtocol : public Protocol {
   }
 
   void on_thinking_line(const ThinkingLine& t) override {
-    if (quiet_search || (gui_features && !post_thinking)) return;
+    if (quiet_search || (gui_features && !post_thinking.load(std::memory_order_relaxed))) return;
     const int score = gui_features ? xboard_score(t.score) : t.score;
     // One print, so that no other output can cut into the line. Fixed
     // buffer: the head plus PV_PRINT_MAX moves of at most 9 characters.
@@ -653,7 +656,7 @@ class XboardProtocol : public Protocol {
       return InputAction::ANSWERED;
     }
     if (line_is(line, "post") || line_is(line, "nopost")) {
-      post_thinking = line_is(line, "post");
+      post_thinking.store(line_is(line, "post"), std::memory_order_relaxed);
       return InputAction::ANSWERED;
     }
     if (line_is(line, "hint") && search_kind == SearchKind::PONDER && ponder_guess) {

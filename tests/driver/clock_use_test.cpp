@@ -48,9 +48,10 @@ TEST_F(ClockUse, UciMoveTimeIsUsedWholeAndPonderTimeCounts) {
   EXPECT_GE(used, 950);
   EXPECT_LE(used, 1050);
 
-  // A budget of 95 % of (60000 - 35 * 50) / 35 = 1580 ms, and 3.5 s pondered
-  // first: without the credit the search would go on for at least three
-  // quarters of the budget after ponderhit.
+  // A budget of 95 % of (60000 - 35 * 2 * 50) / 35 = 1533 ms (no increment:
+  // each move loses the overhead twice), and 3.5 s pondered first: without
+  // the credit the search would go on for at least three quarters of the
+  // budget after ponderhit.
   ASSERT_TRUE(engine_.wait_for("\n"));
   ASSERT_TRUE(engine_.send("go ponder wtime 60000 btime 60000"));
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));

@@ -20,7 +20,7 @@ then the same in all three. Values always stay inside their ranges.
 
 Written in --out after every batch: best.per (or best_opening.per,
 best_middlegame.per, best_endgame.per), path.csv (every parameter after each
-batch) and path.svg (those paths, each scaled to its range).
+batch) and path.svg (those paths, as steps from the start).
 """
 import argparse
 import concurrent.futures
@@ -196,34 +196,37 @@ COLOURS = ["#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b", "#e
 
 
 def path_svg(params, path):
-    """Each parameter's path over the games played, scaled to its range
-    (bottom: low end, top: high end), with its current value in the legend."""
-    w, h, left, top, plot_w, plot_h = 900, 420 + 18 * len(params), 60, 20, 800, 360
+    """Each parameter's path over the games played, as its change from the
+    start in units of its step (one shared axis, so that small moves show),
+    with its current value, start and range in the legend."""
+    w, h, left, top, plot_w, plot_h = 900, 440 + 18 * len(params), 60, 20, 800, 360
     last_games = max(path[-1][1], 1)
+    moves = [[(row[2 + i] - path[0][2 + i]) / p["step"] for row in path] for i, p in enumerate(params)]
+    span = max([1.0] + [abs(v) for m in moves for v in m]) * 1.1
+    y_of = lambda v: top + plot_h * (0.5 - v / (2 * span))
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" '
            'font-size="12">' % (w, h),
            '<rect width="100%" height="100%" fill="white"/>',
            '<rect x="%d" y="%d" width="%d" height="%d" fill="none" stroke="black"/>' % (left, top, plot_w, plot_h)]
-    for frac in (0, 0.25, 0.5, 0.75, 1):
-        y = top + plot_h * (1 - frac)
-        out.append('<line x1="%d" y1="%.1f" x2="%d" y2="%.1f" stroke="#ddd"/>' % (left, y, left + plot_w, y))
-        out.append('<text x="%d" y="%.1f" text-anchor="end">%d%%</text>' % (left - 4, y + 4, frac * 100))
-    out.append('<text x="%d" y="%d">games</text>' % (left + plot_w - 40, top + plot_h + 16))
-    out.append('<text x="%d" y="%d">0</text><text x="%d" y="%d" text-anchor="end">%d</text>'
-               % (left, top + plot_h + 16, left + plot_w, top + plot_h + 16, last_games))
+    for frac in (-1, -0.5, 0, 0.5, 1):
+        y = y_of(frac * span)
+        out.append('<line x1="%d" y1="%.1f" x2="%d" y2="%.1f" stroke="%s"/>'
+                   % (left, y, left + plot_w, y, "#999" if frac == 0 else "#ddd"))
+        out.append('<text x="%d" y="%.1f" text-anchor="end">%+.1f</text>' % (left - 4, y + 4, frac * span))
+    out.append('<text x="%d" y="%d" transform="rotate(-90 %d %d)" text-anchor="middle">steps from the start</text>'
+               % (14, top + plot_h // 2, 14, top + plot_h // 2))
+    out.append('<text x="%d" y="%d">0</text>' % (left, top + plot_h + 16))
+    out.append('<text x="%d" y="%d" text-anchor="end">%d</text>' % (left + plot_w, top + plot_h + 16, last_games))
+    out.append('<text x="%d" y="%d" text-anchor="middle">games</text>' % (left + plot_w // 2, top + plot_h + 16))
     for i, p in enumerate(params):
         colour = COLOURS[i % len(COLOURS)]
-        pts = []
-        for row in path:
-            x = left + plot_w * row[1] / last_games
-            y = top + plot_h * (1 - (row[2 + i] - p["low"]) / (p["high"] - p["low"]))
-            pts.append("%.1f,%.1f" % (x, y))
+        pts = ["%.1f,%.1f" % (left + plot_w * row[1] / last_games, y_of(m)) for row, m in zip(path, moves[i])]
         out.append('<polyline fill="none" stroke="%s" stroke-width="1.5" points="%s"/>' % (colour, " ".join(pts)))
-        ly = top + plot_h + 36 + 18 * i
+        ly = top + plot_h + 40 + 18 * i
         out.append('<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="%s" stroke-width="3"/>'
                    % (left, ly - 4, left + 20, ly - 4, colour))
-        out.append('<text x="%d" y="%d">%s: %.1f (range %g..%g, start %.1f)</text>'
-                   % (left + 26, ly, p["key"], path[-1][2 + i], p["low"], p["high"], path[0][2 + i]))
+        out.append('<text x="%d" y="%d">%s: %.1f (start %.1f, step %g, range %g..%g)</text>'
+                   % (left + 26, ly, p["key"], path[-1][2 + i], path[0][2 + i], p["step"], p["low"], p["high"]))
     out.append("</svg>")
     return "\n".join(out) + "\n"
 

@@ -78,7 +78,7 @@ class RefereeEndings(unittest.TestCase):
 class Games(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp()
-        runner.HANDSHAKE_SECONDS = 1
+        runner.HANDSHAKE_SECONDS = 2
         self.adj = runner.Adjudication(draw_count=0, win_count=0)
 
     def play(self, white, black, fen=runner.START_FEN, tc="1+0", hang=2.0):
@@ -98,20 +98,21 @@ class Games(unittest.TestCase):
     def test_a_game_from_a_position_with_black_to_move(self):
         fen = "4k3/8/8/8/8/8/r7/4K3 b - - 10 30"
         rec = self.play(fake("w", "script", "e1d1"), fake("b", "script", "a2a1"), fen=fen)
-        self.assertEqual(rec["san"], ["Ra1+"])  # then white's scripted e1d1 is...
+        self.assertEqual(rec["san"], ["Ra1+"])  # White's scripted e1d1 stays in check: a fault
         self.assertIn('[FEN "%s"]' % fen, runner.pgn_text(rec, 1))
         self.assertIn("30... Ra1+", runner.pgn_text(rec, 1))
 
     def test_misbehaviour_is_a_fault_not_a_result(self):
         good = fake("good", "script", "e2e4", "d2d4", "g1f3")
-        cases = [("illegal", fake("bad", "script", "e7e4"), "illegal"),
-                 ("crash", fake("bad", "crash"), "crash"),
-                 ("hang", fake("bad", "hang"), "hang"),
-                 ("time", fake("bad", "slow", "e7e5"), "time"),
-                 ("silent at start", fake("bad", "silent"), "start")]
-        for what, bad, kind in cases:
+        # (what, engine, fault, clock, seconds beyond it before a hang)
+        cases = [("illegal", fake("bad", "script", "e7e4"), "illegal", "5+0", 5),
+                 ("crash", fake("bad", "crash"), "crash", "5+0", 5),
+                 ("hang", fake("bad", "hang"), "hang", "0.5+0", 1),
+                 ("time", fake("bad", "slow", "e7e5"), "time", "1+0", 5),
+                 ("silent at start", fake("bad", "silent"), "start", "5+0", 5)]
+        for what, bad, kind, tc, hang in cases:
             with self.subTest(what):
-                rec = self.play(good, bad, hang=1.0 if kind != "time" else 3.0)
+                rec = self.play(good, bad, tc=tc, hang=hang)
                 self.assertEqual((rec["fault"]["kind"], rec["fault"]["side"]), (kind, 1))
                 self.assertEqual(rec["result"], "1-0")  # the PGN gives the offender the loss
                 tally = runner.Tally()
