@@ -56,7 +56,11 @@ TEST_F(ClockUse, UciMoveTimeIsUsedWholeAndPonderTimeCounts) {
   ASSERT_TRUE(engine_.send("go ponder wtime 60000 btime 60000"));
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));
   EXPECT_EQ(engine_.unread().find("bestmove"), std::string::npos);
-  EXPECT_LT(time_to("ponderhit", "bestmove "), 1000);
+  const long long after_hit = time_to("ponderhit", "bestmove ");
+  // A sanitizer build searches several times slower, so the iteration under
+  // way at ponderhit may outlast the gap between the credited and the
+  // uncredited budget: there only the answer itself is checked.
+  if (talvern_test::SLOWDOWN == 1) EXPECT_LT(after_hit, 1000);
 }
 
 TEST_F(ClockUse, XboardMoveOverheadComesOutOfAFixedTime) {
