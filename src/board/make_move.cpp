@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "board/bitboard.h"
 #include "board/pcsq.h"
 #include "board/position.h"
 
@@ -113,6 +114,38 @@ int Position::check_status(Move move, int& square) const {
   return result;
 }
 
+// The check status of a move that is neither castling nor en passant, read
+// off the masks once it is made (before the sides swap): the man now on t
+// checks, or the line from the king through the emptied f reaches one of
+// the mover's sliders. The king was not attacked before the move, so a
+// slider seen down that line can only have been uncovered by it.
+int Position::checks_after(Square f, Square t, int& square) const {
+  const int k64 = low_index(piece_masks[WKING + 6 * opponent]);
+  const Square k = sq88(k64);
+  const int w = board[t];
+  int result = 0;
+  if (piece_kind[w] == PAWN) {
+    const int d = k - t;
+    if (d == pawn_dir[player] + 1 || d == pawn_dir[player] - 1) result = 1;
+  } else if (attack_table[k - t].flags & piece_mask[w]) {
+    const int kind = piece_kind[w];
+    if (kind == KING || kind == KNIGHT || !(between_masks.between[sq64(t)][k64] & occupied)) result = 1;
+  }
+  square = 0;
+  const int d = attack_table[f - k].step;
+  if (d) {
+    const int line = line_rays.dir_index[17 + d];
+    const int base = 6 * player;
+    const uint64_t sliders = (piece_masks[WQUEEN + base] | piece_masks[(line < 4 ? WROOK : WBISHOP) + base]) &
+                             ~square_bit(t);
+    if (const uint64_t seen = ray_attacks(occupied, k64, line) & sliders) {
+      result |= 2;
+      square = low_square(seen);
+    }
+  }
+  return result;
+}
+
 // Flattened: check_status and the list links are worth inlining here, the
 // hottest caller.
 [[gnu::flatten]] void Position::do_move(const Move& move) { play<true>(move); }
@@ -132,7 +165,10 @@ inline void Position::play(const Move& move) {
   h.hash_high = uint32_t(hash_key >> 32);
   h.pawn_hash_low = uint32_t(pawn_hash_key);
   h.pawn_hash_high = uint32_t(pawn_hash_key >> 32);
-  if (CHECKS) {
+  // Castling and en passant open lines of their own: those are worked out
+  // on the board before the move, every other move on the masks after it.
+  const bool special = (move & (MOVE_EP | MOVE_CASTLE)) != 0;
+  if (CHECKS && special) {
     h.checks = check_status(move, h.check_square);
   } else {
     h.checks = 0;
@@ -223,6 +259,7 @@ inline void Position::play(const Move& move) {
     castle = rights;
   }
 
+  if (CHECKS && !special) h.checks = checks_after(f, t, h.check_square);
   hply++;
   player ^= 1;
   opponent ^= 1;

@@ -3,6 +3,7 @@
 // the pickers keep that order among equal scores. The guard bands stop
 // every walk, so no square is range-checked.
 #include <cassert>
+#include <utility>
 
 #include "board/bitboard.h"
 #include "board/position.h"
@@ -73,13 +74,21 @@ struct Gen {
 
   // ---- captures ----
   void captures() {
-    for (const PieceNode* n = b.plist[S::PAWN_CODE]; n; n = n->next) {
-      Square p = n->square;
-      if (enemy(p + S::CAP1)) add_pawn_capture(p, p + S::CAP1);
-      if (enemy(p + S::CAP2)) add_pawn_capture(p, p + S::CAP2);
-      Square ahead = p + S::UP;
-      if (rank_of(ahead) == S::LAST_RANK && empty(ahead)) add(p, ahead, S::PAWN_CODE, 0, WQUEEN + S::BASE);
-    }
+    // The pawns are walked only when one of them takes something or stands
+    // on the seventh: most of the time none does.
+    const uint64_t pawns = b.piece_masks[S::PAWN_CODE];
+    constexpr uint64_t FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
+    constexpr uint64_t SEVENTH_RANK = 0xFFULL << (8 * S::SEVENTH);
+    const uint64_t pawn_reach = US == WHITE ? ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9)
+                                            : ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7);
+    if ((pawn_reach & b.side_masks[S::THEM]) || (pawns & SEVENTH_RANK))
+      for (const PieceNode* n = b.plist[S::PAWN_CODE]; n; n = n->next) {
+        Square p = n->square;
+        if (enemy(p + S::CAP1)) add_pawn_capture(p, p + S::CAP1);
+        if (enemy(p + S::CAP2)) add_pawn_capture(p, p + S::CAP2);
+        Square ahead = p + S::UP;
+        if (rank_of(ahead) == S::LAST_RANK && empty(ahead)) add(p, ahead, S::PAWN_CODE, 0, WQUEEN + S::BASE);
+      }
     if (Square e = b.epsquare) {
       if (b.board[e - S::CAP1] == S::PAWN_CODE) add(e - S::CAP1, e, S::PAWN_CODE, S::ENEMY_PAWN, 0, MOVE_EP);
       if (b.board[e - S::CAP2] == S::PAWN_CODE) add(e - S::CAP2, e, S::PAWN_CODE, S::ENEMY_PAWN, 0, MOVE_EP);
@@ -112,11 +121,24 @@ struct Gen {
                              : KIND == ROOK ? open_reach.straight[sq64(f)]
                                             : open_reach.diagonal[sq64(f)] | open_reach.straight[sq64(f)];
       if (!(lines & enemies)) continue;
-      for (int i = 0; i < ds.n; i++) {
-        const Square t = b.first_along(f, ds.d[i]);
-        if (t >= 0 && enemy(t)) add(f, t, code, b.board[t]);
-      }
+      const uint64_t* rays = line_rays.ray[sq64(f)];
+      [&]<int... I>(std::integer_sequence<int, I...>) {
+        (capture_along<ds.d[I]>(f, rays, enemies, code), ...);
+      }(std::make_integer_sequence<int, ds.n>{});
     }
+  }
+
+  // The capture at the end of one line from f, if the first man there is
+  // an enemy; a line with no enemy on it at all is passed over at once.
+  template <int STEP>
+  void capture_along(Square f, const uint64_t* rays, uint64_t enemies, int code) {
+    constexpr int d = line_rays.dir_index[17 + STEP];
+    const uint64_t hit = rays[d] & b.occupied;
+    if (!(hit & enemies)) return;
+    const int t64 = STEP > 0 ? low_index(hit) : high_index(hit);
+    if (!((enemies >> t64) & 1)) return;
+    const Square t = sq88(t64);
+    add(f, t, code, b.board[t]);
   }
 
   // ---- non-captures ----

@@ -185,6 +185,7 @@ class Position {
  private:
   template <bool CHECKS>
   void play(const Move& move);
+  int checks_after(Square f, Square t, int& square) const;
 };
 
 // Text helpers for moves and squares (board/position_text.cpp).

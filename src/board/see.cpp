@@ -172,6 +172,12 @@ int Position::see(Move move) const {
   const uint64_t queens = men[WQUEEN] | men[BQUEEN];
   const uint64_t straight_men = (men[WROOK] | men[BROOK] | queens) & open_reach.straight[t64];
   const uint64_t diagonal_men = (men[WBISHOP] | men[BBISHOP] | queens) & open_reach.diagonal[t64];
+  // Only a line with a slider somewhere on it can bring one in, now or
+  // behind a capturer later: the others are never scanned.
+  auto line_men = [&](int d) __attribute__((always_inline)) { return d < 4 ? straight_men : diagonal_men; };
+  auto join_behind_if = [&](Square from, int d) __attribute__((always_inline)) {
+    if (line_rays.ray[sq64(from)][d] & line_men(d)) join_behind(from, d);
+  };
   {
     // All eight lines from t at once, unrolled: the scan direction of each
     // is then fixed.
@@ -181,23 +187,26 @@ int Position::see(Move move) const {
       if (!bits) return NO_MAN;
       return sq88(LINE_DIRS[d] > 0 ? __builtin_ctzll(bits) : 63 - __builtin_clzll(bits));
     };
+    auto join_nearest = [&](int d) __attribute__((always_inline)) {
+      if (rays[d] & line_men(d)) join(nearest(d), d);
+    };
     if (straight_men) {
-      join(nearest(0), 0);
-      join(nearest(1), 1);
-      join(nearest(2), 2);
-      join(nearest(3), 3);
+      join_nearest(0);
+      join_nearest(1);
+      join_nearest(2);
+      join_nearest(3);
     }
     if (diagonal_men) {
-      join(nearest(4), 4);
-      join(nearest(5), 5);
-      join(nearest(6), 6);
-      join(nearest(7), 7);
+      join_nearest(4);
+      join_nearest(5);
+      join_nearest(6);
+      join_nearest(7);
     }
   }
   if (step_attacks.king[t64] & men[WKING] & ~from_bit) lists[WHITE].add(king_square(WHITE), WKING);
   if (step_attacks.king[t64] & men[BKING] & ~from_bit) lists[BLACK].add(king_square(BLACK), BKING);
   // The man behind the mover joins once the mover has gone, if it moves.
-  if ((straight_men | diagonal_men) && us == player && attack_table[f - t].step) join_behind(f, line_rays.dir_index[17 + attack_table[f - t].step]);
+  if ((straight_men | diagonal_men) && us == player && attack_table[f - t].step) join_behind_if(f, line_rays.dir_index[17 + attack_table[f - t].step]);
 
   // The gain list folded from the end is a chain of alternating choices:
   // the mover's side keeps the lowest balance the other side can force, the
@@ -221,7 +230,7 @@ int Position::see(Move move) const {
     const Square a = lists[side].take();
     on_target = see_value[board[a]];
     // X-ray: a slider behind the capturer now bears on the target.
-    if (const int step = attack_table[a - t].step; step && (straight_men | diagonal_men)) join_behind(a, line_rays.dir_index[17 + step]);
+    if (const int step = attack_table[a - t].step; step && (straight_men | diagonal_men)) join_behind_if(a, line_rays.dir_index[17 + step]);
     side = 1 - side;
   }
   // The last capture stands: its side's bound is the result.

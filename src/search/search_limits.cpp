@@ -24,10 +24,14 @@ void allocate_time(TimeControl& tc, int plies, bool double_time) {
                          : mps == 0        ? 35
                                            : saturate(int64_t(mps) - (plies / 2) % mps);
     // Each of the moves to go loses the overhead once, so that over the game
-    // a reserve of about to_go overheads stays on the clock.
+    // a reserve of about to_go overheads stays on the clock. An increment
+    // short of the overhead does not pay for the moves beyond those, which a
+    // long game without one still has to make: the shortfall is kept back
+    // too.
     const int64_t left = std::max<int64_t>(0, int64_t(tc.engine_time) - overhead);
+    const int64_t per_move = overhead + std::max<int64_t>(0, overhead - tc.increment);
     int64_t budget = std::max<int64_t>(
-        0, (int64_t(tc.engine_time) + (to_go - 1) * int64_t(tc.increment) - to_go * overhead) / to_go);
+        0, (int64_t(tc.engine_time) + (to_go - 1) * int64_t(tc.increment) - to_go * per_move) / to_go);
     if (double_time) budget *= 2;
     const int64_t spare = left - std::min<int64_t>(RESERVE_MAX, left / RESERVE_DIVISOR);
     int64_t hard = to_go == 1 ? spare : spare / 2;

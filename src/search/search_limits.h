@@ -74,8 +74,10 @@ SearchTime search_time();
 // double_time (a position was just set up) doubles it. With T the engine's
 // clock, I the increment, O the move overhead and L the moves to go (35 for
 // the whole game):
-//   alloc_time = 95 % of (T + (L - 1) * I - L * O) / L, doubled after a
-//                set-up: each move to go loses the overhead once
+//   alloc_time = 95 % of (T + (L - 1) * I - L * P) / L, doubled after a
+//                set-up: each move to go loses P, the overhead O, and once
+//                more what of O the increment does not cover, O - I
+//                (P = O + max(0, O - I))
 //   left = T - O, what this move may use at most (0 when nothing is left)
 //   reserve = min(RESERVE_MAX, left / RESERVE_DIVISOR)
 //   max_time = left - reserve when L is 1, else (left - reserve) / 2

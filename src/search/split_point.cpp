@@ -94,6 +94,9 @@ bool Searcher::split_node() {
   Searcher* const outer = mine.waiting_at.load(RELAXED);
   mine.waiting_at.store(this, RELAXED);
   spin_unlock(smp_lock);
+  // Helpers that had blocked while idle are woken outside the lock.
+  for (int j = 0; j < count; j++)
+    if (j != slot_index && workers[j].load(RELAXED)) thread_slots[j]->state.notify_all();
 
   bump(search_stats.splits);
   thread_loop(slot_index, this);

@@ -23,6 +23,11 @@ alignas(64) std::atomic<int> smp_lock{0};
 
 namespace {
 
+// Pauses an idle helper spins through before it blocks: some tens of
+// microseconds, about as long as a split point takes to come up while the
+// other threads search.
+constexpr int IDLE_SPINS = 2048;
+
 constexpr auto RELAXED = std::memory_order_relaxed;
 constexpr auto ACQUIRE = std::memory_order_acquire;
 constexpr auto RELEASE = std::memory_order_release;
@@ -134,8 +139,17 @@ void thread_loop(int slot_index, Searcher* split) {
         break;
       case SLOT_IDLE:
         if (!split) {
-          // A helper during a search: spin, to join a split point at once.
-          while (slot.state.load(ACQUIRE) == SLOT_IDLE) wait.pause();
+          // A helper during a search: spin, to join a split point at once;
+          // still idle after that, block until a split point (or the end of
+          // the search) changes the state. Spinning on may keep a thread
+          // with work off its core when cores are short.
+          for (int spins = 0; slot.state.load(ACQUIRE) == SLOT_IDLE;) {
+            if (++spins < IDLE_SPINS) {
+              wait.pause();
+            } else {
+              slot.state.wait(SLOT_IDLE, ACQUIRE);
+            }
+          }
           wait = SpinWait();
           break;
         }

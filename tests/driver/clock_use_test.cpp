@@ -48,14 +48,19 @@ TEST_F(ClockUse, UciMoveTimeIsUsedWholeAndPonderTimeCounts) {
   EXPECT_GE(used, 950);
   EXPECT_LE(used, 1050);
 
-  // A budget of 95 % of (60000 - 35 * 50) / 35 = 1580 ms, and 3.5 s pondered
-  // first: without the credit the search would go on for at least three
-  // quarters of the budget after ponderhit.
+  // A budget of 95 % of (60000 - 35 * 2 * 50) / 35 = 1533 ms (no increment:
+  // each move loses the overhead twice), and 3.5 s pondered first: without
+  // the credit the search would go on for at least three quarters of the
+  // budget after ponderhit.
   ASSERT_TRUE(engine_.wait_for("\n"));
   ASSERT_TRUE(engine_.send("go ponder wtime 60000 btime 60000"));
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));
   EXPECT_EQ(engine_.unread().find("bestmove"), std::string::npos);
-  EXPECT_LT(time_to("ponderhit", "bestmove "), 1000);
+  const long long after_hit = time_to("ponderhit", "bestmove ");
+  // A sanitizer build searches several times slower, so the iteration under
+  // way at ponderhit may outlast the gap between the credited and the
+  // uncredited budget: there only the answer itself is checked.
+  if (talvern_test::SLOWDOWN == 1) EXPECT_LT(after_hit, 1000);
 }
 
 TEST_F(ClockUse, XboardMoveOverheadComesOutOfAFixedTime) {

@@ -51,8 +51,11 @@ TEST(TimeAllocation, FastClocks) {
   } cases[] = {
       // (10000 + 34 * 100 - 35 * 10) / 35 = 372; (9990 - 1000) / 2.
       {"10 s + 0.1 s", 10000, 100, 353, 4495, POLL_INTERVAL},
-      // (3000 - 350) / 35 = 75; (2990 - 373) / 2.
-      {"3 s", 3000, 0, 71, 1308, POLL_INTERVAL},
+      // Without an increment each move loses the overhead twice:
+      // (3000 - 700) / 35 = 65; (2990 - 373) / 2.
+      {"3 s", 3000, 0, 61, 1308, POLL_INTERVAL},
+      // (3000 + 34 * 5 - 35 * 15) / 35 = 75.
+      {"3 s + 0.005 s", 3000, 5, 71, 1308, POLL_INTERVAL},
       // (1000 + 340 - 350) / 35 = 28; (990 - 123) / 2.
       {"1 s + 0.01 s", 1000, 10, 26, 433, FINE_POLL_INTERVAL},
       {"0.3 s + 0.01 s", 300, 10, 7, 127, FINE_POLL_INTERVAL},

@@ -102,7 +102,7 @@ constexpr int MIDDLEGAME_COUNT = int(sizeof MIDDLEGAMES / sizeof MIDDLEGAMES[0])
 //   talvern_bench threads [depth [count ...]]
 void bench_threads(const std::vector<std::string>& args) {
   // Deep enough that split points carry most of the tree.
-  const int depth = args.empty() ? 12 : std::atoi(args[0].c_str());
+  const int depth = args.empty() ? 11 : std::atoi(args[0].c_str());
   std::vector<int> counts;
   for (size_t k = 1; k < args.size(); k++) counts.push_back(std::atoi(args[k].c_str()));
   if (counts.empty()) counts = {1, 2, 4, 8, 12};

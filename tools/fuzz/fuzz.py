@@ -523,8 +523,15 @@ def bitbase_round(binary, work, rng, log, tables):
     e = Engine(binary, folder)
     log.append(e)
     e.write("xboard\nforce\nsetboard %s\nsd 4\ngo\n" % fens[0])
-    out = e.wait_for(re.compile(rb"\nmove (\S+)\n|Error[^\n]*\n|\d-\d [^\n]*\n|1/2-1/2[^\n]*\n"), 10000,
-                     "move or refusal")
+    out = e.poll_for(re.compile(rb"\nmove (\S+)\n|Error[^\n]*\n|\d-\d [^\n]*\n|1/2-1/2[^\n]*\n"), 10000) or b""
+    if not out:
+        # A set-up where the side to move is mated or stalemated gets no
+        # move and no result line (a set-up is not judged): then the move
+        # list is empty.
+        e.write("moves\npht 1\n")
+        listed = e.wait_for(re.compile(rb"(?s).*?pht 65536\n"), SLACK_MS, "the move list")
+        if listed.strip() != b"pht 65536":
+            raise Finding("no move within 10000 ms in %s, which has legal moves" % fens[0])
     e.write("quit\n")
     e.wait_exit(SLACK_MS)
     if out.startswith(b"\nmove "):
@@ -547,6 +554,7 @@ def main():
     p.add_argument("--findings", default="fuzz-findings", help="folder for the sessions that found something")
     args = p.parse_args()
     engine = os.path.abspath(args.engine)
+    args.tables = os.path.abspath(args.tables)  # the links to the tables are made elsewhere
     seed = args.seed if args.seed is not None else int(time.time())
     kinds = args.kinds.split(",")
     if "bitbase" in kinds and not (os.path.isdir(args.tables) and
