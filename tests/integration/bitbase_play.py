@@ -39,8 +39,8 @@ NEEDED = ["kqk", "krk", "kbk", "knk", "kpk", "kbnk", "kqkr", "krkr", "krkp", "kb
 def load_match_tools(repo):
     path = os.path.join(repo, "tools", "match", "match")
     loader = importlib.machinery.SourceFileLoader("talvern_match", path)
-    module_spec = importlib.util.spec_from_loader("talvern_match", loader)
-    module = importlib.util.module_from_spec(module_spec)
+    module_found = importlib.util.spec_from_loader("talvern_match", loader)
+    module = importlib.util.module_from_spec(module_found)
     loader.exec_module(module)
     return module
 

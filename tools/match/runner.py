@@ -90,7 +90,7 @@ class Resigned(Exception):
     pass
 
 
-class EngineSpec:
+class EngineSetup:
     def __init__(self, name, cmd, proto="uci", args=(), options=None, personality=None):
         self.name = name
         self.cmd = cmd
@@ -126,11 +126,11 @@ class EngineSpec:
         # The engines run in folders of their own: the path must not be relative.
         found = shutil.which(fields["cmd"]) if os.sep not in fields["cmd"] else fields["cmd"]
         fields["cmd"] = os.path.abspath(found or fields["cmd"])
-        return EngineSpec(fields["name"], fields["cmd"], fields.get("proto", "uci"), fields["args"],
+        return EngineSetup(fields["name"], fields["cmd"], fields.get("proto", "uci"), fields["args"],
                           fields["options"], fields.get("personality"))
 
 
-def prepare_folder(spec, folder):
+def prepare_folder(setup, folder):
     """The engine's working folder: Talvern reads talvern.ini and
     personality/ there and writes its log.txt. A personality given with
     per= is copied in under a name of its own and loaded by a command-line
@@ -139,7 +139,7 @@ def prepare_folder(spec, folder):
     ini = os.path.join(REPO, "talvern.ini")
     if os.path.exists(ini):
         os.symlink(ini, os.path.join(folder, "talvern.ini"))
-    if not spec.personality:
+    if not setup.personality:
         os.symlink(os.path.join(REPO, "personality"), os.path.join(folder, "personality"))
         return []
     own = os.path.join(folder, "personality")
@@ -149,7 +149,7 @@ def prepare_folder(spec, folder):
     for f in os.listdir(shipped) if os.path.isdir(shipped) else []:
         os.symlink(os.path.join(shipped, f), os.path.join(own, f))
     names = []
-    for k, path in enumerate(spec.personality):
+    for k, path in enumerate(setup.personality):
         names.append("runner%d" % k)
         shutil.copyfile(path, os.path.join(folder, "personality", names[-1] + ".per"))
     return ["personality", names[0]] if len(names) == 1 else ["multi_personality"] + names
@@ -159,17 +159,17 @@ class EngineProcess:
     """An engine as a child process, its output lines read by a thread of
     their own so that every wait has a deadline."""
 
-    def __init__(self, spec, folder):
-        self.spec = spec
+    def __init__(self, setup, folder):
+        self.setup = setup
         self.transcript = collections.deque(maxlen=400)
-        extra = prepare_folder(spec, folder)
-        cmd = [spec.cmd] + spec.args + extra
+        extra = prepare_folder(setup, folder)
+        cmd = [setup.cmd] + setup.args + extra
         try:
             self.proc = subprocess.Popen(cmd, cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                          stderr=subprocess.DEVNULL, text=True, bufsize=1,
                                          errors="replace", start_new_session=True)
         except OSError as e:
-            raise Fault("start", "cannot start %s: %s" % (spec.cmd, e))
+            raise Fault("start", "cannot start %s: %s" % (setup.cmd, e))
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
 
@@ -187,18 +187,18 @@ class EngineProcess:
             self.proc.stdin.write(text + "\n")
             self.proc.stdin.flush()
         except (BrokenPipeError, OSError, ValueError):
-            raise Fault("crash", "%s closed its input" % self.spec.name)
+            raise Fault("crash", "%s closed its input" % self.setup.name)
 
     def read(self, deadline):
         """The next line, waiting until deadline (time.monotonic)."""
         try:
             line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
         except queue.Empty:
-            raise Fault("hang", "%s sent nothing in time" % self.spec.name)
+            raise Fault("hang", "%s sent nothing in time" % self.setup.name)
         if line is None:
             self.lines.put(None)
             code = self.proc.poll()
-            raise Fault("crash", "%s ended (exit status %s)" % (self.spec.name, code))
+            raise Fault("crash", "%s ended (exit status %s)" % (self.setup.name, code))
         self.transcript.append("< " + line)
         return line
 
@@ -241,7 +241,7 @@ class UciEngine(EngineProcess):
     def start(self):
         self.send("uci")
         self.wait_for("uciok", HANDSHAKE_SECONDS)
-        for name, value in self.spec.options.items():
+        for name, value in self.setup.options.items():
             self.send("setoption name %s value %s" % (name, value))
         self.send("isready")
         self.wait_for("readyok", HANDSHAKE_SECONDS)
@@ -358,8 +358,8 @@ def fmt_seconds(ms):
     return ("%.3f" % (ms / 1000)).rstrip("0").rstrip(".") or "0"
 
 
-def start_engine(spec, folder):
-    engine = (UciEngine if spec.proto == "uci" else XboardEngine)(spec, folder)
+def start_engine(setup, folder):
+    engine = (UciEngine if setup.proto == "uci" else XboardEngine)(setup, folder)
     try:
         engine.start()
     except Fault:
@@ -433,7 +433,7 @@ REASON_TEXT = {"checkmate": "checkmate", "stalemate": "stalemate", "repetition":
 
 
 def play_game(white, black, fen, limits, adjudication, work, referee=REFEREE, keep_faults=None):
-    """One game; returns its record. white, black: EngineSpec."""
+    """One game; returns its record. white, black: EngineSetup."""
     rec = {"white": white.name, "black": black.name, "fen": fen, "san": [], "moves": [], "notes": [],
            "result": "*", "reason": "", "fault": None, "tc": limits.text()}
     folder = tempfile.mkdtemp(prefix="game_", dir=work)
@@ -447,14 +447,14 @@ def play_game(white, black, fen, limits, adjudication, work, referee=REFEREE, ke
             return rec
         rec["fen"] = fen = answer[3:]
         white_first = fen.split()[1] == "w"
-        for side, spec in enumerate((white, black)):
+        for side, setup in enumerate((white, black)):
             try:
-                engines[side] = start_engine(spec, os.path.join(folder, "wb"[side]))
+                engines[side] = start_engine(setup, os.path.join(folder, "wb"[side]))
                 engines[side].first_white = white_first
                 engines[side].new_game(fen, limits)
             except Fault as f:
                 rec["fault"] = {"kind": f.kind if f.kind != "hang" else "start", "side": side,
-                                "detail": "%s did not start: %s" % (spec.name, f.detail)}
+                                "detail": "%s did not start: %s" % (setup.name, f.detail)}
                 return rec
         clocks = [limits.base_ms, limits.base_ms]
         scores = [[], []]
@@ -475,12 +475,12 @@ def play_game(white, black, fen, limits, adjudication, work, referee=REFEREE, ke
             used = int(elapsed * 1000)
             if limits.timed and used > clocks[side] + limits.time_margin_ms:
                 rec["fault"] = {"kind": "time", "side": side,
-                                "detail": "%s lost on time: %d ms used, %d ms left" % (eng.spec.name, used, clocks[side])}
+                                "detail": "%s lost on time: %d ms used, %d ms left" % (eng.setup.name, used, clocks[side])}
                 break
             answer = ref.ask("move " + move)
             if not answer.startswith("legal "):
                 rec["fault"] = {"kind": "illegal", "side": side,
-                                "detail": "%s played an illegal move: %s" % (eng.spec.name, move or "(none)")}
+                                "detail": "%s played an illegal move: %s" % (eng.setup.name, move or "(none)")}
                 break
             _, move, san, result, reason = answer.split(" ", 4)
             rec["moves"].append(move)
@@ -524,7 +524,7 @@ def save_transcripts(rec, engines, folder):
         f.write("%s - %s from %s: %s\n" % (rec["white"], rec["black"], rec["fen"], rec["reason"]))
         for side, e in enumerate(engines):
             if e:
-                f.write("\n== %s (%s)\n%s\n" % (e.spec.name, "wb"[side], "\n".join(e.transcript)))
+                f.write("\n== %s (%s)\n%s\n" % (e.setup.name, "wb"[side], "\n".join(e.transcript)))
 
 
 def pgn_text(rec, round_no):
@@ -680,16 +680,16 @@ def main(argv=None):
     # games' engines and keeps what was saved.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
-        specs = [EngineSpec.parse(t) for t in args.engine]
+        setups = [EngineSetup.parse(t) for t in args.engine]
     except ValueError as e:
         print("runner: %s" % e)
         return 2
-    if len(specs) != 2:
+    if len(setups) != 2:
         print("runner: give --engine twice")
         return 2
-    if specs[0].name == specs[1].name:
-        specs[1].name += "-2"
-    for s in specs:
+    if setups[0].name == setups[1].name:
+        setups[1].name += "-2"
+    for s in setups:
         if not shutil.which(s.cmd):
             print("runner: no engine at %s" % s.cmd)
             return 2
@@ -714,7 +714,7 @@ def main(argv=None):
         hh, mm = args.until.split(":")
         stop_at = datetime.datetime.now().replace(hour=int(hh), minute=int(mm), second=0, microsecond=0)
     for fen, first_white in game_pairs(openings, args.games, args.first_opening):
-        w, b = (specs[0], specs[1]) if first_white else (specs[1], specs[0])
+        w, b = (setups[0], setups[1]) if first_white else (setups[1], setups[0])
         futures.append(pool.submit(w, b, fen, limits, adj, referee=args.referee, keep_faults=args.faults))
     try:
         for fut in concurrent.futures.as_completed(futures):
@@ -722,13 +722,13 @@ def main(argv=None):
                 continue
             rec = fut.result()
             done += 1
-            tally.add(rec, specs[0].name)
+            tally.add(rec, setups[0].name)
             if args.pgn:
                 with open(args.pgn, "a") as f:
                     f.write(pgn_text(rec, done))
             if rec["fault"]:
                 print(fault_line(rec), flush=True)
-            line = "%d/%d %s vs %s: %s" % (done, args.games, specs[0].name, specs[1].name, tally.line())
+            line = "%d/%d %s vs %s: %s" % (done, args.games, setups[0].name, setups[1].name, tally.line())
             if bounds:
                 llr = elo_stats.sprt_llr(tally.wins, tally.draws, tally.losses, args.sprt[0], args.sprt[1])
                 line += ", LLR %.2f [%.2f, %.2f]" % (llr, bounds[0], bounds[1])
@@ -751,7 +751,7 @@ def main(argv=None):
         pool.close(cancel=True)
         shutil.rmtree(work, ignore_errors=True)
     n = tally.wins + tally.draws + tally.losses
-    print("%s vs %s, %d games at %s: %s" % (specs[0].name, specs[1].name, n, limits.text(), tally.line()))
+    print("%s vs %s, %d games at %s: %s" % (setups[0].name, setups[1].name, n, limits.text(), tally.line()))
     if verdict:
         print(("" if verdict.startswith("stopped") else "SPRT: ") + verdict)
     for rec in tally.faults:

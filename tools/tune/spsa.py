@@ -251,8 +251,8 @@ def game_player(args, engine, openings, work):
         for plus, minus, pick in pairs:
             counter[0] += 1
             tag = "pair%d" % counter[0]
-            up = runner.EngineSpec("plus", engine, personality=write_files(plus, tag + "_plus"))
-            down = runner.EngineSpec("minus", engine, personality=write_files(minus, tag + "_minus"))
+            up = runner.EngineSetup("plus", engine, personality=write_files(plus, tag + "_plus"))
+            down = runner.EngineSetup("minus", engine, personality=write_files(minus, tag + "_minus"))
             fen = openings[int(pick * len(openings))] if openings else runner.START_FEN
             futures.append([pool.submit(up, down, fen, limits, adj, referee=args.referee, keep_faults=args.faults),
                             pool.submit(down, up, fen, limits, adj, referee=args.referee, keep_faults=args.faults)])

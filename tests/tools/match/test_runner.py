@@ -21,7 +21,7 @@ def referee_answers(fen, moves):
 
 
 def fake(name, mode, *moves):
-    return runner.EngineSpec(name, sys.executable, args=[FAKE, mode] + list(moves))
+    return runner.EngineSetup(name, sys.executable, args=[FAKE, mode] + list(moves))
 
 
 class RefereeEndings(unittest.TestCase):
