@@ -156,16 +156,59 @@ void Searcher::print_line(const Move* pv, int length, int score, int bound, int 
   while (hply > start_hply) undo_move();
 }
 
-void Searcher::search_root() {
-  PlyRecord* r = stack;  // pstack, at ply 0
+// What every root search sets up at ply 0 before its moves: a PV node that
+// neither extends nor reduces, with no hash move and no threat known.
+void Searcher::start_root(int bound) {
+  PlyRecord* r = stack;
   start_node();
-  r->bound = BOUND_UPPER;
+  r->bound = bound;
   r->hash_move = 0;
   r->mate_threat = 0;
   r->node_type = PV_NODE;
   r->next_node_type = PV_NODE;
   r->extended = 0;
   r->reduction = 0;
+}
+
+// Makes root move i and steps onto its child; the node count before it, for
+// the share of the tree the move takes.
+uint64_t Searcher::enter_root_move(int i) {
+  PlyRecord* r = stack;
+  const Move m = r->moves[i];
+  // Read by the status report, which any search thread may make.
+  std::atomic_ref<int32_t>(r->current).store(i, std::memory_order_relaxed);
+  std::atomic_ref<Move>(r->current_move).store(m, std::memory_order_relaxed);
+  search_listener->on_root_move(iteration_depth.load(std::memory_order_relaxed), m, i + 1, elapsed_ms());
+  r->legal_moves++;
+  do_move(m);
+  ply = 1;
+  pstack = stack + 1;
+  return search_stats.nodes.load(std::memory_order_relaxed);
+}
+
+// Every search of a root move starts from the full child depth: the root
+// neither extends nor reduces. The score is the root's view.
+int Searcher::search_root_child(int alpha, int beta, int node_type) {
+  PlyRecord* c = stack + 1;
+  c->extended = 0;
+  c->reduction = 0;
+  c->depth = stack[0].depth - DEPTH_UNIT;
+  set_child(*c, alpha, beta, node_type);
+  search();
+  return -c->best_score;
+}
+
+// Takes the root move back; the nodes its subtree took.
+uint64_t Searcher::leave_root_move(uint64_t nodes_before) {
+  undo_move();
+  ply = 0;
+  pstack = stack;
+  return search_stats.nodes.load(std::memory_order_relaxed) - nodes_before;
+}
+
+void Searcher::search_root() {
+  PlyRecord* r = stack;  // pstack, at ply 0
+  start_root(BOUND_UPPER);
   const int root_hply = hply;
   const int root_draft = draft_of(r->depth);
   auto set_root_score = [&](int score) {
@@ -191,34 +234,15 @@ void Searcher::search_root() {
 
   for (int i = 0; i < r->count; i++) {
     const Move m = r->moves[i];
-    // Read by the status report, which any search thread may make.
-    std::atomic_ref<int32_t>(r->current).store(i, std::memory_order_relaxed);
-    std::atomic_ref<Move>(r->current_move).store(m, std::memory_order_relaxed);
-    search_listener->on_root_move(iteration_depth.load(std::memory_order_relaxed), m, i + 1, elapsed_ms());
-    r->legal_moves++;
-    do_move(m);
-    ply = 1;
-    pstack = stack + 1;
-    const uint64_t nodes_before = search_stats.nodes.load(std::memory_order_relaxed);
-
+    const uint64_t nodes_before = enter_root_move(i);
     PlyRecord* c = pstack;
-    // Every search of a root move starts from the full child depth: the root
-    // neither extends nor reduces.
-    auto search_child = [&](int alpha, int beta, int node_type) {
-      c->extended = 0;
-      c->reduction = 0;
-      c->depth = r->depth - DEPTH_UNIT;
-      set_child(*c, alpha, beta, node_type);
-      search();
-      return -c->best_score;
-    };
     int a;
     if (i == 0) {
-      a = search_child(-r->beta, -r->alpha, PV_NODE);
+      a = search_root_child(-r->beta, -r->alpha, PV_NODE);
     } else {
-      a = search_child(-r->alpha - 1, -r->alpha, CUT_NODE);
+      a = search_root_child(-r->alpha - 1, -r->alpha, CUT_NODE);
       if (a > r->alpha && a < r->beta && !abort_search.load(std::memory_order_relaxed))
-        a = search_child(-r->beta, -r->alpha, PV_NODE);
+        a = search_root_child(-r->beta, -r->alpha, PV_NODE);
     }
     if (abort_search.load(std::memory_order_relaxed)) {
       // The stopped search left its moves on the board: take them all back so
@@ -226,11 +250,7 @@ void Searcher::search_root() {
       unwind_to(root_hply);
       return;
     }
-    undo_move();
-    ply = 0;
-    pstack = stack;
-
-    const uint64_t spent = search_stats.nodes.load(std::memory_order_relaxed) - nodes_before;
+    const uint64_t spent = leave_root_move(nodes_before);
     r->scores[i] = spent < uint64_t(ROOT_BEST_SCORE) ? int32_t(spent) : ROOT_BEST_SCORE - 1;
 
     if (i == 0 || a > r->alpha) {
@@ -278,14 +298,7 @@ RootLine root_lines[MAX_LINES];
 // Until k lines are known every move gets the open window.
 void Searcher::search_root_lines(int lines) {
   PlyRecord* r = stack;  // pstack, at ply 0
-  start_node();
-  r->bound = BOUND_EXACT;
-  r->hash_move = 0;
-  r->mate_threat = 0;
-  r->node_type = PV_NODE;
-  r->next_node_type = PV_NODE;
-  r->extended = 0;
-  r->reduction = 0;
+  start_root(BOUND_EXACT);
   const int root_hply = hply;
   const int root_draft = draft_of(r->depth);
   bump(search_stats.nodes);
@@ -296,40 +309,22 @@ void Searcher::search_root_lines(int lines) {
 
   for (int i = 0; i < r->count; i++) {
     const Move m = r->moves[i];
-    std::atomic_ref<int32_t>(r->current).store(i, std::memory_order_relaxed);
-    std::atomic_ref<Move>(r->current_move).store(m, std::memory_order_relaxed);
-    search_listener->on_root_move(iteration_depth.load(std::memory_order_relaxed), m, i + 1, elapsed_ms());
-    r->legal_moves++;
-    do_move(m);
-    ply = 1;
-    pstack = stack + 1;
-    const uint64_t nodes_before = search_stats.nodes.load(std::memory_order_relaxed);
+    const uint64_t nodes_before = enter_root_move(i);
     PlyRecord* c = pstack;
-    auto search_child = [&](int alpha, int beta, int node_type) {
-      c->extended = 0;
-      c->reduction = 0;
-      c->depth = r->depth - DEPTH_UNIT;
-      set_child(*c, alpha, beta, node_type);
-      search();
-      return -c->best_score;
-    };
     const int floor = found < lines ? -SCORE_INFINITY : root_lines[lines - 1].score;
     int a;
     if (found < lines) {
-      a = search_child(-SCORE_INFINITY, SCORE_INFINITY, PV_NODE);
+      a = search_root_child(-SCORE_INFINITY, SCORE_INFINITY, PV_NODE);
     } else {
-      a = search_child(-floor - 1, -floor, CUT_NODE);
+      a = search_root_child(-floor - 1, -floor, CUT_NODE);
       if (a > floor && !abort_search.load(std::memory_order_relaxed))
-        a = search_child(-SCORE_INFINITY, -floor, PV_NODE);
+        a = search_root_child(-SCORE_INFINITY, -floor, PV_NODE);
     }
     if (abort_search.load(std::memory_order_relaxed)) {
       unwind_to(root_hply);
       return;
     }
-    undo_move();
-    ply = 0;
-    pstack = stack;
-    const uint64_t spent = search_stats.nodes.load(std::memory_order_relaxed) - nodes_before;
+    const uint64_t spent = leave_root_move(nodes_before);
     r->scores[i] = spent < uint64_t(ROOT_BEST_SCORE - MAX_LINES) ? int32_t(spent) : ROOT_BEST_SCORE - MAX_LINES - 1;
     if (found == lines && a <= floor) continue;
 

@@ -101,6 +101,11 @@ class Searcher : public Position {
   // One iteration at the root that finds its best `lines` moves, each with
   // an exact score (several-line analysis).
   void search_root_lines(int lines);
+  // Root steps shared by both root searches.
+  void start_root(int bound);
+  uint64_t enter_root_move(int i);
+  int search_root_child(int alpha, int beta, int node_type);
+  uint64_t leave_root_move(uint64_t nodes_before);
   void make_null_move();
   void undo_null_move();
   void unwind_to(int root_hply);  // takes back every move and null move above root_hply
