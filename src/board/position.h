@@ -192,6 +192,7 @@ class Position {
 Move parse_move_text(char* text);
 void move_to_text(Move move, char* buffer);    // at least 9 bytes
 void square_to_text(Square s, char* buffer);   // at least 3 bytes
+void coordinate_text(Move move, char* out);     // e2e4, e7e8q: at least 6 bytes
 std::string move_fields_text(Move move);  // the fields of the move word, for listings
 
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

@@ -247,3 +247,15 @@ int Position::match_move(Move& move) {
   move = legal.moves[0];
   return 1;
 }
+
+// Coordinate notation: from and to square, and a lower-case promotion
+// letter (e2e4, e1g1, e7e8q).
+void coordinate_text(Move move, char* out) {
+  square_to_text(move_from(move), out);
+  square_to_text(move_to(move), out + 2);
+  out[4] = '\0';
+  if (int p = move_promotion(move)) {
+    out[4] = char(std::tolower(PIECE_LETTERS[piece_kind[p]]));
+    out[5] = '\0';
+  }
+}

@@ -34,13 +34,7 @@ void uci_move_text(Move move, char* out) {
     std::strcpy(out, "0000");
     return;
   }
-  square_to_text(move_from(move), out);
-  square_to_text(move_to(move), out + 2);
-  out[4] = '\0';
-  if (int p = move_promotion(move)) {
-    out[4] = char(std::tolower(PIECE_LETTERS[piece_kind[p]]));
-    out[5] = '\0';
-  }
+  coordinate_text(move, out);
 }
 
 std::string lower(std::string text) {

@@ -177,12 +177,3 @@ int xboard_score(int score) {
   return score > 0 ? XBOARD_MATE + moves : -XBOARD_MATE - moves;
 }
 
-void coordinate_text(Move move, char* out) {
-  square_to_text(move_from(move), out);
-  square_to_text(move_to(move), out + 2);
-  out[4] = '\0';
-  if (int p = move_promotion(move)) {
-    out[4] = char(std::tolower(PIECE_LETTERS[piece_kind[p]]));
-    out[5] = '\0';
-  }
-}

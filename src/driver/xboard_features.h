@@ -47,4 +47,3 @@ bool apply_root_exclusions(SearchRequest& request);
 int xboard_score(int score);
 
 // Coordinate text of a move (e2e4, e7e8q), which every GUI reads.
-void coordinate_text(Move move, char* out);  // at least 6 bytes
