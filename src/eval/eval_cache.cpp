@@ -42,7 +42,7 @@ bool pawn_hash_resize(uint32_t entries) {
 }
 
 void eval_cache_clear() {
-  for (uint64_t i = 0; i <= eval_caches.eval_hash_mask; i++) {
+  for (uint64_t i = 0; eval_caches.eval_hash && i <= eval_caches.eval_hash_mask; i++) {
     EvalHashEntry& e = eval_caches.eval_hash[i];
     e.key_low.store(0, RELAXED);
     e.key_high.store(0, RELAXED);
@@ -50,7 +50,7 @@ void eval_cache_clear() {
     e.lazy_score.store(0, RELAXED);
     e.info.store(0, RELAXED);
   }
-  for (uint64_t i = 0; i <= eval_caches.pawn_hash_mask; i++) {
+  for (uint64_t i = 0; eval_caches.pawn_hash && i <= eval_caches.pawn_hash_mask; i++) {
     PawnHashEntry& e = eval_caches.pawn_hash[i];
     e.key_low.store(0, RELAXED);
     e.key_high.store(0, RELAXED);
