@@ -5,6 +5,8 @@
 // too, then waits for the others and goes on with the node's result. While
 // it waits it helps only below its own node: work elsewhere could keep it
 // busy long after its node is done, and the whole line above it with it.
+// A thread that falls idle while split points are under way joins the one
+// with the most depth left that still has moves to hand out.
 //
 // Locks: smp_lock before any split_lock; a parent's split_lock before those
 // of its workers.
@@ -44,10 +46,28 @@ bool may_join(const ThreadSlot& slot, const Searcher* m) {
   return m != nullptr;
 }
 
+// The killers below the node come along too: those the record last held
+// belong to another part of the tree.
+void copy_killers(Searcher& to, const Searcher& from, int first_ply) {
+  for (int i = first_ply; i < MAX_PLY; i++) {
+    to.stack[i].killer[0] = from.stack[i].killer[0];
+    to.stack[i].killer[1] = from.stack[i].killer[1];
+  }
+}
+
+// Whether the split node of s still takes workers: under way, not cut off or
+// stopped, moves left in its picker. Under s's split_lock.
+bool takes_workers(const Searcher& s) {
+  const PlyRecord& n = s.stack[s.ply];
+  return s.n_workers.load(RELAXED) != 0 && !stopped(s) && n.bound != BOUND_LOWER &&
+         (n.gen_stage < STAGE_DONE || n.current < n.count);
+}
+
 }  // namespace
 
 void Searcher::attach(int slot, Searcher& record) {
   record.copy_from(*this);
+  copy_killers(record, *this, ply + 1);
   record.split_parent = this;
   record.stop.store(0, RELAXED);
   record.slot_index = slot;
@@ -103,7 +123,53 @@ bool Searcher::split_node() {
   // Back to the work this node belongs to: the wait of an outer split
   // point, if any, is in force again before this thread can next be idle.
   mine.waiting_at.store(outer, RELAXED);
+  // The master's own share leaves its killers to the rest of its line.
+  copy_killers(*this, *own, ply);
   return true;
+}
+
+bool join_split_under_way(int slot_index) {
+  const int count = thread_count.load(RELAXED);
+  // A look without the lock first: split points are rarely under way.
+  bool any = false;
+  for (int j = 0; j < count && !any; j++) {
+    const Searcher* s = thread_slots[j]->waiting_at.load(RELAXED);
+    any = s && s->n_workers.load(RELAXED) != 0;
+  }
+  if (!any) return false;
+  ThreadSlot& mine = *thread_slots[slot_index];
+  spin_lock(smp_lock);
+  // Under smp_lock no master leaves a split node that has workers, so the
+  // records from each slot's innermost split node up through the nodes they
+  // work for stay put. Nodes higher up have more work left, and a cutoff
+  // there is rarer.
+  Searcher* best = nullptr;
+  int best_depth = 0;
+  if (mine.state.load(RELAXED) == SLOT_IDLE) {
+    for (int j = 0; j < count; j++)
+      for (Searcher* s = thread_slots[j]->waiting_at.load(RELAXED); s; s = s->split_parent) {
+        if (s->n_workers.load(ACQUIRE) == 0 || !may_join(mine, s)) continue;
+        spin_lock(s->split_lock);
+        if (takes_workers(*s) && s->stack[s->ply].depth > best_depth) {
+          best = s;
+          best_depth = s->stack[s->ply].depth;
+        }
+        spin_unlock(s->split_lock);
+      }
+  }
+  Searcher* record = best ? free_record(slot_index) : nullptr;
+  if (record) {
+    spin_lock(best->split_lock);
+    int idle = SLOT_IDLE;
+    if (takes_workers(*best) && mine.state.compare_exchange_strong(idle, SLOT_WORKING, RELAXED))
+      best->attach(slot_index, *record);
+    else
+      record = nullptr;
+    spin_unlock(best->split_lock);
+  }
+  spin_unlock(smp_lock);
+  if (record) bump(search_stats.joins);
+  return record != nullptr;
 }
 
 void Searcher::work_at_split() {
