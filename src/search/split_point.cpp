@@ -55,12 +55,10 @@ void copy_killers(Searcher& to, const Searcher& from, int first_ply) {
   }
 }
 
-// Whether the split node of s still takes workers: under way, not cut off or
-// stopped, moves left in its picker. Under s's split_lock.
+// Whether the split node of s still takes workers: under way, moves left in
+// its picker, not stopped. Under s's split_lock.
 bool takes_workers(const Searcher& s) {
-  const PlyRecord& n = s.stack[s.ply];
-  return s.n_workers.load(RELAXED) != 0 && !stopped(s) && n.bound != BOUND_LOWER &&
-         (n.gen_stage < STAGE_DONE || n.current < n.count);
+  return s.joinable && s.n_workers.load(RELAXED) != 0 && !stopped(s);
 }
 
 }  // namespace
@@ -108,6 +106,8 @@ bool Searcher::split_node() {
     return false;
   }
   attach(slot_index, *own);
+  joinable = true;
+  joinable_splits.fetch_add(1, RELAXED);
   for (int j = 0; j < count; j++)
     if (workers[j].load(RELAXED)) thread_slots[j]->state.store(SLOT_WORKING, RELEASE);
   ThreadSlot& mine = *thread_slots[slot_index];
@@ -120,6 +120,9 @@ bool Searcher::split_node() {
 
   bump(search_stats.splits);
   thread_loop(slot_index, this);
+  spin_lock(split_lock);
+  close_to_joining();  // when stopped before its moves ran out
+  spin_unlock(split_lock);
   // Back to the work this node belongs to: the wait of an outer split
   // point, if any, is in force again before this thread can next be idle.
   mine.waiting_at.store(outer, RELAXED);
@@ -128,15 +131,17 @@ bool Searcher::split_node() {
   return true;
 }
 
+void Searcher::close_to_joining() {
+  if (!joinable) return;
+  joinable = false;
+  joinable_splits.fetch_sub(1, RELAXED);
+}
+
 bool join_split_under_way(int slot_index) {
+  // A look without the lock first: idle threads look often, and most split
+  // points have given out their last moves.
+  if (joinable_splits.load(RELAXED) == 0) return false;
   const int count = thread_count.load(RELAXED);
-  // A look without the lock first: split points are rarely under way.
-  bool any = false;
-  for (int j = 0; j < count && !any; j++) {
-    const Searcher* s = thread_slots[j]->waiting_at.load(RELAXED);
-    any = s && s->n_workers.load(RELAXED) != 0;
-  }
-  if (!any) return false;
   ThreadSlot& mine = *thread_slots[slot_index];
   spin_lock(smp_lock);
   // Under smp_lock no master leaves a split node that has workers, so the
@@ -199,6 +204,7 @@ void Searcher::work_at_split() {
       if (enter_move(m, node_in_check)) break;
     }
     if (m == 0) {
+      p.close_to_joining();
       spin_unlock(p.split_lock);
       break;
     }
@@ -230,6 +236,7 @@ void Searcher::work_at_split() {
         note_cutoff(m);  // quiet moves only
         spin_lock(smp_lock);
         spin_lock(p.split_lock);
+        p.close_to_joining();
         p.stop_workers();
         copy_result();
         spin_unlock(p.split_lock);

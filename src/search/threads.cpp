@@ -21,6 +21,9 @@ Searcher* search_searcher = &main_records[0];
 alignas(64) std::atomic<int> thread_count{1};
 std::atomic<int> abort_search{0};
 alignas(64) std::atomic<int> smp_lock{0};
+// Read by every idle thread while it spins, written at every split: a line
+// of its own, off smp_lock's.
+alignas(64) std::atomic<int> joinable_splits{0};
 
 namespace {
 

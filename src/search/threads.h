@@ -62,6 +62,8 @@ extern std::atomic<int> abort_search;
 // Guards attaching idle threads to split points and stopping workers; always
 // taken before any Searcher's split_lock.
 extern std::atomic<int> smp_lock;
+// Split nodes open to threads that fall idle while they are under way.
+extern std::atomic<int> joinable_splits;
 
 // Starts the helper thread of a slot (state EXIT); false when the platform
 // refuses one. Tests substitute their own.
