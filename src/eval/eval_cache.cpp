@@ -41,23 +41,13 @@ bool pawn_hash_resize(uint32_t entries) {
   return replace_table(eval_caches.pawn_hash, eval_caches.pawn_hash_mask, entries);
 }
 
+// Called only while no search runs: one plain fill per table.
 void eval_cache_clear() {
-  for (uint64_t i = 0; i <= eval_caches.eval_hash_mask; i++) {
-    EvalHashEntry& e = eval_caches.eval_hash[i];
-    e.key_low.store(0, RELAXED);
-    e.key_high.store(0, RELAXED);
-    e.score.store(0, RELAXED);
-    e.lazy_score.store(0, RELAXED);
-    e.info.store(0, RELAXED);
-  }
-  for (uint64_t i = 0; i <= eval_caches.pawn_hash_mask; i++) {
-    PawnHashEntry& e = eval_caches.pawn_hash[i];
-    e.key_low.store(0, RELAXED);
-    e.key_high.store(0, RELAXED);
-    e.score.store(0, RELAXED);
-    e.white_passed_files.store(0, RELAXED);
-    e.black_passed_files.store(0, RELAXED);
-  }
+  // Before start-up has made them, there is nothing to clear.
+  if (eval_caches.eval_hash)
+    zero_table(eval_caches.eval_hash, (uint64_t(eval_caches.eval_hash_mask) + 1) * sizeof(EvalHashEntry));
+  if (eval_caches.pawn_hash)
+    zero_table(eval_caches.pawn_hash, (uint64_t(eval_caches.pawn_hash_mask) + 1) * sizeof(PawnHashEntry));
 }
 
 void reset_eval_counters() {

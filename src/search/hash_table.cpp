@@ -14,15 +14,6 @@ namespace {
 
 constexpr auto RELAXED = std::memory_order_relaxed;
 
-void clear_entry(TTEntry& e) {
-  e.key_low.store(0, RELAXED);
-  e.key_high.store(0, RELAXED);
-  e.move.store(0, RELAXED);
-  e.score.store(0, RELAXED);
-  e.depth.store(0, RELAXED);
-  e.flags.store(0, RELAXED);
-}
-
 // Mate scores are kept relative to the node that stores them and turned back
 // into distances from the root when probed, so a mate found through a
 // transposition at another ply keeps its true distance.
@@ -63,12 +54,11 @@ bool tt_resize(uint32_t buckets) {
   return true;
 }
 
+// Called only while no search runs: one plain fill of each array does what a
+// relaxed store per field would, at a fraction of the cost.
 void tt_clear() {
-  for (int side = 0; side < 2; side++)
-    for (uint64_t i = 0; i <= hash_tables.tt_mask; i++) {
-      clear_entry(hash_tables.tt_table[side][i].slot[0]);
-      clear_entry(hash_tables.tt_table[side][i].slot[1]);
-    }
+  const size_t bytes = (size_t(hash_tables.tt_mask) + 1) * sizeof(TTBucket);
+  for (int side = 0; side < 2; side++) zero_table(hash_tables.tt_table[side], bytes);
   eval_cache_clear();
 }
 
