@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/output.h"
+#include "eval/eval_cache.h"
 #include "eval/personality.h"
 
 namespace {
@@ -23,6 +24,8 @@ bool is_option_keyword(const std::string& name) {
 }  // namespace
 
 bool choose_personality(const char* const names[], int count) {
+  // Cached evaluations are scored with the parameters about to be replaced.
+  eval_cache_clear();
   for (int k = 0; k < count; ++k) {
     std::string messages;
     const bool loaded = load_personality(names[k], personality_params[k], messages);

@@ -194,6 +194,13 @@ class UciProtocol : public Protocol {
     if (gui_features) {
       print("option name UCI_AnalyseMode type check default false\n");
       print("option name MultiPV type spin default %d min 1 max %d\n", lines_, MAX_LINES);
+      // Every personality parameter, for testers that tune through spins.
+      // With one personality all phases agree; with one per phase the
+      // middlegame's value stands for them. Clamped so that the line stays
+      // valid before any personality is loaded.
+      for (const PersonalityParam& p : PERSONALITY_PARAMS)
+        print("option name %s type spin default %d min %d max %d\n", p.name,
+              std::clamp(personality_params[PHASE_MIDDLEGAME].*p.field, p.min, p.max), p.min, p.max);
     }
     print("uciok\n");
     return true;
@@ -248,10 +255,26 @@ class UciProtocol : public Protocol {
       if (check_value(o, b)) analyse_mode_ = b;
     } else if (name == "multipv" && gui_features) {
       if (spin_value(o, 1, MAX_LINES, n)) lines_ = n;
+    } else if (const PersonalityParam* p = gui_features ? find_personality_param(name) : nullptr) {
+      set_personality_option(o, *p);
     } else {
       print("info string unknown option: %s\n", o.name.c_str());
     }
     return true;
+  }
+
+  // One parameter in every phase. Unlike the other spins a value out of
+  // range is reported: a tuner that sends one has its range wrong.
+  static void set_personality_option(const UciSetOption& o, const PersonalityParam& p) {
+    int64_t v = 0;
+    if (!o.has_value || !uci_number(o.value, v)) {
+      print("info string %s needs a number from %d to %d, not \"%s\"\n", p.name, p.min, p.max, o.value.c_str());
+      return;
+    }
+    std::string messages;
+    const int32_t value = personality_value_in_range(p, v, "info string ", messages);
+    print("%s", messages.c_str());
+    set_personality_param(p, value);
   }
 
   static void set_personality(const std::string& value) {

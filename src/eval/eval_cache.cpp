@@ -43,8 +43,11 @@ bool pawn_hash_resize(uint32_t entries) {
 
 // Called only while no search runs: one plain fill per table.
 void eval_cache_clear() {
-  zero_table(eval_caches.eval_hash, (uint64_t(eval_caches.eval_hash_mask) + 1) * sizeof(EvalHashEntry));
-  zero_table(eval_caches.pawn_hash, (uint64_t(eval_caches.pawn_hash_mask) + 1) * sizeof(PawnHashEntry));
+  // Before start-up has made them, there is nothing to clear.
+  if (eval_caches.eval_hash)
+    zero_table(eval_caches.eval_hash, (uint64_t(eval_caches.eval_hash_mask) + 1) * sizeof(EvalHashEntry));
+  if (eval_caches.pawn_hash)
+    zero_table(eval_caches.pawn_hash, (uint64_t(eval_caches.pawn_hash_mask) + 1) * sizeof(PawnHashEntry));
 }
 
 void reset_eval_counters() {

@@ -2,6 +2,7 @@
 // of the three phase records.
 #include "eval/personality.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "board/position.h"
 #include "board/tokenize.h"
+#include "eval/eval_cache.h"
 
 PersonalityParams personality_params[3] = {};
 std::string personality_name;
@@ -24,45 +26,36 @@ const PersonalityParams* phase_params(const Position& s) {
 
 namespace {
 
-// Each value is kept within a range far beyond any sensible setting, so that
-// the sums and products the search and evaluation make of it cannot overflow:
-// extensions in eighths of a ply, margins and the bonus in centipawns, scales
-// in percent.
-struct ParamName {
-  const char* name;
-  int32_t PersonalityParams::*field;
-  int32_t lo, hi;
-};
-
-constexpr int32_t EXT_LIMIT = 64;       // eight plies either way
-constexpr int32_t MARGIN_LIMIT = 20000; // the whole score range
-constexpr int32_t BONUS_LIMIT = 1000;
-constexpr int32_t SCALE_LIMIT = 1000;   // ten times the normal weight
-
-constexpr ParamName PARAM_NAMES[] = {
-    {"check_ext", &PersonalityParams::check_ext, -EXT_LIMIT, EXT_LIMIT},
-    {"re_capture_ext", &PersonalityParams::re_capture_ext, -EXT_LIMIT, EXT_LIMIT},
-    {"mate_threat_ext", &PersonalityParams::mate_threat_ext, -EXT_LIMIT, EXT_LIMIT},
-    {"pawn_push7_ext", &PersonalityParams::pawn_push7_ext, -EXT_LIMIT, EXT_LIMIT},
-    {"one_reply_ext", &PersonalityParams::one_reply_ext, -EXT_LIMIT, EXT_LIMIT},
-    {"horizon_ext", &PersonalityParams::horizon_ext, -EXT_LIMIT, EXT_LIMIT},
-    {"futl_margin", &PersonalityParams::futl_margin, -MARGIN_LIMIT, MARGIN_LIMIT},
-    {"lazy_margin", &PersonalityParams::lazy_margin, -MARGIN_LIMIT, MARGIN_LIMIT},
-    {"exchange_bonus", &PersonalityParams::exchange_bonus, -BONUS_LIMIT, BONUS_LIMIT},
-    {"bishop_pair_scale", &PersonalityParams::bishop_pair_scale, -SCALE_LIMIT, SCALE_LIMIT},
-    {"king_safety_scale", &PersonalityParams::king_safety_scale, -SCALE_LIMIT, SCALE_LIMIT},
-    {"mobility_scale", &PersonalityParams::mobility_scale, -SCALE_LIMIT, SCALE_LIMIT},
-    {"pawn_structure_scale", &PersonalityParams::pawn_structure_scale, -SCALE_LIMIT, SCALE_LIMIT},
-    {"passed_pawn_scale", &PersonalityParams::passed_pawn_scale, -SCALE_LIMIT, SCALE_LIMIT},
-    {"rook_on_7th_scale", &PersonalityParams::rook_on_7th_scale, -SCALE_LIMIT, SCALE_LIMIT},
-};
-
 // A name may only pick a file inside personality/: no folders, no way up.
 bool safe_name(const char* name) {
   return *name && !std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strstr(name, "..");
 }
 
 }  // namespace
+
+const PersonalityParam* find_personality_param(std::string_view name) {
+  for (const PersonalityParam& p : PERSONALITY_PARAMS)
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
+int32_t personality_value_in_range(const PersonalityParam& param, int64_t value, const std::string& who,
+                                   std::string& messages) {
+  const int32_t kept = int32_t(std::clamp<int64_t>(value, param.min, param.max));
+  if (kept != value)
+    messages += who + param.name + " " + std::to_string(value) + " is outside " + std::to_string(param.min) +
+                " to " + std::to_string(param.max) + ": set to " + std::to_string(kept) + "\n";
+  return kept;
+}
+
+void set_personality_param(const PersonalityParam& param, int32_t value) {
+  bool changed = false;
+  for (PersonalityParams& phase : personality_params) {
+    changed |= phase.*param.field != value;
+    phase.*param.field = value;
+  }
+  if (changed) eval_cache_clear();
+}
 
 bool load_personality(const char* name, PersonalityParams& params, std::string& messages) {
   std::FILE* file = nullptr;
@@ -95,9 +88,7 @@ void read_personality_text(const char* name, const std::string& file_text, Perso
   std::vector<char*> words;
   tokenize(text.data(), words);
   for (std::size_t i = 0; words[i]; ++i) {
-    const ParamName* match = nullptr;
-    for (const ParamName& p : PARAM_NAMES)
-      if (std::strcmp(words[i], p.name) == 0) match = &p;
+    const PersonalityParam* match = find_personality_param(words[i]);
     if (!match) {
       messages += std::string("unknown command: ") + words[i] + "\n";
       continue;
@@ -106,6 +97,7 @@ void read_personality_text(const char* name, const std::string& file_text, Perso
       messages += std::string("Personality ") + name + ": no value for " + words[i] + "\n";
       break;
     }
-    params.*(match->field) = read_int_in(words[++i], match->lo, match->hi);
+    params.*(match->field) =
+        personality_value_in_range(*match, read_int(words[++i]), std::string("Personality ") + name + ": ", messages);
   }
 }

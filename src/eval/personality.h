@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class Position;
 
@@ -23,6 +24,49 @@ struct PersonalityParams {
   int32_t passed_pawn_scale;
   int32_t rook_on_7th_scale;
 };
+
+// One parameter: its name (in personality files and as a UCI option), its
+// field, and the range the engine keeps it in. Extensions beyond a ply let a
+// checking line grow without end; margins and scales far outside these no
+// longer mean what their terms were made for. Tuners search within them.
+struct PersonalityParam {
+  const char* name;
+  int32_t PersonalityParams::*field;
+  int32_t min, max;
+};
+
+inline constexpr PersonalityParam PERSONALITY_PARAMS[] = {
+    {"check_ext", &PersonalityParams::check_ext, 0, 8},
+    {"re_capture_ext", &PersonalityParams::re_capture_ext, 0, 8},
+    {"pawn_push7_ext", &PersonalityParams::pawn_push7_ext, 0, 8},
+    {"one_reply_ext", &PersonalityParams::one_reply_ext, 0, 8},
+    {"mate_threat_ext", &PersonalityParams::mate_threat_ext, 0, 8},
+    {"horizon_ext", &PersonalityParams::horizon_ext, 0, 8},
+    {"futl_margin", &PersonalityParams::futl_margin, 50, 1000},
+    {"lazy_margin", &PersonalityParams::lazy_margin, 50, 1000},
+    {"exchange_bonus", &PersonalityParams::exchange_bonus, 0, 200},
+    {"bishop_pair_scale", &PersonalityParams::bishop_pair_scale, 0, 300},
+    {"king_safety_scale", &PersonalityParams::king_safety_scale, 0, 300},
+    {"mobility_scale", &PersonalityParams::mobility_scale, 0, 300},
+    {"pawn_structure_scale", &PersonalityParams::pawn_structure_scale, 0, 300},
+    {"passed_pawn_scale", &PersonalityParams::passed_pawn_scale, 0, 300},
+    {"rook_on_7th_scale", &PersonalityParams::rook_on_7th_scale, 0, 300},
+};
+static_assert(sizeof PERSONALITY_PARAMS / sizeof PERSONALITY_PARAMS[0] == sizeof(PersonalityParams) / sizeof(int32_t),
+              "every field of the record has its row");
+
+// The row of a parameter name, exact and case-sensitive as in files; null
+// for any other word.
+const PersonalityParam* find_personality_param(std::string_view name);
+
+// A value kept within the parameter's range; what was changed is appended to
+// messages (one line, "who" leading it), nothing when the value was in range.
+int32_t personality_value_in_range(const PersonalityParam& param, int64_t value, const std::string& who,
+                                   std::string& messages);
+
+// Sets one parameter in all three phase records. The evaluation cache holds
+// scores made with the old value, so a change empties it.
+void set_personality_param(const PersonalityParam& param, int32_t value);
 
 enum : int { PHASE_OPENING = 0, PHASE_MIDDLEGAME = 1, PHASE_ENDGAME = 2 };
 

@@ -14,6 +14,7 @@
 namespace {
 
 using talvern_test::EngineProcess;
+using talvern_test::SLOWDOWN;
 using talvern_test::TempFolder;
 
 long long now_ms() {
@@ -43,24 +44,26 @@ TEST_F(ClockUse, UciMoveTimeIsUsedWholeAndPonderTimeCounts) {
   ASSERT_TRUE(engine_.wait_for("uciok\n"));
   ASSERT_TRUE(engine_.send("setoption name Move Overhead value 50\nposition startpos moves e2e4\nisready"));
   ASSERT_TRUE(engine_.wait_for("readyok\n"));
-  // 95 % to 100 % of the time, never more than the overhead beyond.
+  // 95 % to 100 % of the time, never more than the overhead beyond (a
+  // sanitizer build takes longer to answer the stop).
   const long long used = time_to("go movetime 1000", "bestmove ");
   EXPECT_GE(used, 950);
-  EXPECT_LE(used, 1050);
+  EXPECT_LE(used, 1000 + 50 * SLOWDOWN);
 
   // A budget of 95 % of (60000 - 35 * 2 * 50) / 35 = 1533 ms (no increment:
   // each move loses the overhead twice), and 3.5 s pondered first: without
   // the credit the search would go on for at least three quarters of the
-  // budget after ponderhit.
+  // budget (1150 ms) after ponderhit, with it the search ends at its next
+  // poll. A sanitizer build searches SLOWDOWN times slower, so its polls and
+  // iterations take that much longer: there the clock, the time pondered and
+  // the bound grow by the same factor (budget 8048 ms, at least 6036 ms
+  // without the credit, 17.5 s pondered, bound 5 s).
   ASSERT_TRUE(engine_.wait_for("\n"));
-  ASSERT_TRUE(engine_.send("go ponder wtime 60000 btime 60000"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  const std::string clock = std::to_string(60000 * SLOWDOWN);
+  ASSERT_TRUE(engine_.send("go ponder wtime " + clock + " btime " + clock));
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500 * SLOWDOWN));
   EXPECT_EQ(engine_.unread().find("bestmove"), std::string::npos);
-  const long long after_hit = time_to("ponderhit", "bestmove ");
-  // A sanitizer build searches several times slower, so the iteration under
-  // way at ponderhit may outlast the gap between the credited and the
-  // uncredited budget: there only the answer itself is checked.
-  if (talvern_test::SLOWDOWN == 1) EXPECT_LT(after_hit, 1000);
+  EXPECT_LT(time_to("ponderhit", "bestmove "), 1000 * SLOWDOWN);
 }
 
 TEST_F(ClockUse, XboardMoveOverheadComesOutOfAFixedTime) {

@@ -164,20 +164,28 @@ TEST(NumericRanges, PersonalityValuesAreKeptWithinTheirRanges) {
   folder.write("personality/x.per",
                "check_ext 99999999999\nhorizon_ext -2147483648\nfutl_margin 2147483647\n"
                "lazy_margin -99999\nexchange_bonus 5000\nking_safety_scale 115\n"
-               "mobility_scale -2147483648\nrook_on_7th_scale 1000\n");
+               "mobility_scale -2147483648\nrook_on_7th_scale 300\nbishop_pair_scale 301\n");
   PersonalityParams p{};
   std::string messages;
   EXPECT_TRUE(load_personality("x", p, messages));
-  EXPECT_EQ(messages, "");
   EXPECT_EQ(chdir(old_dir), 0);
-  EXPECT_EQ(p.check_ext, 64);
-  EXPECT_EQ(p.horizon_ext, -64);
-  EXPECT_EQ(p.futl_margin, 20000);
-  EXPECT_EQ(p.lazy_margin, -20000);
-  EXPECT_EQ(p.exchange_bonus, 1000);
+  EXPECT_EQ(messages,
+            "Personality x: check_ext 2147483647 is outside 0 to 8: set to 8\n"
+            "Personality x: horizon_ext -2147483648 is outside 0 to 8: set to 0\n"
+            "Personality x: futl_margin 2147483647 is outside 50 to 1000: set to 1000\n"
+            "Personality x: lazy_margin -99999 is outside 50 to 1000: set to 50\n"
+            "Personality x: exchange_bonus 5000 is outside 0 to 200: set to 200\n"
+            "Personality x: mobility_scale -2147483648 is outside 0 to 300: set to 0\n"
+            "Personality x: bishop_pair_scale 301 is outside 0 to 300: set to 300\n");
+  EXPECT_EQ(p.check_ext, 8);
+  EXPECT_EQ(p.horizon_ext, 0);
+  EXPECT_EQ(p.futl_margin, 1000);
+  EXPECT_EQ(p.lazy_margin, 50);
+  EXPECT_EQ(p.exchange_bonus, 200);
   EXPECT_EQ(p.king_safety_scale, 115);  // ordinary values as they are
-  EXPECT_EQ(p.mobility_scale, -1000);
-  EXPECT_EQ(p.rook_on_7th_scale, 1000);
+  EXPECT_EQ(p.mobility_scale, 0);
+  EXPECT_EQ(p.rook_on_7th_scale, 300);  // the ends themselves are in range
+  EXPECT_EQ(p.bishop_pair_scale, 300);
 }
 
 }  // namespace

@@ -49,10 +49,10 @@ TEST_F(PersonalityLoader, ReadsEveryNameAndLeavesAbsentOnesAlone) {
   std::string printed = load(
       "check_ext 8\nre_capture_ext 6 pawn_push7_ext 5\none_reply_ext 7\nmate_threat_ext 4\n"
       "horizon_ext 2\nfutl_margin 300\nlazy_margin 200\nlazy_margin 250\n"
-      "bishop_pair_scale 90\nking_safety_scale 110\nmobility_scale -5\n"
+      "bishop_pair_scale 90\nking_safety_scale 110\nmobility_scale +5\n"
       "pawn_structure_scale 80\npassed_pawn_scale 120\r\nrook_on_7th_scale 70x\n");
   EXPECT_EQ(printed, "");
-  PersonalityParams want = {8, 6, 5, 7, 4, 2, 300, 250, 77, 90, 110, -5, 80, 120, 70};
+  PersonalityParams want = {8, 6, 5, 7, 4, 2, 300, 250, 77, 90, 110, 5, 80, 120, 70};
   EXPECT_EQ(std::memcmp(&params_, &want, sizeof want), 0);
 }
 
@@ -84,11 +84,11 @@ TEST_F(PersonalityLoader, NameWithoutValueChangesNothing) {
 
 TEST_F(PersonalityLoader, LongFilesAreReadWhole) {
   std::string text;
-  for (int i = 0; i < 400; ++i) text += "mobility_scale " + std::to_string(i) + "\n";
-  text += std::string(600, 'x') + "\ncheck_ext 9\n";
+  for (int i = 0; i < 300; ++i) text += "mobility_scale " + std::to_string(i) + "\n";
+  text += std::string(600, 'x') + "\ncheck_ext 7\n";
   std::string printed = load(text);
-  EXPECT_EQ(params_.mobility_scale, 399);
-  EXPECT_EQ(params_.check_ext, 9);
+  EXPECT_EQ(params_.mobility_scale, 299);
+  EXPECT_EQ(params_.check_ext, 7);
   EXPECT_EQ(printed, "unknown command: " + std::string(600, 'x') + "\n");
 }
 

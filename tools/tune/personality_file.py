@@ -2,9 +2,12 @@
 reading and writing .per files."""
 import re
 
-# name -> (low, high): the values a tuner may give. Extensions beyond a ply
-# make a checking line grow without end; margins and scales far outside
-# these no longer mean what their terms were made for.
+# name -> (low, high): the values a tuner may give, which are the ranges the
+# engine clamps every value to (PERSONALITY_PARAMS in src/eval/personality.h,
+# and the min and max of its UCI spin options; tests/tools/tune keeps the two
+# equal). Extensions beyond a ply make a checking line grow without end;
+# margins and scales far outside these no longer mean what their terms were
+# made for.
 RANGES = {
     "check_ext": (0, 8),
     "re_capture_ext": (0, 8),

@@ -1,6 +1,9 @@
 """The SPSA tuner's arithmetic and its state across an interrupted run."""
+import glob
 import json
 import os
+import re
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -12,6 +15,7 @@ import personality_file as pf  # noqa: E402
 import spsa  # noqa: E402
 
 BASE = pf.read_per(os.path.join(REPO, "personality", "default.per"))
+ENGINE = os.environ.get("TALVERN_ENGINE", os.path.join(REPO, "build", "release", "talvern"))
 
 
 def toy_pairs(pairs):
@@ -108,3 +112,32 @@ class Tuning(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class Ranges(unittest.TestCase):
+    def test_the_engine_clamps_to_the_tuner_ranges(self):
+        """The engine's spin options, read from its uci handshake, give every
+        parameter the range the tuner keeps it in."""
+        if not os.access(ENGINE, os.X_OK):
+            self.skipTest("no engine at %s" % ENGINE)
+        with tempfile.TemporaryDirectory() as folder:
+            os.mkdir(os.path.join(folder, "personality"))
+            with open(os.path.join(REPO, "personality", "default.per")) as src, \
+                    open(os.path.join(folder, "personality", "default.per"), "w") as dst:
+                dst.write(src.read())
+            with open(os.path.join(folder, "talvern.ini"), "w") as f:
+                f.write("personality default\nht 1\ngui_features on\n")
+            out = subprocess.run([ENGINE], input="uci\nquit\n", capture_output=True, text=True, cwd=folder,
+                                 timeout=60).stdout
+        spins = {m.group(1): (int(m.group(3)), int(m.group(4)), int(m.group(2))) for m in
+                 re.finditer(r"option name (\S+) type spin default (-?\d+) min (-?\d+) max (-?\d+)", out)}
+        self.assertEqual({name: spins.get(name, (None, None, None))[:2] for name in pf.NAMES}, pf.RANGES)
+        self.assertEqual({name: spins[name][2] for name in pf.NAMES}, BASE)
+
+    def test_shipped_personalities_lie_inside_the_ranges(self):
+        for path in glob.glob(os.path.join(REPO, "personality", "*.per")):
+            values = pf.read_per(path)
+            self.assertEqual(sorted(values), sorted(pf.NAMES), path)
+            for name, value in values.items():
+                low, high = pf.RANGES[name]
+                self.assertTrue(low <= value <= high, "%s: %s %d" % (path, name, value))
