@@ -49,6 +49,20 @@ int Position::mover_king_attacked(bool was_in_check) const {
   return (ray_attacks(occupied, k64, line) & sliders) ? 1 : 0;
 }
 
+uint64_t Position::pinned_men(int side) const {
+  const int k64 = low_index(piece_masks[WKING + 6 * side]);
+  const int eb = 6 * (1 - side);
+  const uint64_t queens = piece_masks[WQUEEN + eb];
+  uint64_t snipers = ((piece_masks[WROOK + eb] | queens) & open_reach.straight[k64]) |
+                     ((piece_masks[WBISHOP + eb] | queens) & open_reach.diagonal[k64]);
+  uint64_t pinned = 0;
+  for (; snipers; snipers &= snipers - 1) {
+    const uint64_t between = between_masks.between[k64][low_index(snipers)] & occupied;
+    if (between && !(between & (between - 1))) pinned |= between;
+  }
+  return pinned & side_masks[side];
+}
+
 int Position::line_blocked(Square a, Square b) const {
   int step = attack_table[b - a].step;
   if (step == 0) return 1;

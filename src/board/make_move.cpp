@@ -151,30 +151,115 @@ int Position::checks_after(Square f, Square t, int& square) const {
 [[gnu::flatten]] void Position::do_move(const Move& move) { play<true>(move); }
 [[gnu::flatten]] void Position::do_move_unchecked(const Move& move) { play<false>(move); }
 
+namespace {
+// Promotions, castling and en passant: the rare moves, made and taken back
+// out of line so that the ordinary ones keep their few registers.
+constexpr Move RARE_MOVE = 0x0F000000 | MOVE_EP | MOVE_CASTLE;
+}  // namespace
+
 template <bool CHECKS>
-inline void Position::play(const Move& move) {
+inline void Position::play(const Move& move_ref) {
   assert(hply < MAX_HISTORY);
-  HistoryEntry& h = hstack[hply];
-  const Square f = move_from(move), t = move_to(move);
-  const int m = move_piece(move), x = move_captured(move), p = move_promotion(move);
+  const Move move = move_ref;
+  const int n = hply;
+  HistoryEntry& h = hstack[n];
+  const uint64_t key = hash_key;
   h.move = move;
   h.castle = castle;
   h.epsquare = epsquare;
   h.fifty = fifty;
-  h.hash_low = uint32_t(hash_key);
-  h.hash_high = uint32_t(hash_key >> 32);
+  h.hash_low = uint32_t(key);
+  h.hash_high = uint32_t(key >> 32);
   h.pawn_hash_low = uint32_t(pawn_hash_key);
   h.pawn_hash_high = uint32_t(pawn_hash_key >> 32);
-  // Castling and en passant open lines of their own: those are worked out
-  // on the board before the move, every other move on the masks after it.
-  const bool special = (move & (MOVE_EP | MOVE_CASTLE)) != 0;
-  if (CHECKS && special) {
-    h.checks = check_status(move, h.check_square);
+  const Square f = move_from(move), t = move_to(move);
+  if (move & RARE_MOVE) {
+    // Castling and en passant open lines of their own: those are worked out
+    // on the board before the move, every other move on the masks after it.
+    const bool special = (move & (MOVE_EP | MOVE_CASTLE)) != 0;
+    if (CHECKS && special) {
+      h.checks = check_status(move, h.check_square);
+    } else {
+      h.checks = 0;
+      h.check_square = 0;
+    }
+    make_rare(move);
+    if (CHECKS && !special) h.checks = checks_after(f, t, h.check_square);
   } else {
     h.checks = 0;
     h.check_square = 0;
+    make_ordinary(move, key);
+    if (CHECKS) h.checks = checks_after(f, t, h.check_square);
   }
+  hply = n + 1;
+  player ^= 1;
+  opponent ^= 1;
+  assert(validate());
+}
 
+// A move with no promotion, castling or en passant, captures included. Every
+// field read more than once is read into a local first: a store through the
+// board or a list node may alias any int of the position.
+inline void Position::make_ordinary(Move move, uint64_t key) {
+  const int us = player, them = opponent;
+  const Square f = move_from(move), t = move_to(move);
+  const int m = move_piece(move), x = move_captured(move);
+  int* const bd = board;
+  const uint64_t from_bit = square_bit(f), to_bit = square_bit(t);
+  const int old_castle = castle, old_ep = epsquare, old_fifty = fifty;
+  const bool pawn_move = piece_kind[m] == PAWN;
+  if (x) {
+    const int t64 = sq64(t);
+    const uint64_t k = piece_key[x][t64];
+    key ^= k;
+    pcsq_score[them] -= pcsq[x][t];
+    unlink_node(x, square_node[t]);
+    piece_masks[x] ^= to_bit;
+    side_masks[them] ^= to_bit;
+    occupied ^= from_bit;
+    if (piece_kind[x] == PAWN) {
+      pawn_hash_key ^= k;
+      pawn_count[them]--;
+    } else {
+      piece_material[them] -= piece_value[x];
+    }
+    man_count[x]--;
+    all_man_count--;
+  } else {
+    occupied ^= from_bit | to_bit;
+  }
+  const uint64_t moved = from_bit | to_bit;
+  side_masks[us] ^= moved;
+  piece_masks[m] ^= moved;
+  bd[t] = m;
+  bd[f] = EMPTY;
+  SHIFT_NODE(f, t);
+  const uint64_t k = piece_key[m][sq64(f)] ^ piece_key[m][sq64(t)];
+  key ^= k;
+  pcsq_score[us] += pcsq[m][t] - pcsq[m][f];
+
+  if (old_ep) key ^= ep_key[file_of(old_ep)];
+  int ep = 0;
+  if (pawn_move) {
+    pawn_hash_key ^= k;
+    if (t - f == 2 * pawn_dir[us]) {
+      ep = (f + t) / 2;
+      key ^= ep_key[file_of(ep)];
+    }
+  }
+  epsquare = ep;
+  fifty = (pawn_move || x) ? 0 : old_fifty + 1;
+  const int rights = old_castle & castle_mask.keep[f] & castle_mask.keep[t];
+  if (rights != old_castle) {
+    key ^= castle_key[old_castle] ^ castle_key[rights];
+    castle = rights;
+  }
+  hash_key = key;
+}
+
+[[gnu::noinline]] void Position::make_rare(Move move) {
+  const Square f = move_from(move), t = move_to(move);
+  const int m = move_piece(move), x = move_captured(move), p = move_promotion(move);
   if (x) {
     Square c = (move & MOVE_EP) ? t - pawn_dir[player] : t;
     uint64_t key = piece_key[x][sq64(c)];
@@ -259,25 +344,56 @@ inline void Position::play(const Move& move) {
     castle = rights;
   }
 
-  if (CHECKS && !special) h.checks = checks_after(f, t, h.check_square);
-  hply++;
-  player ^= 1;
-  opponent ^= 1;
-  assert(validate());
 }
 
 void Position::undo_move() {
   assert(hply > 0);
-  hply--;
+  const int n = hply - 1;
+  hply = n;
   player ^= 1;
   opponent ^= 1;
-  const HistoryEntry& h = hstack[hply];
+  const HistoryEntry& h = hstack[n];
   epsquare = h.epsquare;
   castle = h.castle;
   fifty = h.fifty;
   hash_key = h.hash_key();
   pawn_hash_key = h.pawn_hash_key();
   const Move move = h.move;
+  if (move & RARE_MOVE) unmake_rare(move);
+  else unmake_ordinary(move);
+  assert(validate());
+}
+
+inline void Position::unmake_ordinary(Move move) {
+  const int us = player, them = opponent;
+  const Square f = move_from(move), t = move_to(move);
+  const int m = move_piece(move), x = move_captured(move);
+  int* const bd = board;
+  const uint64_t from_bit = square_bit(f), to_bit = square_bit(t);
+  const uint64_t moved = from_bit | to_bit;
+  side_masks[us] ^= moved;
+  piece_masks[m] ^= moved;
+  bd[f] = m;
+  SHIFT_NODE(t, f);
+  pcsq_score[us] += pcsq[m][f] - pcsq[m][t];
+  if (x) {
+    bd[t] = x;
+    occupied ^= from_bit;
+    pcsq_score[them] += pcsq[x][t];
+    piece_masks[x] ^= to_bit;
+    side_masks[them] ^= to_bit;
+    link_node(x, square_node[t]);
+    if (piece_kind[x] == PAWN) pawn_count[them]++;
+    else piece_material[them] += piece_value[x];
+    man_count[x]++;
+    all_man_count++;
+  } else {
+    bd[t] = EMPTY;
+    occupied ^= moved;
+  }
+}
+
+[[gnu::noinline]] void Position::unmake_rare(Move move) {
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move), p = move_promotion(move);
 
@@ -331,7 +447,6 @@ void Position::undo_move() {
     man_count[x]++;
     all_man_count++;
   }
-  assert(validate());
 }
 
 void Position::copy_from(const Position& src) {

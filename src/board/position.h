@@ -131,6 +131,13 @@ class Position {
   // mover left its king in check. was_in_check tells whether that king was
   // attacked before the move (in_check() there, or the full test).
   int mover_king_attacked(bool was_in_check) const;
+  // The men of `side` that alone stand between its king and an enemy slider
+  // on that line. A move that is neither a king move nor en passant, by a
+  // man not among them, cannot expose a king that is not in check.
+  uint64_t pinned_men(int side) const;
+  bool may_expose_king(Move m, uint64_t pinned) const {
+    return (m & MOVE_EP) || piece_kind[move_piece(m)] == KING || (pinned & square_bit(move_from(m)));
+  }
   int line_blocked(Square a, Square b) const;
   int pinned_direction(Square s, int side) const;
 
@@ -185,7 +192,12 @@ class Position {
  private:
   template <bool CHECKS>
   void play(const Move& move);
+  void make_ordinary(Move move, uint64_t key);
+  void make_rare(Move move);
+  void unmake_ordinary(Move move);
+  void unmake_rare(Move move);
   int checks_after(Square f, Square t, int& square) const;
+  int see_in_order(Move move) const;
 };
 
 // Text helpers for moves and squares (board/position_text.cpp).

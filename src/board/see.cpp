@@ -121,26 +121,101 @@ int Position::see(Move move) const {
   const int m = move_piece(move), x = move_captured(move);
   if (piece_color[m] > BLACK) return 0;
   const int us = piece_color[m], them = 1 - us;
-
   const int t64 = sq64(t);
   const uint64_t from_bit = square_bit(f);
-  // Once the mover has gone, the enemy men that bear on t (the man behind
-  // the mover among them, when the mover is the side to move's). With none,
-  // the capture stands and nothing else needs collecting.
-  {
-    const uint64_t* men = piece_masks;
-    const int eb = 6 * them;
-    const uint64_t occ = us == player ? occupied ^ from_bit : occupied;
-    const uint64_t queens = men[WQUEEN + eb];
-    uint64_t bearing = (step_attacks.pawn[us][t64] & men[WPAWN + eb]) |
-                       (step_attacks.knight[t64] & men[WKNIGHT + eb]) |
-                       (step_attacks.king[t64] & men[WKING + eb]);
-    if (!bearing) {
-      const uint64_t sliders = ((men[WBISHOP + eb] | queens) & open_reach.diagonal[t64]) |
-                               ((men[WROOK + eb] | queens) & open_reach.straight[t64]);
-      if (!sliders || !any_slider_reaches(sliders, t64, occ)) return see_value[x] * 100;
+  const uint64_t* men = piece_masks;
+
+  // Without x-rays no man's capture brings another in, so which of two
+  // equal men goes first cannot change the outcome: counting the bearers of
+  // each value class per side is then enough. Where a man that takes on t
+  // hides a slider behind it, the joining order matters, and the exchange
+  // is played out in order (see_in_order).
+  //
+  // Bearers per side and value class, one nibble per class (a class never
+  // holds more than 15).
+  uint32_t count[2];
+  const uint64_t white = side_masks[WHITE];
+  const uint64_t white_pawns = step_attacks.pawn[BLACK][t64] & men[WPAWN] & ~from_bit;
+  const uint64_t black_pawns = step_attacks.pawn[WHITE][t64] & men[BPAWN] & ~from_bit;
+  const uint64_t kings = step_attacks.king[t64] & (men[WKING] | men[BKING]) & ~from_bit;
+  const uint64_t knights = step_attacks.knight[t64] & (men[WKNIGHT] | men[BKNIGHT]) & ~from_bit;
+  // At most two pawns and one king of a side bear on a square.
+  auto up_to_two = [](uint64_t b) { return uint32_t(b != 0) + uint32_t((b & (b - 1)) != 0); };
+  count[WHITE] = up_to_two(white_pawns) + (uint32_t((kings & white) != 0) << (4 * SEE_KING));
+  count[BLACK] = up_to_two(black_pawns) + (uint32_t((kings & ~white) != 0) << (4 * SEE_KING));
+  for (uint64_t b = knights; b; b &= b - 1) count[(b & -b & white) ? WHITE : BLACK] += 1u << (4 * SEE_MINOR);
+
+  // Each slider on a line through t: it bears on t when nothing stands
+  // between; behind the mover's square alone it comes in once the mover has
+  // gone (for a move of the side to move). Behind a man that takes on t (a
+  // slider of the line's kind or a man next to t) it would come in later:
+  // an x-ray. Behind any other man it never does.
+  const uint64_t queens = men[WQUEEN] | men[BQUEEN];
+  const uint64_t line_men = ((men[WROOK] | men[BROOK] | queens) & open_reach.straight[t64]) |
+                            ((men[WBISHOP] | men[BBISHOP] | queens) & open_reach.diagonal[t64]);
+  bool ordered = false;
+  if (line_men) {
+    const uint64_t takers = white_pawns | black_pawns | kings | line_men;
+    const bool movers_turn = us == player;
+    for (uint64_t bits = line_men & ~from_bit; bits; bits &= bits - 1) {
+      const int s64 = low_index(bits);
+      const uint64_t blockers = between_masks.between[t64][s64] & occupied;
+      if (blockers & from_bit) {
+        if (!movers_turn) continue;
+        if (blockers != from_bit) {
+          ordered = true;
+          continue;
+        }
+      } else if (blockers) {
+        const int b64 = s64 > t64 ? low_index(blockers) : high_index(blockers);
+        ordered |= ((takers >> b64) & 1) != 0;
+        continue;
+      }
+      const int c = board[sq88(s64)];
+      count[piece_color[c]] += 1u << (4 * see_class[c]);
     }
   }
+  // Nothing of the other side bears on t: the capture stands.
+  if (!count[them]) return see_value[x] * 100;
+  if (ordered) return see_in_order(move);
+
+  // The gain list folded from the end is a chain of alternating choices:
+  // the mover's side keeps the lowest balance the other side can force, the
+  // other side the highest. Folding it from the front keeps the bounds
+  // [low, high] of the result; once a balance falls outside them the rest
+  // of the exchange cannot change it, and the evaluator stops there.
+  constexpr int class_value[SEE_CLASSES] = {1, 3, 5, 9, 99};
+  int balance = see_value[x];  // for the mover's side, if the exchange stops now
+  int high = balance, low = -SCORE_INFINITY;
+  int on_target = see_value[m];
+  int side = them;
+  while (count[side]) {
+    if (side == them) {
+      balance -= on_target;
+      if (balance >= high) return high * 100;
+      if (balance > low) low = balance;
+    } else {
+      balance += on_target;
+      if (balance <= low) return low * 100;
+      if (balance < high) high = balance;
+    }
+    const int c = __builtin_ctz(count[side]) >> 2;
+    count[side] -= 1u << (4 * c);
+    on_target = class_value[c];
+    side = 1 - side;
+  }
+  // The last capture stands: its side's bound is the result.
+  return (side == us ? low : high) * 100;
+}
+
+// The exchange with x-rays: every bearer queued by value class in joining
+// order, and the men behind a capturer joining as it goes.
+[[gnu::noinline]] int Position::see_in_order(Move move) const {
+  const Square f = move_from(move), t = move_to(move);
+  const int m = move_piece(move), x = move_captured(move);
+  const int us = piece_color[m], them = 1 - us;
+  const int t64 = sq64(t);
+  const uint64_t from_bit = square_bit(f);
 
   // The men bearing on t directly, in joining order: pawns (t - 17 before
   // t - 15, t + 15 before t + 17: the lower square first), knights, the

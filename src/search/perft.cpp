@@ -19,6 +19,10 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
   // of its moves: in full at the root, from the move's check flags below.
   bool checked[MAX_PLY];
   checked[root_ply] = attacked(opponent, king_square(player)) != 0;
+  // Out of check, only a move that may expose the king (see may_expose_king)
+  // needs the test once made; in check every move does.
+  uint64_t pinned[MAX_PLY];
+  pinned[root_ply] = checked[root_ply] ? ~uint64_t(0) : pinned_men(player);
 
   for (;;) {
     if (Move move = next_move()) {
@@ -27,14 +31,15 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
       // nothing would read; nor would anything read whether it gives check.
       if (pstack->depth <= 1) {
         do_move_unchecked(move);
-        if (!mover_king_attacked(checked[ply])) leaves++;
+        if (!may_expose_king(move, pinned[ply]) || !mover_king_attacked(checked[ply])) leaves++;
         undo_move();
         continue;
       }
       do_move(move);
       ply++;
       pstack++;
-      if (mover_king_attacked(checked[ply - 1])) {  // the mover left its king in check
+      if (may_expose_king(move, pinned[ply - 1]) && mover_king_attacked(checked[ply - 1])) {
+        // the mover left its king in check
         ply--;
         pstack--;
         undo_move();
@@ -46,6 +51,7 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
         leaves++;
       } else if (ply < MAX_PLY - 1) {
         checked[ply] = in_check();
+        pinned[ply] = checked[ply] ? ~uint64_t(0) : pinned_men(player);
         if (ply == 1 && on_root_move) on_root_move(move);
         continue;
       }

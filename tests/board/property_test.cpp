@@ -36,17 +36,22 @@ struct PerftCase {
 };
 
 // Pseudo-legal generation plus a legality test after making, as every caller
-// does; the shortcut legality test must agree with the full one on every move.
+// does; the shortcut legality tests must agree with the full one on every
+// move: the one after the move, and the pin test that skips it.
 uint64_t perft(Position& s, int depth) {
   MoveList list;
   list.count = s.gen_all(list.moves);
   uint64_t n = 0;
   const bool was_in_check = s.attacked(s.opponent, s.king_square(s.player)) != 0;
+  const uint64_t pinned = s.pinned_men(s.player);
   for (int i = 0; i < list.count; i++) {
     Move m = list.moves[i];
     s.do_move(m);
     const int exposed = s.attacked(s.player, s.king_square(s.opponent));
     EXPECT_EQ(s.mover_king_attacked(was_in_check), exposed) << move_text(m);
+    if (!was_in_check && !s.may_expose_king(m, pinned)) {
+      EXPECT_EQ(exposed, 0) << move_text(m);
+    }
     if (!exposed) {
       if (depth <= 1) {
         n++;
@@ -228,6 +233,14 @@ TEST(Property, RandomGames) {
         Move moves[MAX_MOVES];
         std::set<Move> generated(moves, moves + s->gen_all(moves));
         for (Move m : generated) EXPECT_EQ(s->is_pseudo_legal(m), 1) << c.fen << " " << move_text(m);
+        // Out of check, a move the pin test passes is legal.
+        if (!in_check) {
+          const uint64_t pinned = s->pinned_men(s->player);
+          for (Move m : generated)
+            if (!s->may_expose_king(m, pinned)) {
+              EXPECT_TRUE(std::find(legal.begin(), legal.end(), m) != legal.end()) << c.fen << " " << move_text(m);
+            }
+        }
         for (Move m : pool)
           EXPECT_EQ(s->is_pseudo_legal(m), int(generated.count(m))) << c.fen << " " << move_text(m);
         for (Move m : generated)
