@@ -115,32 +115,80 @@ int pattern_terms(const Position& s, int side) {
                        : patterns<BLACK>(s) + development<BLACK>(s);
 }
 
+void pawn_masks(const Position& s, EvalScratch& x) {
+  constexpr Bitboard FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
+  // Gathers the eight bits of one file (a-file column, bit 8r) into a byte, bit r.
+  constexpr Bitboard FILE_TO_BYTE = 0x0102040810204080ULL;
+  for (int side = WHITE; side <= BLACK; side++) {
+    const Bitboard pawns = s.piece_masks[WPAWN + 6 * side];
+    uint8_t* ranks = x.pawn_ranks[side];
+    unsigned rank_bits = 0;
+    ranks[0] = ranks[9] = 0;
+    for (int f = 0; f < 8; f++) {
+      const unsigned byte = unsigned((((pawns >> f) & FILE_A) * FILE_TO_BYTE) >> 56);
+      ranks[f + 1] = uint8_t(byte);
+      rank_bits |= byte;
+    }
+    Bitboard fold = pawns | (pawns >> 32);
+    fold |= fold >> 16;
+    fold |= fold >> 8;
+    x.pawn_files[side] = uint8_t(fold);
+    x.pawn_rank_bits[side] = uint8_t(rank_bits);
+  }
+  const Bitboard white = s.piece_masks[WPAWN], black = s.piece_masks[BPAWN];
+  x.pawn_west[WHITE] = (white & ~FILE_A) << 7;
+  x.pawn_east[WHITE] = (white & ~FILE_H) << 9;
+  x.pawn_west[BLACK] = (black & ~FILE_A) >> 9;
+  x.pawn_east[BLACK] = (black & ~FILE_H) >> 7;
+  x.all_pawn_files = x.pawn_files[WHITE] | x.pawn_files[BLACK];
+}
+
 void pawn_pass(const Position& s, EvalScratch& x) {
+  pawn_masks(s, x);
   std::memset(x.attack_map_store, 0, sizeof x.attack_map_store);
-  std::memset(x.pawn_ranks, 0, sizeof x.pawn_ranks);
   x.attack_map[WHITE] = side_map(x, WHITE);
   x.attack_map[BLACK] = side_map(x, BLACK);
   uint8_t* wmap = x.attack_map[WHITE];
   uint8_t* bmap = x.attack_map[BLACK];
-  x.pawn_files[WHITE] = x.pawn_files[BLACK] = 0;
-  x.pawn_rank_bits[WHITE] = x.pawn_rank_bits[BLACK] = 0;
   for (const PieceNode* n = s.plist[WPAWN]; n; n = n->next) {
-    const Square sq = n->square;
-    wmap[sq + 15] += MAP_PAWN;
-    wmap[sq + 17] += MAP_PAWN;
-    x.pawn_ranks[WHITE][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
-    x.pawn_files[WHITE] |= uint8_t(1 << file_of(sq));
-    x.pawn_rank_bits[WHITE] |= uint8_t(1 << rank_of(sq));
+    wmap[n->square + 15] += MAP_PAWN;
+    wmap[n->square + 17] += MAP_PAWN;
   }
   for (const PieceNode* n = s.plist[BPAWN]; n; n = n->next) {
-    const Square sq = n->square;
-    bmap[sq - 15] += MAP_PAWN;
-    bmap[sq - 17] += MAP_PAWN;
-    x.pawn_ranks[BLACK][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
-    x.pawn_files[BLACK] |= uint8_t(1 << file_of(sq));
-    x.pawn_rank_bits[BLACK] |= uint8_t(1 << rank_of(sq));
+    bmap[n->square - 15] += MAP_PAWN;
+    bmap[n->square - 17] += MAP_PAWN;
   }
-  x.all_pawn_files = x.pawn_files[WHITE] | x.pawn_files[BLACK];
+}
+
+int positional_terms(const Position& s, EvalScratch& x, EvalTerms& t, bool masks) {
+  // Pawns first, so every piece sees the pawn attacks.
+  int hanging = 0;
+  if (masks) {
+    pawn_masks(s, x);
+    t.score[WHITE] += eval_pawns(s, x);
+    hanging = eval_pieces_masks(s, x, t);
+  } else {
+    pawn_pass(s, x);
+    t.score[WHITE] += eval_pawns(s, x);
+    eval_pieces(s, x, t);
+    for (int side = WHITE; side <= BLACK; side++) {
+      const Square k = s.king_square(side);
+      uint8_t* map = side_map(x, side);
+      for (int step : {1, -1, 15, -15, 16, -16, 17, -17}) map[k + step] += MAP_KING;
+    }
+  }
+
+  const PersonalityParams& params = *x.eval_params;
+  for (int side = WHITE; side <= BLACK; side++) {
+    const int seventh = t.seventh[side] > ROOK_7TH_MAX ? ROOK_7TH_MAX : t.seventh[side];
+    const int open = t.open_files[side] > OPEN_FILE_MAX ? OPEN_FILE_MAX : t.open_files[side];
+    t.score[side] += t.mobility[side] * params.mobility_scale / 100 +
+                     rook_7th_bonus[seventh] * params.rook_on_7th_scale / 100 + open_file_bonus[open];
+  }
+
+  eval_king_safety(s, x, t, WHITE);
+  eval_king_safety(s, x, t, BLACK);
+  return masks ? hanging : count_hanging(s, x);
 }
 
 int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
@@ -206,29 +254,9 @@ int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
     }
   }
 
-  // Full evaluation: pawn pass first, so every piece sees the pawn attacks.
-  pawn_pass(s, x);
-  t.score[WHITE] += eval_pawns(s, x);
-  eval_pieces(s, x, t);
-
-  for (int side = WHITE; side <= BLACK; side++) {
-    const Square k = s.king_square(side);
-    uint8_t* map = side_map(x, side);
-    for (int step : {1, -1, 15, -15, 16, -16, 17, -17}) map[k + step] += MAP_KING;
-  }
-
-  const PersonalityParams& params = *x.eval_params;
-  for (int side = WHITE; side <= BLACK; side++) {
-    const int seventh = t.seventh[side] > ROOK_7TH_MAX ? ROOK_7TH_MAX : t.seventh[side];
-    const int open = t.open_files[side] > OPEN_FILE_MAX ? OPEN_FILE_MAX : t.open_files[side];
-    t.score[side] += t.mobility[side] * params.mobility_scale / 100 +
-                     rook_7th_bonus[seventh] * params.rook_on_7th_scale / 100 + open_file_bonus[open];
-  }
-
-  eval_king_safety(s, x, t, WHITE);
-  eval_king_safety(s, x, t, BLACK);
+  // Full evaluation.
+  p.hanging = uint8_t(positional_terms(s, x, t, masks_exact(s)));
   p.eval_flags = x.eval_flags;
-  p.hanging = uint8_t(count_hanging(s, x));
 
   const int score = scaled(sign * (t.score[WHITE] - t.score[BLACK]), scale, s.player);
   entry.key_low.store(uint32_t(key), relaxed);
