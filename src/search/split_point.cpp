@@ -61,6 +61,17 @@ bool takes_workers(const Searcher& s) {
   return s.joinable && s.n_workers.load(RELAXED) != 0 && !stopped(s);
 }
 
+// The split node's alpha into a worker's copy of the node when it has risen
+// since the worker took its move; true when it had.
+bool raise_alpha(Searcher& p, const PlyRecord& pn, PlyRecord& n) {
+  spin_lock(p.split_lock);
+  const int alpha = pn.alpha;
+  spin_unlock(p.split_lock);
+  if (alpha <= n.alpha) return false;
+  n.alpha = alpha;
+  return true;
+}
+
 }  // namespace
 
 void Searcher::attach(int slot, Searcher& record) {
@@ -223,6 +234,15 @@ void Searcher::work_at_split() {
       set_child(*c, -n->alpha - 1, -n->alpha, CUT_NODE);
       search();
       a = -c->best_score;
+      // Past alpha as it stood when the move was taken: another worker may
+      // have raised it since (a node with a window). Against the alpha in
+      // force the move needs a scout again, not the full window at once.
+      if (!stopped(*this) && a > n->alpha && a < n->beta && raise_alpha(p, pn, *n) &&
+          a <= n->alpha) {
+        set_child(*c, -n->alpha - 1, -n->alpha, CUT_NODE);
+        search();
+        a = -c->best_score;
+      }
       if (!stopped(*this) && research_child(*n, *c, a, true)) {
         search();
         a = -c->best_score;
