@@ -63,24 +63,36 @@ struct Pass {
   SideAttacks a[2];
 };
 
+// Rank from SIDE's side and outpost table entry of square index i.
+template <int SIDE>
+constexpr int rel_rank64(int i) {
+  return SIDE == WHITE ? i >> 3 : 7 - (i >> 3);
+}
+template <int SIDE>
+constexpr int outpost64(int i) {
+  return outpost_table[SIDE == WHITE ? i ^ 56 : i];
+}
+
 template <int SIDE, bool HW>
 void knights(Pass& P) {
   using S = SideCodes<SIDE>;
   const Position& s = P.s;
   const Bitboard unsafe = P.a[S::OTHER].by_pawn();
-  const Square enemy_king = s.king_square(S::OTHER);
+  const int8_t* tropism = tropism_pairs.v[sq64(s.king_square(S::OTHER))];
+  int mobility = 0, score = 0, trop = 0;
   for (Bitboard b = s.piece_masks[S::KNIGHT]; b; b &= b - 1) {
     const int i = low_index(b);
-    const Square sq = sq88(i);
     const Bitboard att = step_attacks.knight[i];
     const Bitboard moves = att & P.empty;
     const int safe = count<HW>(moves & ~unsafe);
-    P.t.mobility[SIDE] += count<HW>(moves) + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
-    if (int v = table_at(outpost_table, S::view(sq)))
-      P.t.score[SIDE] += outpost<SIDE>(s, P.x, sq, v, (P.a[SIDE].by_pawn() >> i) & 1);
-    P.t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
+    mobility += count<HW>(moves) + 2 * safe - low_safety_penalty(safe, rel_rank64<SIDE>(i));
+    if (int v = outpost64<SIDE>(i)) score += outpost<SIDE>(s, P.x, sq88(i), v, (P.a[SIDE].by_pawn() >> i) & 1);
+    trop += tropism[i];
     P.a[SIDE].add_minor(att);
   }
+  P.t.mobility[SIDE] += mobility;
+  P.t.score[SIDE] += score;
+  P.t.tropism[SIDE] += trop;
 }
 
 // The first men a slider meets that are `targets`, and behind each the next
@@ -109,22 +121,26 @@ void bishops(Pass& P) {
   const Position& s = P.s;
   const Bitboard* m = s.piece_masks;
   const Bitboard unsafe = P.a[S::OTHER].by_pawn();
-  const Square enemy_king = s.king_square(S::OTHER);
+  const Bitboard pin_targets = m[S::E_KNIGHT] | m[S::E_ROOK] | m[S::E_QUEEN];
+  const Bitboard pin_behind = m[S::E_KING] | m[S::E_QUEEN] | m[S::E_ROOK];
+  const int8_t* tropism = tropism_pairs.v[sq64(s.king_square(S::OTHER))];
+  int mobility = 0, score = 0, trop = 0, pinned = 0;
   for (Bitboard b = m[S::BISHOP]; b; b &= b - 1) {
     const int i = low_index(b);
-    const Square sq = sq88(i);
     const Bitboard att = bishop_reach(P.occupied, i);
     const Bitboard moves = att & P.empty;
     const int safe = count<HW>(moves & ~unsafe);
-    P.t.mobility[SIDE] += 2 * count<HW>(moves) + 3 * safe - low_safety_penalty(safe, S::rel_rank(sq));
-    P.t.score[S::OTHER] -= PIN_PENALTY * pins<true>(P.occupied, i, att, m[S::E_KNIGHT] | m[S::E_ROOK] | m[S::E_QUEEN],
-                                                    m[S::E_KING] | m[S::E_QUEEN] | m[S::E_ROOK]);
-    if (int v = table_at(outpost_table, S::view(sq)) / 2)
-      P.t.score[SIDE] += outpost<SIDE>(s, P.x, sq, v, (P.a[SIDE].by_pawn() >> i) & 1);
-    P.t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
+    mobility += 2 * count<HW>(moves) + 3 * safe - low_safety_penalty(safe, rel_rank64<SIDE>(i));
+    pinned += pins<true>(P.occupied, i, att, pin_targets, pin_behind);
+    if (int v = outpost64<SIDE>(i) / 2) score += outpost<SIDE>(s, P.x, sq88(i), v, (P.a[SIDE].by_pawn() >> i) & 1);
+    trop += tropism[i];
     const Bitboard all = att | xray<true>(P.occupied, i, att, m[S::QUEEN]);
     P.a[SIDE].add_minor(all);
   }
+  P.t.mobility[SIDE] += mobility;
+  P.t.score[SIDE] += score;
+  P.t.score[S::OTHER] -= PIN_PENALTY * pinned;
+  P.t.tropism[SIDE] += trop;
 }
 
 template <int SIDE, bool HW>
@@ -133,20 +149,23 @@ void rooks(Pass& P) {
   const Position& s = P.s;
   const Bitboard* m = s.piece_masks;
   const Bitboard unsafe = P.a[S::OTHER].by_minor_or_less();
+  const Bitboard pin_targets = m[S::E_QUEEN] | m[S::E_BISHOP] | m[S::E_KNIGHT];
+  const Bitboard pin_behind = m[S::E_KING] | m[S::E_QUEEN];
+  int mobility = 0, pinned = 0;
   for (Bitboard b = m[S::ROOK]; b; b &= b - 1) {
     const int i = low_index(b);
-    const Square sq = sq88(i);
     const Bitboard att = rook_reach(P.occupied, i);
     const Bitboard moves = att & P.empty;
     const int safe = count<HW>(moves & ~unsafe);
-    P.t.mobility[SIDE] += count<HW>(moves) + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
-    P.t.score[S::OTHER] -= PIN_PENALTY * pins<false>(P.occupied, i, att, m[S::E_QUEEN] | m[S::E_BISHOP] | m[S::E_KNIGHT],
-                                                     m[S::E_KING] | m[S::E_QUEEN]);
-    rook_placement<SIDE>(s, P.x, P.t, sq);
+    mobility += count<HW>(moves) + 2 * safe - low_safety_penalty(safe, rel_rank64<SIDE>(i));
+    pinned += pins<false>(P.occupied, i, att, pin_targets, pin_behind);
+    rook_placement<SIDE>(s, P.x, P.t, sq88(i));
     const Bitboard all = att | xray<false>(P.occupied, i, att, m[S::QUEEN] | m[S::ROOK]);
     P.a[SIDE].rook_level |= all;
     P.a[SIDE].all |= all;
   }
+  P.t.mobility[SIDE] += mobility;
+  P.t.score[S::OTHER] -= PIN_PENALTY * pinned;
 }
 
 template <int SIDE, bool HW>
@@ -157,7 +176,7 @@ void queens(Pass& P) {
   // Straight lines test the rook-or-less bits, diagonals the pawn bits.
   const Bitboard unsafe_straight = P.a[S::OTHER].by_rook_or_less();
   const Bitboard unsafe_diagonal = P.a[S::OTHER].by_pawn();
-  const Square enemy_king = s.king_square(S::OTHER);
+  const int8_t* tropism = tropism_pairs.v[sq64(s.king_square(S::OTHER))];
   for (Bitboard b = m[S::QUEEN]; b; b &= b - 1) {
     const int i = low_index(b);
     const Square sq = sq88(i);
@@ -166,14 +185,14 @@ void queens(Pass& P) {
     const int safe = count<HW>(straight & P.empty & ~unsafe_straight) + count<HW>(diagonal & P.empty & ~unsafe_diagonal);
     P.t.score[S::OTHER] -= PIN_PENALTY * (pins<false>(P.occupied, i, straight, m[S::E_BISHOP] | m[S::E_KNIGHT], m[S::E_KING]) +
                                           pins<true>(P.occupied, i, diagonal, m[S::E_ROOK] | m[S::E_KNIGHT], m[S::E_KING]));
-    const int r = S::rel_rank(sq);
+    const int r = rel_rank64<SIDE>(i);
     int mobility = count<HW>(moves) / 2 + safe;
     if (safe == 0) mobility -= 10 + 10 * r;
     else if (safe == 1) mobility -= 5 + 5 * r;
     else if (safe == 2) mobility -= (5 * r + 5) / 2;
     P.t.mobility[SIDE] += mobility;
     if (on_seventh<SIDE>(s, P.x, sq)) P.t.seventh[SIDE] += SEVENTH_QUEEN_COUNT;
-    P.t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
+    P.t.tropism[SIDE] += tropism[i];
     // Behind an own queen or rook (straight) or queen or bishop (diagonal)
     // the queen's line counts as a rook's.
     const Bitboard behind = xray<false>(P.occupied, i, straight, m[S::QUEEN] | m[S::ROOK]) |

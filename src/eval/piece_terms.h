@@ -22,6 +22,18 @@ struct SideCodes {
   static constexpr Square view(Square s) { return SIDE == WHITE ? s : s ^ 0x70; }
 };
 
+// tropism_table by the king distance of two squares (indices rank * 8 + file).
+struct SquarePairs {
+  int8_t v[64][64];
+};
+constexpr SquarePairs make_tropism_pairs() {
+  SquarePairs t{};
+  for (int a = 0; a < 64; a++)
+    for (int b = 0; b < 64; b++) t.v[a][b] = int8_t(evalt::tropism_table[king_distance(sq88(a), sq88(b))]);
+  return t;
+}
+inline constexpr SquarePairs tropism_pairs = make_tropism_pairs();
+
 // Fewer safe squares than the piece needs costs more the farther it has
 // advanced (relative rank r).
 inline int low_safety_penalty(int safe, int r) {
@@ -78,7 +90,7 @@ void rook_placement(const Position& s, const EvalScratch& x, EvalTerms& t, Squar
     if (r == (SIDE == WHITE ? high_bit(bits) : low_bit(bits))) t.score[SIDE] += ROOK_ENDGAME_RANK_BONUS;
   }
 
-  const int dist_trop = tropism_table[king_distance(sq, enemy_king)];
+  const int dist_trop = tropism_pairs.v[sq64(sq)][sq64(enemy_king)];
   if (!(x.pawn_files[SIDE] & (1 << f))) {
     t.open_files[SIDE] += (x.all_pawn_files & (1 << f)) ? 1 : 2;
     const int file_trop = file_tropism_table[std::abs(file_of(enemy_king) - f)];
