@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdlib>
 
+#include "board/bitboard.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
 
@@ -20,12 +21,39 @@ inline int low_bit(unsigned bits) { return __builtin_ctz(bits); }
 
 inline uint8_t* side_map(EvalScratch& x, int side) { return x.attack_map_store[side] + 33; }
 
+// Bit count of a set known to hold few bits.
+inline int sparse_count(Bitboard b) {
+  int n = 0;
+  for (; b; b &= b - 1) n++;
+  return n;
+}
+
+// Pawns of `side` attacking square t: 0, 1 or 2.
+inline int pawn_hits(const EvalScratch& x, int side, Square t) {
+  const int i = sq64(t);
+  return int((x.pawn_west[side] >> i) & 1) + int((x.pawn_east[side] >> i) & 1);
+}
+
 // Pattern and development terms of one side (its own score, usually negative).
 int pattern_terms(const Position& s, int side);
-// Clears the scratch maps and enters the pawns: pawn attacks, rank and file masks.
+// Rank and file masks and pawn attack masks of both sides' pawns.
+void pawn_masks(const Position& s, EvalScratch& x);
+// pawn_masks, and clears the attack maps and enters the pawn attacks there.
 void pawn_pass(const Position& s, EvalScratch& x);
 // Knights, bishops, rooks, queens of both sides; fills both attack maps.
 void eval_pieces(const Position& s, EvalScratch& x, EvalTerms& t);
+// Whether eval_pieces_masks gives exactly what the byte maps give: at most
+// two knights, two bishops, two rooks and one queen a side, so that no count
+// of attackers overflows its bits of a map byte.
+bool masks_exact(const Position& s);
+// The same piece pass on piece masks, after pawn_masks. Fills no map: leaves
+// king safety its attack sets (threats) and returns the hanging counts as
+// count_hanging would.
+int eval_pieces_masks(const Position& s, EvalScratch& x, EvalTerms& t);
+// Pawns, pieces, kings and hanging men of a full evaluation, after the lazy
+// cut: on masks when `masks` (which needs masks_exact), else on the byte maps.
+// Returns the hanging counts; sets eval_flags.
+int positional_terms(const Position& s, EvalScratch& x, EvalTerms& t, bool masks);
 // Safety of the king of `side`, scored against it; sets its danger flag.
 void eval_king_safety(const Position& s, EvalScratch& x, EvalTerms& t, int side);
 // Hanging counts: White in the low nibble, Black in the high nibble.

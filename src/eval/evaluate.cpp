@@ -2,6 +2,7 @@
 // then the expensive pawn, piece and king terms.
 #include "eval/evaluate.h"
 
+#include <bit>
 #include <cstring>
 
 #include "board/position.h"
@@ -23,33 +24,38 @@ int patterns(const Position& s) {
   constexpr int KING = WKING + 6 * SIDE, ROOK = WROOK + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE,
                 KNIGHT = WKNIGHT + 6 * SIDE, PAWN = WPAWN + 6 * SIDE;
   constexpr int E_PAWN = WPAWN + 6 * (1 - SIDE);
-  auto at = [&](Square sq) { return s.board[SIDE == WHITE ? sq : sq ^ 0x70]; };
+  // Read on the masks: one test covers the squares a pattern's man may stand on.
+  auto bit = [](Square sq) { return square_bit(SIDE == WHITE ? sq : sq ^ 0x70); };
+  const Bitboard* m = s.piece_masks;
+  const Bitboard bishops = m[BISHOP], knights = m[KNIGHT], enemy_pawns = m[E_PAWN];
   int score = 0;
 
-  // Bishop that took a wing pawn and is shut in by b6 (g6).
-  if ((at(A7) == BISHOP || (at(B8) == BISHOP && at(C7) == E_PAWN)) && at(B6) == E_PAWN)
-    score -= at(C7) == E_PAWN ? TRAPPED_BISHOP_BLOCKED : TRAPPED_BISHOP;
-  if ((at(H7) == BISHOP || (at(G8) == BISHOP && at(F7) == E_PAWN)) && at(G6) == E_PAWN)
-    score -= at(F7) == E_PAWN ? TRAPPED_BISHOP_BLOCKED : TRAPPED_BISHOP;
-  if (at(A7) == KNIGHT && at(B7) == E_PAWN && at(C6) == E_PAWN) score -= TRAPPED_KNIGHT;
-  if (at(H7) == KNIGHT && at(G7) == E_PAWN && at(F6) == E_PAWN) score -= TRAPPED_KNIGHT;
+  if (bishops & (bit(A7) | bit(B8) | bit(H7) | bit(G8) | bit(A6) | bit(H6))) {
+    // Bishop that took a wing pawn and is shut in by b6 (g6).
+    const bool c7 = enemy_pawns & bit(C7), f7 = enemy_pawns & bit(F7);
+    if (((bishops & bit(A7)) || ((bishops & bit(B8)) && c7)) && (enemy_pawns & bit(B6)))
+      score -= c7 ? TRAPPED_BISHOP_BLOCKED : TRAPPED_BISHOP;
+    if (((bishops & bit(H7)) || ((bishops & bit(G8)) && f7)) && (enemy_pawns & bit(G6)))
+      score -= f7 ? TRAPPED_BISHOP_BLOCKED : TRAPPED_BISHOP;
+    if ((bishops & bit(A6)) && (enemy_pawns & bit(B5))) score -= BISHOP_ON_RIM;
+    if ((bishops & bit(H6)) && (enemy_pawns & bit(G5))) score -= BISHOP_ON_RIM;
+  }
+  if (knights & (bit(A7) | bit(H7) | bit(A8) | bit(H8))) {
+    if ((knights & bit(A7)) && (enemy_pawns & bit(B7)) && (enemy_pawns & bit(C6))) score -= TRAPPED_KNIGHT;
+    if ((knights & bit(H7)) && (enemy_pawns & bit(G7)) && (enemy_pawns & bit(F6))) score -= TRAPPED_KNIGHT;
+    if ((knights & bit(A8)) && (enemy_pawns & (bit(A7) | bit(C7)))) score -= KNIGHT_IN_CORNER;
+    if ((knights & bit(H8)) && (enemy_pawns & (bit(H7) | bit(G7)))) score -= KNIGHT_IN_CORNER;
+  }
 
   // A king stepped aside without castling blocks its own rook in.
-  if ((at(F1) == KING || at(G1) == KING) &&
-      (at(H1) == ROOK || at(H2) == ROOK || at(G1) == ROOK || at(G2) == ROOK))
+  if ((m[KING] & (bit(F1) | bit(G1))) && (m[ROOK] & (bit(H1) | bit(H2) | bit(G1) | bit(G2))))
     score -= ROOK_SHUT_IN;
-  if ((at(C1) == KING || at(B1) == KING) &&
-      (at(A1) == ROOK || at(A2) == ROOK || at(B1) == ROOK || at(B2) == ROOK))
+  if ((m[KING] & (bit(C1) | bit(B1))) && (m[ROOK] & (bit(A1) | bit(A2) | bit(B1) | bit(B2))))
     score -= ROOK_SHUT_IN;
-
-  if (at(A6) == BISHOP && at(B5) == E_PAWN) score -= BISHOP_ON_RIM;
-  if (at(H6) == BISHOP && at(G5) == E_PAWN) score -= BISHOP_ON_RIM;
-  if (at(A8) == KNIGHT && (at(A7) == E_PAWN || at(C7) == E_PAWN)) score -= KNIGHT_IN_CORNER;
-  if (at(H8) == KNIGHT && (at(H7) == E_PAWN || at(G7) == E_PAWN)) score -= KNIGHT_IN_CORNER;
 
   // A centre pawn on its home square with its way blocked holds back development.
-  if (at(D2) == PAWN && at(D3) != EMPTY) score -= BLOCKED_CENTRE_PAWN;
-  if (at(E2) == PAWN && at(E3) != EMPTY) score -= BLOCKED_CENTRE_PAWN;
+  if ((m[PAWN] & bit(D2)) && (s.occupied & bit(D3))) score -= BLOCKED_CENTRE_PAWN;
+  if ((m[PAWN] & bit(E2)) && (s.occupied & bit(E3))) score -= BLOCKED_CENTRE_PAWN;
   return score;
 }
 
@@ -115,32 +121,89 @@ int pattern_terms(const Position& s, int side) {
                        : patterns<BLACK>(s) + development<BLACK>(s);
 }
 
+void pawn_masks(const Position& s, EvalScratch& x) {
+  constexpr Bitboard FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
+  for (int side = WHITE; side <= BLACK; side++) {
+    const Bitboard pawns = s.piece_masks[WPAWN + 6 * side];
+    // The mask flipped about the a1-h8 diagonal: byte f holds file f, bit r rank r.
+    Bitboard by_file = pawns, d;
+    d = 0x0F0F0F0F00000000ULL & (by_file ^ (by_file << 28));
+    by_file ^= d ^ (d >> 28);
+    d = 0x3333000033330000ULL & (by_file ^ (by_file << 14));
+    by_file ^= d ^ (d >> 14);
+    d = 0x5500550055005500ULL & (by_file ^ (by_file << 7));
+    by_file ^= d ^ (d >> 7);
+    uint8_t* ranks = x.pawn_ranks[side];
+    ranks[0] = ranks[9] = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(ranks + 1, &by_file, 8);
+    } else {
+      for (int f = 0; f < 8; f++) ranks[f + 1] = uint8_t(by_file >> (8 * f));
+    }
+    // Folding the bytes of a mask onto one ORs its ranks (files of the
+    // flipped mask) together.
+    auto fold = [](Bitboard b) {
+      b |= b >> 32;
+      b |= b >> 16;
+      return uint8_t(b | (b >> 8));
+    };
+    x.pawn_files[side] = fold(pawns);
+    x.pawn_rank_bits[side] = fold(by_file);
+  }
+  const Bitboard white = s.piece_masks[WPAWN], black = s.piece_masks[BPAWN];
+  x.pawn_west[WHITE] = (white & ~FILE_A) << 7;
+  x.pawn_east[WHITE] = (white & ~FILE_H) << 9;
+  x.pawn_west[BLACK] = (black & ~FILE_A) >> 9;
+  x.pawn_east[BLACK] = (black & ~FILE_H) >> 7;
+  x.all_pawn_files = x.pawn_files[WHITE] | x.pawn_files[BLACK];
+}
+
 void pawn_pass(const Position& s, EvalScratch& x) {
+  pawn_masks(s, x);
   std::memset(x.attack_map_store, 0, sizeof x.attack_map_store);
-  std::memset(x.pawn_ranks, 0, sizeof x.pawn_ranks);
   x.attack_map[WHITE] = side_map(x, WHITE);
   x.attack_map[BLACK] = side_map(x, BLACK);
   uint8_t* wmap = x.attack_map[WHITE];
   uint8_t* bmap = x.attack_map[BLACK];
-  x.pawn_files[WHITE] = x.pawn_files[BLACK] = 0;
-  x.pawn_rank_bits[WHITE] = x.pawn_rank_bits[BLACK] = 0;
   for (const PieceNode* n = s.plist[WPAWN]; n; n = n->next) {
-    const Square sq = n->square;
-    wmap[sq + 15] += MAP_PAWN;
-    wmap[sq + 17] += MAP_PAWN;
-    x.pawn_ranks[WHITE][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
-    x.pawn_files[WHITE] |= uint8_t(1 << file_of(sq));
-    x.pawn_rank_bits[WHITE] |= uint8_t(1 << rank_of(sq));
+    wmap[n->square + 15] += MAP_PAWN;
+    wmap[n->square + 17] += MAP_PAWN;
   }
   for (const PieceNode* n = s.plist[BPAWN]; n; n = n->next) {
-    const Square sq = n->square;
-    bmap[sq - 15] += MAP_PAWN;
-    bmap[sq - 17] += MAP_PAWN;
-    x.pawn_ranks[BLACK][file_of(sq) + 1] |= uint8_t(1 << rank_of(sq));
-    x.pawn_files[BLACK] |= uint8_t(1 << file_of(sq));
-    x.pawn_rank_bits[BLACK] |= uint8_t(1 << rank_of(sq));
+    bmap[n->square - 15] += MAP_PAWN;
+    bmap[n->square - 17] += MAP_PAWN;
   }
-  x.all_pawn_files = x.pawn_files[WHITE] | x.pawn_files[BLACK];
+}
+
+int positional_terms(const Position& s, EvalScratch& x, EvalTerms& t, bool masks) {
+  // Pawns first, so every piece sees the pawn attacks.
+  int hanging = 0;
+  if (masks) {
+    pawn_masks(s, x);
+    t.score[WHITE] += eval_pawns(s, x);
+    hanging = eval_pieces_masks(s, x, t);
+  } else {
+    pawn_pass(s, x);
+    t.score[WHITE] += eval_pawns(s, x);
+    eval_pieces(s, x, t);
+    for (int side = WHITE; side <= BLACK; side++) {
+      const Square k = s.king_square(side);
+      uint8_t* map = side_map(x, side);
+      for (int step : {1, -1, 15, -15, 16, -16, 17, -17}) map[k + step] += MAP_KING;
+    }
+  }
+
+  const PersonalityParams& params = *x.eval_params;
+  for (int side = WHITE; side <= BLACK; side++) {
+    const int seventh = t.seventh[side] > ROOK_7TH_MAX ? ROOK_7TH_MAX : t.seventh[side];
+    const int open = t.open_files[side] > OPEN_FILE_MAX ? OPEN_FILE_MAX : t.open_files[side];
+    t.score[side] += t.mobility[side] * params.mobility_scale / 100 +
+                     rook_7th_bonus[seventh] * params.rook_on_7th_scale / 100 + open_file_bonus[open];
+  }
+
+  eval_king_safety(s, x, t, WHITE);
+  eval_king_safety(s, x, t, BLACK);
+  return masks ? hanging : count_hanging(s, x);
 }
 
 int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
@@ -206,29 +269,9 @@ int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
     }
   }
 
-  // Full evaluation: pawn pass first, so every piece sees the pawn attacks.
-  pawn_pass(s, x);
-  t.score[WHITE] += eval_pawns(s, x);
-  eval_pieces(s, x, t);
-
-  for (int side = WHITE; side <= BLACK; side++) {
-    const Square k = s.king_square(side);
-    uint8_t* map = side_map(x, side);
-    for (int step : {1, -1, 15, -15, 16, -16, 17, -17}) map[k + step] += MAP_KING;
-  }
-
-  const PersonalityParams& params = *x.eval_params;
-  for (int side = WHITE; side <= BLACK; side++) {
-    const int seventh = t.seventh[side] > ROOK_7TH_MAX ? ROOK_7TH_MAX : t.seventh[side];
-    const int open = t.open_files[side] > OPEN_FILE_MAX ? OPEN_FILE_MAX : t.open_files[side];
-    t.score[side] += t.mobility[side] * params.mobility_scale / 100 +
-                     rook_7th_bonus[seventh] * params.rook_on_7th_scale / 100 + open_file_bonus[open];
-  }
-
-  eval_king_safety(s, x, t, WHITE);
-  eval_king_safety(s, x, t, BLACK);
+  // Full evaluation.
+  p.hanging = uint8_t(positional_terms(s, x, t, masks_exact(s)));
   p.eval_flags = x.eval_flags;
-  p.hanging = uint8_t(count_hanging(s, x));
 
   const int score = scaled(sign * (t.score[WHITE] - t.score[BLACK]), scale, s.player);
   entry.key_low.store(uint32_t(key), relaxed);

@@ -40,6 +40,17 @@ struct EvalScratch {
   uint8_t all_pawn_files;
   uint8_t passed_files[2];
   uint8_t eval_flags = 0;  // EVAL_FLAG_* bits found on the way, handed to the result
+  // Squares a side's pawns attack, by capture direction (toward the a-file,
+  // toward the h-file), so a square two pawns hit counts twice.
+  uint64_t pawn_west[2], pawn_east[2];
+  // What the piece pass on masks leaves king safety in place of the maps, per
+  // attacking side: squares its queen attacks, squares anything else attacks
+  // (its king too), squares with the map's rook or minor bits set (rooks and
+  // x-rays; one to three minors), and squares it defends with more than the king.
+  struct KingThreats {
+    uint64_t queen, other, rook_or_minor_bits, beyond_king;
+  } threats[2];
+  bool threats_from_masks = false;
 };
 
 // Score of the position from the side to move's view, also left in result.

@@ -20,8 +20,6 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   const int enemy_material = s.piece_material[OTHER];
   if (s.man_count[WQUEEN + 6 * OTHER] == 0 || enemy_material <= 9) return;
 
-  const uint8_t* A = side_map(x, OTHER);
-  const uint8_t* D = side_map(x, SIDE);
   const Square k = s.king_square(SIDE);
   const int kf = file_of(k), kr = rank_of(k);
   const int rel = SIDE == WHITE ? kr : 7 - kr;
@@ -29,20 +27,40 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   // Attack units: squares the king alone defends count more, queen contact
   // attacks more still.
   int V = 0;
-  unsigned attackers = 0;
-  for (int step : king_steps) {
-    const Square to = k + step;
-    if (!on_board(to)) continue;
-    const unsigned a = A[to];
-    if (!a) continue;
-    attackers |= a;
-    const bool king_only = D[to] == MAP_KING;
-    if (!(a & MAP_QUEEN)) V += king_only ? 2 : 1;
-    else if (!(a & 0xFD)) V += king_only ? 3 : 2;
-    else V += king_only ? 5 : 3;
+  bool queen_alone, rooks_or_minors;
+  if (x.threats_from_masks) {
+    const EvalScratch::KingThreats& e = x.threats[OTHER];
+    const Bitboard near = step_attacks.king[sq64(k)];
+    const Bitboard king_only = ~x.threats[SIDE].beyond_king;
+    const Bitboard plain = near & e.other & ~e.queen, queen_only = near & e.queen & ~e.other,
+                   queen_and = near & e.queen & e.other;
+    V = sparse_count(plain) + sparse_count(plain & king_only) + 2 * sparse_count(queen_only) +
+        sparse_count(queen_only & king_only) + 3 * sparse_count(queen_and) + 2 * sparse_count(queen_and & king_only);
+    Bitboard zone = near;
+    for (int step = 2 * UP - 1; step <= 2 * UP + 1; step++)
+      if (on_board(k + step)) zone |= square_bit(k + step);
+    queen_alone = !(zone & e.other) && (zone & e.queen);
+    rooks_or_minors = (zone & e.rook_or_minor_bits) != 0;
+  } else {
+    const uint8_t* A = side_map(x, OTHER);
+    const uint8_t* D = side_map(x, SIDE);
+    unsigned attackers = 0;
+    for (int step : king_steps) {
+      const Square to = k + step;
+      if (!on_board(to)) continue;
+      const unsigned a = A[to];
+      if (!a) continue;
+      attackers |= a;
+      const bool king_only = D[to] == MAP_KING;
+      if (!(a & MAP_QUEEN)) V += king_only ? 2 : 1;
+      else if (!(a & 0xFD)) V += king_only ? 3 : 2;
+      else V += king_only ? 5 : 3;
+    }
+    for (int step = 2 * UP - 1; step <= 2 * UP + 1; step++)
+      if (on_board(k + step)) attackers |= A[k + step];
+    queen_alone = attackers == MAP_QUEEN;
+    rooks_or_minors = (attackers & 0x3C) != 0;
   }
-  for (int step = 2 * UP - 1; step <= 2 * UP + 1; step++)
-    if (on_board(k + step)) attackers |= A[k + step];
 
   if (enemy_material > 14) {
     // Shelter of a king on a wing: pawns on the rook, knight and bishop files.
@@ -99,13 +117,13 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
 
   // Attacks matter less with little material behind them.
   int X = t.tropism[OTHER];
-  if (attackers == MAP_QUEEN || enemy_material < 15) {
+  if (queen_alone || enemy_material < 15) {
     V /= 2;
     X /= 2;
   } else if (enemy_material < 20) {
     V = V * 4 / 5;
     X = X * 4 / 5;
-  } else if (!(attackers & 0x3C)) {
+  } else if (!rooks_or_minors) {
     V = V * 3 / 4;
     X = X * 3 / 4;
   }

@@ -72,6 +72,40 @@ int lone_king_value(const Position& s, int x) {
   return value - table_at(king_end_pst, lone);
 }
 
+// Material with the imbalance bonuses, White minus Black, into score; 0.
+int imbalance(const Position& s, const EvalScratch& scratch, int& score) {
+  const int* M = s.piece_material;
+  // Imbalance: trading down helps the side ahead; minor pieces beat pawns;
+  // queen power against none is worth a little extra (also with two queens).
+  const int E = scratch.eval_params->exchange_bonus;
+  const int d = M[WHITE] - M[BLACK];
+  const int minors_w = s.man_count[WKNIGHT] + s.man_count[WBISHOP];
+  const int minors_b = s.man_count[BKNIGHT] + s.man_count[BBISHOP];
+  const int m = minors_w - minors_b;
+  int bonus[2] = {0, 0};
+  if (d >= 5) bonus[WHITE] += 4 * E;
+  else if (d <= -5) bonus[BLACK] += 4 * E;
+  else if (d >= 3) bonus[WHITE] += 2 * E;
+  else if (d <= -3) bonus[BLACK] += 2 * E;
+  else if (m >= 2) bonus[WHITE] += 3 * E / 2;
+  else if (m <= -2) bonus[BLACK] += 3 * E / 2;
+  else if (d == 2) bonus[WHITE] += E;
+  else if (d == -2) bonus[BLACK] += E;
+  if (s.man_count[WQUEEN] > 0 && s.man_count[BQUEEN] == 0) bonus[WHITE] += 3 * E / 2;
+  else if (s.man_count[BQUEEN] > 0 && s.man_count[WQUEEN] == 0) bonus[BLACK] += 3 * E / 2;
+
+  for (int x = WHITE; x <= BLACK; x++) {
+    const int y = 1 - x;
+    if (count_of(s, x, WBISHOP) < 2) continue;
+    int pair = count_of(s, y, WBISHOP) ? BISHOP_PAIR_VS_BISHOP
+               : count_of(s, y, WKNIGHT) ? BISHOP_PAIR_VS_KNIGHT
+                                         : BISHOP_PAIR_VS_NONE;
+    bonus[x] += pair * scratch.eval_params->bishop_pair_scale / 100;
+  }
+  score = (s.pcsq_score[WHITE] + bonus[WHITE]) - (s.pcsq_score[BLACK] + bonus[BLACK]);
+  return 0;
+}
+
 }  // namespace
 
 int eval_material(const Position& s, EvalScratch& scratch, int& score, int& white_scale, int& black_scale) {
@@ -79,8 +113,12 @@ int eval_material(const Position& s, EvalScratch& scratch, int& score, int& whit
 
   const int* M = s.piece_material;
   const int* P = s.pawn_count;
-  int scale[2] = {white_scale, black_scale};
+  // With two pawns and more than a minor piece a side, and more than 16
+  // piece material in all, no scale rule and no bare king applies.
+  if (P[WHITE] >= 2 && P[BLACK] >= 2 && M[WHITE] > 3 && M[BLACK] > 3 && M[WHITE] + M[BLACK] > 16)
+    return imbalance(s, scratch, score);
 
+  int scale[2] = {white_scale, black_scale};
   for (int x = WHITE; x <= BLACK; x++) {
     const int y = 1 - x;
     const int knights = count_of(s, x, WKNIGHT);
@@ -122,33 +160,5 @@ int eval_material(const Position& s, EvalScratch& scratch, int& score, int& whit
     }
   }
 
-  // Imbalance: trading down helps the side ahead; minor pieces beat pawns;
-  // queen power against none is worth a little extra (also with two queens).
-  const int E = scratch.eval_params->exchange_bonus;
-  const int d = M[WHITE] - M[BLACK];
-  const int minors_w = s.man_count[WKNIGHT] + s.man_count[WBISHOP];
-  const int minors_b = s.man_count[BKNIGHT] + s.man_count[BBISHOP];
-  const int m = minors_w - minors_b;
-  int bonus[2] = {0, 0};
-  if (d >= 5) bonus[WHITE] += 4 * E;
-  else if (d <= -5) bonus[BLACK] += 4 * E;
-  else if (d >= 3) bonus[WHITE] += 2 * E;
-  else if (d <= -3) bonus[BLACK] += 2 * E;
-  else if (m >= 2) bonus[WHITE] += 3 * E / 2;
-  else if (m <= -2) bonus[BLACK] += 3 * E / 2;
-  else if (d == 2) bonus[WHITE] += E;
-  else if (d == -2) bonus[BLACK] += E;
-  if (s.man_count[WQUEEN] > 0 && s.man_count[BQUEEN] == 0) bonus[WHITE] += 3 * E / 2;
-  else if (s.man_count[BQUEEN] > 0 && s.man_count[WQUEEN] == 0) bonus[BLACK] += 3 * E / 2;
-
-  for (int x = WHITE; x <= BLACK; x++) {
-    const int y = 1 - x;
-    if (count_of(s, x, WBISHOP) < 2) continue;
-    int pair = count_of(s, y, WBISHOP) ? BISHOP_PAIR_VS_BISHOP
-               : count_of(s, y, WKNIGHT) ? BISHOP_PAIR_VS_KNIGHT
-                                         : BISHOP_PAIR_VS_NONE;
-    bonus[x] += pair * scratch.eval_params->bishop_pair_scale / 100;
-  }
-  score = (s.pcsq_score[WHITE] + bonus[WHITE]) - (s.pcsq_score[BLACK] + bonus[BLACK]);
-  return 0;
+  return imbalance(s, scratch, score);
 }

@@ -19,11 +19,9 @@ constexpr unsigned ranks_below(int r) { return (1u << r) - 1; }
 
 // Structure of one side's pawns: doubled, isolated, backward, candidates;
 // fills that side's passed_files. Returns the side's own score (penalties
-// negative). `us` controls a square more than `them` by pawn bits.
+// negative). A side controls a square more than the other by pawn counts.
 int pawn_structure(const Position& s, EvalScratch& x, int side) {
   const int other = 1 - side;
-  const uint8_t* ours = side_map(x, side);
-  const uint8_t* theirs = side_map(x, other);
   const uint8_t* my_ranks = x.pawn_ranks[side];
   const uint8_t* their_ranks = x.pawn_ranks[other];
   const int up = side == WHITE ? 16 : -16;
@@ -36,8 +34,8 @@ int pawn_structure(const Position& s, EvalScratch& x, int side) {
     const int f = file_of(sq), r = rank_of(sq);
     const int rel = side == WHITE ? r : 7 - r;  // table rank
     const unsigned front = side == WHITE ? ranks_above(r) : ranks_below(r);
-    auto mine = [&](Square t) { return ours[t] & BY_PAWN; };
-    auto enemy = [&](Square t) { return theirs[t] & BY_PAWN; };
+    auto mine = [&](Square t) { return pawn_hits(x, side, t); };
+    auto enemy = [&](Square t) { return pawn_hits(x, other, t); };
 
     if (my_ranks[f + 1] & ~(1u << r)) score -= doubled_penalty.v[rel][f];
 
@@ -92,8 +90,6 @@ int pawn_structure(const Position& s, EvalScratch& x, int side) {
 // pawn, RACE_NONE when none).
 int passed_pawns(const Position& s, EvalScratch& x, int side, int& best_race) {
   const int other = 1 - side;
-  const uint8_t* ours = side_map(x, side);
-  const uint8_t* theirs = side_map(x, other);
   const int up = side == WHITE ? 16 : -16;
   const Square own_king = s.king_square(side), their_king = s.king_square(other);
   const int scale = x.eval_params->passed_pawn_scale;
@@ -109,8 +105,8 @@ int passed_pawns(const Position& s, EvalScratch& x, int side, int& best_race) {
     const int D = passed_bonus[rel];
 
     int F = D;
-    if (ours[stop] & BY_PAWN) F = D + D / 2;
-    if ((ours[sq] & BY_PAWN) > (theirs[sq] & BY_PAWN)) F += D / 4;
+    if (pawn_hits(x, side, stop)) F = D + D / 2;
+    if (pawn_hits(x, side, sq) > pawn_hits(x, other, sq)) F += D / 4;
     if (s.board[stop] != EMPTY) F -= D / 2;
     const int d_own = king_distance(own_king, sq);
     const int fd_enemy = std::abs(file_of(their_king) - f);

@@ -5,6 +5,7 @@
 #include "board/position.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
+#include "eval/piece_terms.h"
 
 using namespace evalt;
 
@@ -15,55 +16,8 @@ constexpr int diagonal_steps[4] = {17, -17, 15, -15};
 constexpr int straight_steps[4] = {16, -16, 1, -1};
 
 template <int SIDE>
-struct Side {
-  static constexpr int OTHER = 1 - SIDE;
-  static constexpr int KING = WKING + 6 * SIDE, QUEEN = WQUEEN + 6 * SIDE, ROOK = WROOK + 6 * SIDE,
-                       BISHOP = WBISHOP + 6 * SIDE, KNIGHT = WKNIGHT + 6 * SIDE,
-                       PAWN = WPAWN + 6 * SIDE;
-  static constexpr int E_KING = WKING + 6 * OTHER, E_QUEEN = WQUEEN + 6 * OTHER,
-                       E_ROOK = WROOK + 6 * OTHER, E_BISHOP = WBISHOP + 6 * OTHER,
-                       E_KNIGHT = WKNIGHT + 6 * OTHER, E_PAWN = WPAWN + 6 * OTHER;
-  static constexpr int rel_rank(Square s) { return SIDE == WHITE ? rank_of(s) : 7 - rank_of(s); }
-  static constexpr Square view(Square s) { return SIDE == WHITE ? s : s ^ 0x70; }
-  // Enemy pawn on file f strictly in front of relative rank of s.
-  static unsigned front_mask(Square s) {
-    int r = rank_of(s);
-    return SIDE == WHITE ? (0xFFu << (r + 1)) & 0xFF : (1u << r) - 1;
-  }
-};
-
-// Fewer safe squares than the piece needs costs more the farther it has
-// advanced (relative rank r).
-inline int low_safety_penalty(int safe, int r) {
-  if (safe == 0) return 5 + 5 * r;
-  if (safe == 1) return (5 * r + 5) / 2;
-  return 0;
-}
-
-template <int SIDE>
-int outpost(const Position& s, EvalScratch& x, Square sq, int v) {
-  using S = Side<SIDE>;
-  const int f = file_of(sq);
-  const uint8_t* their = x.pawn_ranks[S::OTHER];
-  const unsigned front = S::front_mask(sq);
-  const int* const board = s.board;
-  int score = v;
-  if (((their[f] | their[f + 2]) & front) == 0) {
-    score += v;  // no enemy pawn can ever chase it away
-    if ((their[f + 1] & front) == 0) {
-      const int back = SIDE == WHITE ? -16 : 16;
-      if (board[sq + back - 1] == S::PAWN) score += v;
-      if (board[sq + back + 1] == S::PAWN) score += v;
-    } else if (side_map(x, SIDE)[sq] & BY_PAWN) {
-      score += v;
-    }
-  }
-  return score;
-}
-
-template <int SIDE>
 void knights(const Position& s, EvalScratch& x, EvalTerms& t) {
-  using S = Side<SIDE>;
+  using S = SideCodes<SIDE>;
   uint8_t* ours = side_map(x, SIDE);
   const uint8_t* theirs = side_map(x, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
@@ -82,14 +36,15 @@ void knights(const Position& s, EvalScratch& x, EvalTerms& t) {
       }
     }
     t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
-    if (int v = table_at(outpost_table, S::view(sq))) t.score[SIDE] += outpost<SIDE>(s, x, sq, v);
+    if (int v = table_at(outpost_table, S::view(sq)))
+      t.score[SIDE] += outpost<SIDE>(s, x, sq, v, (ours[sq] & BY_PAWN) != 0);
     t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
   }
 }
 
 template <int SIDE>
 void bishops(const Position& s, EvalScratch& x, EvalTerms& t) {
-  using S = Side<SIDE>;
+  using S = SideCodes<SIDE>;
   uint8_t* ours = side_map(x, SIDE);
   const uint8_t* theirs = side_map(x, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
@@ -120,34 +75,22 @@ void bishops(const Position& s, EvalScratch& x, EvalTerms& t) {
       }
     }
     t.mobility[SIDE] += 2 * moves + 3 * safe - low_safety_penalty(safe, S::rel_rank(sq));
-    if (int v = table_at(outpost_table, S::view(sq)) / 2) t.score[SIDE] += outpost<SIDE>(s, x, sq, v);
+    if (int v = table_at(outpost_table, S::view(sq)) / 2)
+      t.score[SIDE] += outpost<SIDE>(s, x, sq, v, (ours[sq] & BY_PAWN) != 0);
     t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
   }
 }
 
-// Seventh-rank test shared by rooks and queens: on the enemy's second or
-// first rank with the enemy king cut off there or enemy pawns to attack.
-template <int SIDE>
-bool on_seventh(const Position& s, const EvalScratch& x, Square sq) {
-  using S = Side<SIDE>;
-  if (S::rel_rank(sq) < 6) return false;
-  if (S::rel_rank(s.king_square(S::OTHER)) >= S::rel_rank(sq)) return true;
-  return (x.pawn_rank_bits[S::OTHER] & (SIDE == WHITE ? 1 << 6 : 1 << 1)) != 0;
-}
-
 template <int SIDE>
 void rooks(const Position& s, EvalScratch& x, EvalTerms& t) {
-  using S = Side<SIDE>;
+  using S = SideCodes<SIDE>;
   uint8_t* ours = side_map(x, SIDE);
   const uint8_t* theirs = side_map(x, S::OTHER);
-  const Square enemy_king = s.king_square(S::OTHER);
   // A local copy: stores into the byte maps could alias s.board, which the
   // compiler would otherwise reload after every one of them.
   const int* const board = s.board;
-  const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
   for (const PieceNode* n = s.plist[S::ROOK]; n; n = n->next) {
     const Square sq = n->square;
-    const int f = file_of(sq), r = rank_of(sq);
     int moves = 0, safe = 0;
     for (int step : straight_steps) {
       Square to = sq + step;
@@ -169,38 +112,13 @@ void rooks(const Position& s, EvalScratch& x, EvalTerms& t) {
     }
     t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
 
-    if (on_seventh<SIDE>(s, x, sq)) {
-      t.seventh[SIDE] += SEVENTH_ROOK_COUNT;
-    } else if (endgame && x.pawn_rank_bits[S::OTHER]) {
-      // Rook level with the enemy's most advanced pawn rank attacks it from the side.
-      const unsigned bits = x.pawn_rank_bits[S::OTHER];
-      if (r == (SIDE == WHITE ? high_bit(bits) : low_bit(bits))) t.score[SIDE] += ROOK_ENDGAME_RANK_BONUS;
-    }
-
-    const int dist_trop = tropism_table[king_distance(sq, enemy_king)];
-    if (!(x.pawn_files[SIDE] & (1 << f))) {
-      t.open_files[SIDE] += (x.all_pawn_files & (1 << f)) ? 1 : 2;
-      const int file_trop = file_tropism_table[std::abs(file_of(enemy_king) - f)];
-      t.tropism[SIDE] += dist_trop > file_trop ? dist_trop : file_trop;
-    } else {
-      t.tropism[SIDE] += dist_trop;
-    }
-
-    // Rooks belong behind passed pawns, their own and the enemy's.
-    if (x.passed_files[SIDE] & (1 << f)) {
-      const unsigned ranks = x.pawn_ranks[SIDE][f + 1];
-      if (SIDE == WHITE ? r < high_bit(ranks) : r > low_bit(ranks)) t.score[SIDE] += ROOK_BEHIND_PASSER;
-    }
-    if (x.passed_files[S::OTHER] & (1 << f)) {
-      const unsigned ranks = x.pawn_ranks[S::OTHER][f + 1];
-      if (SIDE == WHITE ? r > low_bit(ranks) : r < high_bit(ranks)) t.score[SIDE] += ROOK_BEHIND_PASSER;
-    }
+    rook_placement<SIDE>(s, x, t, sq);
   }
 }
 
 template <int SIDE>
 void queens(const Position& s, EvalScratch& x, EvalTerms& t) {
-  using S = Side<SIDE>;
+  using S = SideCodes<SIDE>;
   uint8_t* ours = side_map(x, SIDE);
   const uint8_t* theirs = side_map(x, S::OTHER);
   const Square enemy_king = s.king_square(S::OTHER);
@@ -259,7 +177,7 @@ void queens(const Position& s, EvalScratch& x, EvalTerms& t) {
 
 template <int SIDE>
 int hanging_of(const Position& s, EvalScratch& x) {
-  using S = Side<SIDE>;
+  using S = SideCodes<SIDE>;
   const uint8_t* ours = side_map(x, SIDE);
   const uint8_t* theirs = side_map(x, S::OTHER);
   int count = 0;

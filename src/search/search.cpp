@@ -368,7 +368,7 @@ NodeStep Searcher::child_done() {
     tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
     return in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
   }
-  // With more than three plies left, idle threads may take the rest of the
+  // With more than one ply left, idle threads may take the rest of the
   // moves; the node then has its result.
   if (n->depth > SPLIT_MIN_DEPTH && thread_count.load(std::memory_order_relaxed) > 1 &&
       split_node()) {

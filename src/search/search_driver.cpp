@@ -392,6 +392,8 @@ void start_search(Searcher& s, const SearchRequest& request) {
   search_stats.poll_at = 0;
   search_stats.splits = 0;
   search_stats.bad_splits = 0;
+  search_stats.joins = 0;
+  search_stats.idle_ns = 0;
   search_stats.tbhits = 0;
   s.seldepth = 0;
   s.stop = 0;

@@ -103,6 +103,8 @@ inline constexpr int32_t ROOT_BEST_SCORE = 2147483647;  // sort key of the best 
 // A thinking line shows at most this many moves.
 inline constexpr int PV_PRINT_MAX = 65;
 
-// Split points: only at nodes with more than three plies left, where the
-// work shared outweighs copying the position.
-inline constexpr int SPLIT_MIN_DEPTH = 3 * DEPTH_UNIT;
+// Split points: at nodes with more than one ply left. Copying the position
+// costs a few microseconds, and with more than three plies required the
+// helpers waited for work a sixth of their time at four threads (4% with
+// one), for the same node counts.
+inline constexpr int SPLIT_MIN_DEPTH = DEPTH_UNIT;

@@ -11,6 +11,8 @@ struct SearchStats {
   std::atomic<uint64_t> poll_at{0};  // node count of the next input poll (advanced under the poll lock)
   std::atomic<uint32_t> splits{0};
   std::atomic<uint32_t> bad_splits{0};
+  std::atomic<uint32_t> joins{0};       // idle threads that joined a split point under way
+  ShardedCounter<uint64_t> idle_ns;     // time search threads spent without work
   ShardedCounter<uint64_t> tbhits;   // bitbase probes that answered
 };
 

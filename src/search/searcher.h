@@ -42,6 +42,10 @@ class Searcher : public Position {
   std::atomic<int> n_workers{0};   // non-null entries of workers
   std::atomic<int> split_lock{0};  // guards the split node's record and picker, workers, n_workers
   std::atomic<uint8_t> in_use{0};  // the pool record is taken
+  // A split node whose picker may still have moves: counted in
+  // joinable_splits. Changed under split_lock (set under smp_lock before
+  // any worker starts).
+  bool joinable = false;
   int slot_index = 0;              // the slot whose thread uses this record
 
   // The position to search from, at the root: the game board before a
@@ -131,4 +135,5 @@ class Searcher : public Position {
   void work_at_split();              // a pool record's share of its split_parent's moves
   void copy_result();                // this worker's result into the split node
   void stop_workers();               // stop every record working for this one, nested ones too
+  void close_to_joining();           // no more late workers here (under split_lock)
 };

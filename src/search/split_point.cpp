@@ -5,6 +5,8 @@
 // too, then waits for the others and goes on with the node's result. While
 // it waits it helps only below its own node: work elsewhere could keep it
 // busy long after its node is done, and the whole line above it with it.
+// A thread that falls idle while split points are under way joins the one
+// with the most depth left that still has moves to hand out.
 //
 // Locks: smp_lock before any split_lock; a parent's split_lock before those
 // of its workers.
@@ -44,10 +46,37 @@ bool may_join(const ThreadSlot& slot, const Searcher* m) {
   return m != nullptr;
 }
 
+// The killers below the node come along too: those the record last held
+// belong to another part of the tree.
+void copy_killers(Searcher& to, const Searcher& from, int first_ply) {
+  for (int i = first_ply; i < MAX_PLY; i++) {
+    to.stack[i].killer[0] = from.stack[i].killer[0];
+    to.stack[i].killer[1] = from.stack[i].killer[1];
+  }
+}
+
+// Whether the split node of s still takes workers: under way, moves left in
+// its picker, not stopped. Under s's split_lock.
+bool takes_workers(const Searcher& s) {
+  return s.joinable && s.n_workers.load(RELAXED) != 0 && !stopped(s);
+}
+
+// The split node's alpha into a worker's copy of the node when it has risen
+// since the worker took its move; true when it had.
+bool raise_alpha(Searcher& p, const PlyRecord& pn, PlyRecord& n) {
+  spin_lock(p.split_lock);
+  const int alpha = pn.alpha;
+  spin_unlock(p.split_lock);
+  if (alpha <= n.alpha) return false;
+  n.alpha = alpha;
+  return true;
+}
+
 }  // namespace
 
 void Searcher::attach(int slot, Searcher& record) {
   record.copy_from(*this);
+  copy_killers(record, *this, ply + 1);
   record.split_parent = this;
   record.stop.store(0, RELAXED);
   record.slot_index = slot;
@@ -88,6 +117,8 @@ bool Searcher::split_node() {
     return false;
   }
   attach(slot_index, *own);
+  joinable = true;
+  joinable_splits.fetch_add(1, RELAXED);
   for (int j = 0; j < count; j++)
     if (workers[j].load(RELAXED)) thread_slots[j]->state.store(SLOT_WORKING, RELEASE);
   ThreadSlot& mine = *thread_slots[slot_index];
@@ -100,10 +131,61 @@ bool Searcher::split_node() {
 
   bump(search_stats.splits);
   thread_loop(slot_index, this);
+  spin_lock(split_lock);
+  close_to_joining();  // when stopped before its moves ran out
+  spin_unlock(split_lock);
   // Back to the work this node belongs to: the wait of an outer split
   // point, if any, is in force again before this thread can next be idle.
   mine.waiting_at.store(outer, RELAXED);
+  // The master's own share leaves its killers to the rest of its line.
+  copy_killers(*this, *own, ply);
   return true;
+}
+
+void Searcher::close_to_joining() {
+  if (!joinable) return;
+  joinable = false;
+  joinable_splits.fetch_sub(1, RELAXED);
+}
+
+bool join_split_under_way(int slot_index) {
+  // A look without the lock first: idle threads look often, and most split
+  // points have given out their last moves.
+  if (joinable_splits.load(RELAXED) == 0) return false;
+  const int count = thread_count.load(RELAXED);
+  ThreadSlot& mine = *thread_slots[slot_index];
+  spin_lock(smp_lock);
+  // Under smp_lock no master leaves a split node that has workers, so the
+  // records from each slot's innermost split node up through the nodes they
+  // work for stay put. Nodes higher up have more work left, and a cutoff
+  // there is rarer.
+  Searcher* best = nullptr;
+  int best_depth = 0;
+  if (mine.state.load(RELAXED) == SLOT_IDLE) {
+    for (int j = 0; j < count; j++)
+      for (Searcher* s = thread_slots[j]->waiting_at.load(RELAXED); s; s = s->split_parent) {
+        if (s->n_workers.load(ACQUIRE) == 0 || !may_join(mine, s)) continue;
+        spin_lock(s->split_lock);
+        if (takes_workers(*s) && s->stack[s->ply].depth > best_depth) {
+          best = s;
+          best_depth = s->stack[s->ply].depth;
+        }
+        spin_unlock(s->split_lock);
+      }
+  }
+  Searcher* record = best ? free_record(slot_index) : nullptr;
+  if (record) {
+    spin_lock(best->split_lock);
+    int idle = SLOT_IDLE;
+    if (takes_workers(*best) && mine.state.compare_exchange_strong(idle, SLOT_WORKING, RELAXED))
+      best->attach(slot_index, *record);
+    else
+      record = nullptr;
+    spin_unlock(best->split_lock);
+  }
+  spin_unlock(smp_lock);
+  if (record) bump(search_stats.joins);
+  return record != nullptr;
 }
 
 void Searcher::work_at_split() {
@@ -133,6 +215,7 @@ void Searcher::work_at_split() {
       if (enter_move(m, node_in_check)) break;
     }
     if (m == 0) {
+      p.close_to_joining();
       spin_unlock(p.split_lock);
       break;
     }
@@ -151,6 +234,15 @@ void Searcher::work_at_split() {
       set_child(*c, -n->alpha - 1, -n->alpha, CUT_NODE);
       search();
       a = -c->best_score;
+      // Past alpha as it stood when the move was taken: another worker may
+      // have raised it since (a node with a window). Against the alpha in
+      // force the move needs a scout again, not the full window at once.
+      if (!stopped(*this) && a > n->alpha && a < n->beta && raise_alpha(p, pn, *n) &&
+          a <= n->alpha) {
+        set_child(*c, -n->alpha - 1, -n->alpha, CUT_NODE);
+        search();
+        a = -c->best_score;
+      }
       if (!stopped(*this) && research_child(*n, *c, a, true)) {
         search();
         a = -c->best_score;
@@ -164,6 +256,7 @@ void Searcher::work_at_split() {
         note_cutoff(m);  // quiet moves only
         spin_lock(smp_lock);
         spin_lock(p.split_lock);
+        p.close_to_joining();
         p.stop_workers();
         copy_result();
         spin_unlock(p.split_lock);

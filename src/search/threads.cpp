@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdint>
 #include <new>
 
@@ -20,6 +21,9 @@ Searcher* search_searcher = &main_records[0];
 alignas(64) std::atomic<int> thread_count{1};
 std::atomic<int> abort_search{0};
 alignas(64) std::atomic<int> smp_lock{0};
+// Read by every idle thread while it spins, written at every split: a line
+// of its own, off smp_lock's.
+alignas(64) std::atomic<int> joinable_splits{0};
 
 namespace {
 
@@ -27,6 +31,29 @@ namespace {
 // microseconds, about as long as a split point takes to come up while the
 // other threads search.
 constexpr int IDLE_SPINS = 2048;
+// Pauses between two looks of an idle thread for a split point under way. A
+// waiting master may join only below its own node, and most looks find
+// nothing there: it looks less often, to leave smp_lock to the others.
+constexpr int JOIN_EVERY = 16;
+constexpr int MASTER_JOIN_EVERY = 256;
+
+// Time a thread spends idle during a search, into the search's count.
+struct IdleClock {
+  int64_t since = -1;  // steady-clock nanoseconds, -1 while not idle
+  static int64_t now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void start() {
+    if (since < 0) since = now();
+  }
+  void stop() {
+    if (since < 0) return;
+    bump(search_stats.idle_ns, uint64_t(now() - since));
+    since = -1;
+  }
+};
 
 constexpr auto RELAXED = std::memory_order_relaxed;
 constexpr auto ACQUIRE = std::memory_order_acquire;
@@ -127,8 +154,10 @@ int set_threads(int n, ThreadStarter start) {
 void thread_loop(int slot_index, Searcher* split) {
   ThreadSlot& slot = *thread_slots[slot_index];
   SpinWait wait;
+  IdleClock idle;
   for (;;) {
     const int state = slot.state.load(ACQUIRE);
+    if (state != SLOT_IDLE) idle.stop();
     switch (state) {
       case SLOT_CREATED:
         set_state(slot, SLOT_SLEEPING);  // the starting thread waits for this
@@ -138,14 +167,17 @@ void thread_loop(int slot_index, Searcher* split) {
         slot.state.wait(SLOT_SLEEPING, ACQUIRE);
         break;
       case SLOT_IDLE:
+        idle.start();
         if (!split) {
-          // A helper during a search: spin, to join a split point at once;
-          // still idle after that, block until a split point (or the end of
-          // the search) changes the state. Spinning on may keep a thread
-          // with work off its core when cores are short.
+          // A helper during a search: spin, to join a split point at once,
+          // looking now and then for one under way; still idle after that,
+          // block until a split point (or the end of the search) changes the
+          // state. Spinning on may keep a thread with work off its core when
+          // cores are short.
           for (int spins = 0; slot.state.load(ACQUIRE) == SLOT_IDLE;) {
             if (++spins < IDLE_SPINS) {
               wait.pause();
+              if (spins % JOIN_EVERY == 0 && join_split_under_way(slot_index)) break;
             } else {
               slot.state.wait(SLOT_IDLE, ACQUIRE);
             }
@@ -154,16 +186,19 @@ void thread_loop(int slot_index, Searcher* split) {
           break;
         }
         // A master: wait for the workers of its split point; another split
-        // point may take this thread meanwhile (the state changes).
+        // point below it may take this thread meanwhile (the state changes).
         if (split->n_workers.load(ACQUIRE) != 0) {
           wait.pause();
+          if (wait.spins % MASTER_JOIN_EVERY == 0) join_split_under_way(slot_index);
           break;
         }
         spin_lock(smp_lock);
-        if (slot.state.load(RELAXED) == SLOT_IDLE) {
+        // Rechecked under the lock: a thread joining late attaches under it.
+        if (slot.state.load(RELAXED) == SLOT_IDLE && split->n_workers.load(RELAXED) == 0) {
           slot.searcher.store(split, RELAXED);
           slot.state.store(SLOT_WORKING, RELAXED);
           spin_unlock(smp_lock);
+          idle.stop();
           return;
         }
         spin_unlock(smp_lock);
@@ -199,5 +234,8 @@ void park_helpers() {
       if (expected != SLOT_IDLE && expected != SLOT_WORKING) break;  // not searching at all
       wait.pause();
     }
+    // One blocked while idle wakes to sleep on SLEEPING and to count its
+    // idle time to this search.
+    slot.state.notify_all();
   }
 }

@@ -62,6 +62,8 @@ extern std::atomic<int> abort_search;
 // Guards attaching idle threads to split points and stopping workers; always
 // taken before any Searcher's split_lock.
 extern std::atomic<int> smp_lock;
+// Split nodes open to threads that fall idle while they are under way.
+extern std::atomic<int> joinable_splits;
 
 // Starts the helper thread of a slot (state EXIT); false when the platform
 // refuses one. Tests substitute their own.
@@ -79,6 +81,10 @@ int set_threads(int n, ThreadStarter start = start_helper_thread);
 // master waiting at its split point, which it leaves when all workers there
 // are done. Meanwhile the master may work at other split points.
 void thread_loop(int slot, Searcher* split);
+// An idle thread of the slot joins the split point under way with the most
+// depth left that has moves to give and that the thread may join; false
+// when there is none (search/split_point.cpp).
+bool join_split_under_way(int slot);
 
 // Before the first iteration of a search the sleeping helpers become idle and
 // spin, ready to join split points; after the search they sleep again.

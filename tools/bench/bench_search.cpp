@@ -114,7 +114,7 @@ void bench_threads(const std::vector<std::string>& args) {
   run_command_text(hash);
   struct Row {
     int threads, ms;
-    uint64_t nodes, splits, bad_splits;
+    uint64_t nodes, splits, bad_splits, joins, idle_ns;
     int position_ms[MIDDLEGAME_COUNT];
   };
   std::vector<Row> rows;
@@ -133,6 +133,8 @@ void bench_threads(const std::vector<std::string>& args) {
       r.nodes += search_stats.nodes.load();
       r.splits += search_stats.splits.load();
       r.bad_splits += search_stats.bad_splits.load();
+      r.joins += search_stats.joins.load();
+      r.idle_ns += search_stats.idle_ns.load();
     }
     rows.push_back(r);
   }
@@ -140,7 +142,7 @@ void bench_threads(const std::vector<std::string>& args) {
   restore_stdout(saved);
   std::printf("bench threads: time to depth %d, %d middlegames, %u cores\n", depth, MIDDLEGAME_COUNT,
               std::thread::hardware_concurrency());
-  std::printf("  threads       ms  speed-up  geo-mean        nodes      nps  splits/search  bad splits/search\n");
+  std::printf("  threads       ms  speed-up  geo-mean        nodes      nps  splits/search  bad splits/search  joins/search  idle\n");
   const Row& one = rows[0];
   for (const Row& r : rows) {
     double log_sum = 0;
@@ -148,11 +150,14 @@ void bench_threads(const std::vector<std::string>& args) {
       log_sum += std::log(double(one.position_ms[i] > 0 ? one.position_ms[i] : 1) /
                           double(r.position_ms[i] > 0 ? r.position_ms[i] : 1));
     const uint64_t nps = r.nodes * 1000 / uint64_t(r.ms > 0 ? r.ms : 1);
-    std::printf("  %7d %8d  %8.2f  %8.2f %12llu %8llu  %13.0f  %10.0f (%.0f%%)\n", r.threads, r.ms,
-                double(one.ms) / double(r.ms > 0 ? r.ms : 1), std::exp(log_sum / MIDDLEGAME_COUNT),
+    // Idle: the share of the threads' search time spent without work.
+    const double idle = 100.0 * double(r.idle_ns) / 1e6 / double(r.ms > 0 ? r.ms : 1) / r.threads;
+    std::printf("  %7d %8d  %8.2f  %8.2f %12llu %8llu  %13.0f  %10.0f (%.0f%%)  %12.0f  %3.0f%%\n", r.threads,
+                r.ms, double(one.ms) / double(r.ms > 0 ? r.ms : 1), std::exp(log_sum / MIDDLEGAME_COUNT),
                 (unsigned long long)r.nodes, (unsigned long long)nps, double(r.splits) / MIDDLEGAME_COUNT,
                 double(r.bad_splits) / MIDDLEGAME_COUNT,
-                r.splits ? 100.0 * double(r.bad_splits) / double(r.splits) : 0.0);
+                r.splits ? 100.0 * double(r.bad_splits) / double(r.splits) : 0.0,
+                double(r.joins) / MIDDLEGAME_COUNT, idle);
   }
 }
 

@@ -1,0 +1,111 @@
+// The placement terms of the piece pass that need no attack map: outposts,
+// seventh ranks, rook files and passers, tropism. Shared by the pass on byte
+// maps (pieces.cpp) and the pass on piece masks (piece_masks.cpp).
+#pragma once
+#include <cstdlib>
+
+#include "board/position.h"
+#include "eval/eval_internal.h"
+#include "eval/eval_tables.h"
+
+// The piece codes of SIDE and of its enemy, and the board seen from SIDE.
+template <int SIDE>
+struct SideCodes {
+  static constexpr int OTHER = 1 - SIDE;
+  static constexpr int KING = WKING + 6 * SIDE, QUEEN = WQUEEN + 6 * SIDE, ROOK = WROOK + 6 * SIDE,
+                       BISHOP = WBISHOP + 6 * SIDE, KNIGHT = WKNIGHT + 6 * SIDE,
+                       PAWN = WPAWN + 6 * SIDE;
+  static constexpr int E_KING = WKING + 6 * OTHER, E_QUEEN = WQUEEN + 6 * OTHER,
+                       E_ROOK = WROOK + 6 * OTHER, E_BISHOP = WBISHOP + 6 * OTHER,
+                       E_KNIGHT = WKNIGHT + 6 * OTHER, E_PAWN = WPAWN + 6 * OTHER;
+  static constexpr int rel_rank(Square s) { return SIDE == WHITE ? rank_of(s) : 7 - rank_of(s); }
+  static constexpr Square view(Square s) { return SIDE == WHITE ? s : s ^ 0x70; }
+};
+
+// tropism_table by the king distance of two squares (indices rank * 8 + file).
+struct SquarePairs {
+  int8_t v[64][64];
+};
+constexpr SquarePairs make_tropism_pairs() {
+  SquarePairs t{};
+  for (int a = 0; a < 64; a++)
+    for (int b = 0; b < 64; b++) t.v[a][b] = int8_t(evalt::tropism_table[king_distance(sq88(a), sq88(b))]);
+  return t;
+}
+inline constexpr SquarePairs tropism_pairs = make_tropism_pairs();
+
+// Fewer safe squares than the piece needs costs more the farther it has
+// advanced (relative rank r).
+inline int low_safety_penalty(int safe, int r) {
+  if (safe == 0) return 5 + 5 * r;
+  if (safe == 1) return (5 * r + 5) / 2;
+  return 0;
+}
+
+// Worth of a minor of SIDE on an outpost square sq (v from the outpost
+// table): more when no enemy pawn can ever chase it away, more again for the
+// own pawns that guard it (`pawn_guarded`: an own pawn attacks sq).
+template <int SIDE>
+int outpost(const Position& s, const EvalScratch& x, Square sq, int v, bool pawn_guarded) {
+  const int f = file_of(sq), r = rank_of(sq);
+  const uint8_t* their = x.pawn_ranks[1 - SIDE];
+  const unsigned front = SIDE == WHITE ? (0xFFu << (r + 1)) & 0xFF : (1u << r) - 1;
+  int score = v;
+  if (((their[f] | their[f + 2]) & front) == 0) {
+    score += v;  // no enemy pawn can ever chase it away
+    if ((their[f + 1] & front) == 0) {
+      const int back = SIDE == WHITE ? -16 : 16, pawn = WPAWN + 6 * SIDE;
+      if (s.board[sq + back - 1] == pawn) score += v;
+      if (s.board[sq + back + 1] == pawn) score += v;
+    } else if (pawn_guarded) {
+      score += v;
+    }
+  }
+  return score;
+}
+
+// Seventh-rank test shared by rooks and queens: on the enemy's second or
+// first rank with the enemy king cut off there or enemy pawns to attack.
+template <int SIDE>
+bool on_seventh(const Position& s, const EvalScratch& x, Square sq) {
+  using S = SideCodes<SIDE>;
+  if (S::rel_rank(sq) < 6) return false;
+  if (S::rel_rank(s.king_square(S::OTHER)) >= S::rel_rank(sq)) return true;
+  return (x.pawn_rank_bits[S::OTHER] & (SIDE == WHITE ? 1 << 6 : 1 << 1)) != 0;
+}
+
+// Everything a rook of SIDE on sq scores besides its mobility and pins.
+template <int SIDE>
+void rook_placement(const Position& s, const EvalScratch& x, EvalTerms& t, Square sq) {
+  using namespace evalt;
+  using S = SideCodes<SIDE>;
+  const int f = file_of(sq), r = rank_of(sq);
+  const Square enemy_king = s.king_square(S::OTHER);
+  const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
+  if (on_seventh<SIDE>(s, x, sq)) {
+    t.seventh[SIDE] += SEVENTH_ROOK_COUNT;
+  } else if (endgame && x.pawn_rank_bits[S::OTHER]) {
+    // Rook level with the enemy's most advanced pawn rank attacks it from the side.
+    const unsigned bits = x.pawn_rank_bits[S::OTHER];
+    if (r == (SIDE == WHITE ? high_bit(bits) : low_bit(bits))) t.score[SIDE] += ROOK_ENDGAME_RANK_BONUS;
+  }
+
+  const int dist_trop = tropism_pairs.v[sq64(sq)][sq64(enemy_king)];
+  if (!(x.pawn_files[SIDE] & (1 << f))) {
+    t.open_files[SIDE] += (x.all_pawn_files & (1 << f)) ? 1 : 2;
+    const int file_trop = file_tropism_table[std::abs(file_of(enemy_king) - f)];
+    t.tropism[SIDE] += dist_trop > file_trop ? dist_trop : file_trop;
+  } else {
+    t.tropism[SIDE] += dist_trop;
+  }
+
+  // Rooks belong behind passed pawns, their own and the enemy's.
+  if (x.passed_files[SIDE] & (1 << f)) {
+    const unsigned ranks = x.pawn_ranks[SIDE][f + 1];
+    if (SIDE == WHITE ? r < high_bit(ranks) : r > low_bit(ranks)) t.score[SIDE] += ROOK_BEHIND_PASSER;
+  }
+  if (x.passed_files[S::OTHER] & (1 << f)) {
+    const unsigned ranks = x.pawn_ranks[S::OTHER][f + 1];
+    if (SIDE == WHITE ? r > low_bit(ranks) : r < high_bit(ranks)) t.score[SIDE] += ROOK_BEHIND_PASSER;
+  }
+}
