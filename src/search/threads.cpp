@@ -31,8 +31,11 @@ namespace {
 // microseconds, about as long as a split point takes to come up while the
 // other threads search.
 constexpr int IDLE_SPINS = 2048;
-// Pauses between two looks of an idle thread for a split point under way.
+// Pauses between two looks of an idle thread for a split point under way. A
+// waiting master may join only below its own node, and most looks find
+// nothing there: it looks less often, to leave smp_lock to the others.
 constexpr int JOIN_EVERY = 16;
+constexpr int MASTER_JOIN_EVERY = 256;
 
 // Time a thread spends idle during a search, into the search's count.
 struct IdleClock {
@@ -186,7 +189,7 @@ void thread_loop(int slot_index, Searcher* split) {
         // point below it may take this thread meanwhile (the state changes).
         if (split->n_workers.load(ACQUIRE) != 0) {
           wait.pause();
-          if (wait.spins % JOIN_EVERY == 0) join_split_under_way(slot_index);
+          if (wait.spins % MASTER_JOIN_EVERY == 0) join_split_under_way(slot_index);
           break;
         }
         spin_lock(smp_lock);

@@ -186,6 +186,60 @@ TEST_F(ParallelSplitPoint, WorkersShareOneMoveListAndACutoffStopsTheOthers) {
   }
 }
 
+// A thread falling idle joins a split point already under way, unless its
+// moves are all given out, it is stopped, or the thread is a master waiting
+// at a node the split point does not work for. The joining slot has records
+// but no thread, so that nothing else runs on it.
+TEST_F(ParallelSplitPoint, IdleThreadJoinsASplitPointUnderWay) {
+  ASSERT_EQ(set_threads(5, [](int slot) {
+              thread_slots[slot]->state = SLOT_SLEEPING;
+              return true;
+            }),
+            5);
+  ThreadSlot& idle = *thread_slots[4];
+  Searcher& elsewhere = thread_slots[3]->records[1];  // a node the split point is not below
+  struct Case {
+    const char* what;
+    bool open, stopped, waits_elsewhere, joins;
+  } cases[] = {
+      {"moves left", true, false, false, true},
+      {"picker ran dry", false, false, false, false},
+      {"stopped", true, true, false, false},
+      {"master of another node", true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    Searcher& m = split_at("4k3/8/8/8/8/8/3q4/3QK3 w - -", -50, 50);
+    m.attach(2, thread_slots[2]->records[0]);
+    m.joinable = c.open;
+    joinable_splits = 1;
+    m.stop = c.stopped;
+    thread_slots[0]->waiting_at = &m;
+    idle.waiting_at = c.waits_elsewhere ? &elsewhere : nullptr;
+    idle.state = SLOT_IDLE;
+
+    EXPECT_EQ(join_split_under_way(4), c.joins) << c.what;
+    Searcher* record = m.workers[4].load();
+    if (c.joins) {
+      EXPECT_EQ(idle.state.load(), SLOT_WORKING);
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->split_parent, &m);
+      EXPECT_EQ(record->hash_key, m.hash_key);
+      EXPECT_EQ(record->ply, m.ply);
+      EXPECT_EQ(m.n_workers.load(), 2);
+    } else {
+      EXPECT_EQ(idle.state.load(), SLOT_IDLE) << c.what;
+      EXPECT_EQ(record, nullptr) << c.what;
+    }
+    detach_all(m);
+    m.stop = 0;
+    m.joinable = false;
+    joinable_splits = 0;
+    thread_slots[0]->waiting_at = nullptr;
+    idle.waiting_at = nullptr;
+    idle.state = SLOT_SLEEPING;
+  }
+}
+
 TEST_F(ParallelSplitPoint, StopReachesNestedSplitPoints) {
   Searcher& top = thread_slots[0]->records[1];
   Searcher& a = thread_slots[1]->records[1];
