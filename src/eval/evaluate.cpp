@@ -93,8 +93,12 @@ int side_to_move_terms(const Position& s, const EvalResult& p, int score) {
   return score;
 }
 
+// v scaled by a personality percentage; most scales are 100.
+inline int percent(int v, int scale) { return scale == 100 ? v : v * scale / 100; }
+
 // The side ahead keeps scale/8 of its advantage.
 inline int scaled(int d, const int scale[2], int player) {
+  if (scale[0] == FULL_SCALE && scale[1] == FULL_SCALE) return d;
   return d * (d > 0 ? scale[player] : scale[1 - player]) / FULL_SCALE;
 }
 
@@ -197,8 +201,8 @@ int positional_terms(const Position& s, EvalScratch& x, EvalTerms& t, bool masks
   for (int side = WHITE; side <= BLACK; side++) {
     const int seventh = t.seventh[side] > ROOK_7TH_MAX ? ROOK_7TH_MAX : t.seventh[side];
     const int open = t.open_files[side] > OPEN_FILE_MAX ? OPEN_FILE_MAX : t.open_files[side];
-    t.score[side] += t.mobility[side] * params.mobility_scale / 100 +
-                     rook_7th_bonus[seventh] * params.rook_on_7th_scale / 100 + open_file_bonus[open];
+    t.score[side] += percent(t.mobility[side], params.mobility_scale) +
+                     percent(rook_7th_bonus[seventh], params.rook_on_7th_scale) + open_file_bonus[open];
   }
 
   eval_king_safety(s, x, t, WHITE);
