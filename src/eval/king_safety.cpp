@@ -49,10 +49,12 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
     const EvalScratch::KingThreats& e = x.threats[OTHER];
     const Bitboard near = step_attacks.king[sq64(k)];
     const Bitboard king_only = ~x.threats[SIDE].beyond_king;
-    const Bitboard plain = near & e.other & ~e.queen, queen_only = near & e.queen & ~e.other,
-                   queen_and = near & e.queen & e.other;
-    V = sparse_count(plain) + sparse_count(plain & king_only) + 2 * sparse_count(queen_only) +
-        sparse_count(queen_only & king_only) + 3 * sparse_count(queen_and) + 2 * sparse_count(queen_and & king_only);
+    // A square counts 1, one more when only the king defends it; a queen
+    // attack one more; the queen with another attacker one more again, and
+    // then also once more when only the king defends.
+    const Bitboard attacked = near & (e.other | e.queen), queen = near & e.queen, both = queen & e.other;
+    V = sparse_count(attacked) + sparse_count(attacked & king_only) + sparse_count(queen) + sparse_count(both) +
+        sparse_count(both & king_only);
     const Bitboard zone = near | front_squares.squares[SIDE][sq64(k)];
     queen_alone = !(zone & e.other) && (zone & e.queen);
     rooks_or_minors = (zone & e.rook_or_minor_bits) != 0;
