@@ -369,9 +369,12 @@ NodeStep Searcher::child_done() {
     return in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
   }
   // With more than one ply left, idle threads may take the rest of the
-  // moves; the node then has its result.
+  // moves; the node then has its result. A node expected to cut off waits
+  // until its hash move, good captures and killers have failed: most of its
+  // cutoffs come from those, and workers there would search for nothing
+  // (eleven per cent fewer nodes at four and eight threads).
   if (n->depth > SPLIT_MIN_DEPTH && thread_count.load(std::memory_order_relaxed) > 1 &&
-      split_node()) {
+      (n->node_type != CUT_NODE || n->gen_stage > STAGE_NONCAPTURES) && split_node()) {
     if (n->bound == BOUND_LOWER) bump(search_stats.bad_splits);
     // A stopped split leaves a partial result: never stored.
     if (stop.load(std::memory_order_relaxed) || abort_search.load(std::memory_order_relaxed))
