@@ -267,10 +267,10 @@ bool masks_exact(const Position& s) {
   return true;
 }
 
-int eval_pieces_masks(const Position& s, EvalScratch& x, EvalTerms& t) {
+int eval_pieces_masks(const Position& s, EvalScratch& x, EvalTerms& t, bool portable_count) {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool popcnt = __builtin_cpu_supports("popcnt");
-  if (popcnt) return pass_with_popcnt(s, x, t);
+  if (popcnt && !portable_count) return pass_with_popcnt(s, x, t);
 #endif
   return pass<false>(s, x, t);
 }
