@@ -40,7 +40,7 @@ constexpr CastleMask castle_mask;
     nt->square = (from);                \
   } while (0)
 
-int Position::check_status(Move move, int& square) const {
+[[gnu::noinline]] int Position::check_status(Move move, int& square) const {
   Square f = move_from(move), t = move_to(move);
   int p = move_promotion(move);
   int w = p ? p : board[f];
@@ -119,7 +119,7 @@ int Position::check_status(Move move, int& square) const {
 // checks, or the line from the king through the emptied f reaches one of
 // the mover's sliders. The king was not attacked before the move, so a
 // slider seen down that line can only have been uncovered by it.
-int Position::checks_after(Square f, Square t, int& square) const {
+[[gnu::noinline]] int Position::checks_after(Square f, Square t, int& square) const {
   const int k64 = low_index(piece_masks[WKING + 6 * opponent]);
   const Square k = sq88(k64);
   const int w = board[t];
@@ -146,10 +146,11 @@ int Position::checks_after(Square f, Square t, int& square) const {
   return result;
 }
 
-// Flattened: check_status and the list links are worth inlining here, the
-// hottest caller.
+// Flattened: the list links are worth inlining here, the hottest caller.
+// The check status routines stay out of line (noinline above): inlined, they
+// crowd the make's registers and it spills.
 [[gnu::flatten]] void Position::do_move(const Move& move) { play<true>(move); }
-[[gnu::flatten]] void Position::do_move_unchecked(const Move& move) { play<false>(move); }
+void Position::do_move_unchecked(const Move& move) { play<false>(move); }
 
 namespace {
 // Promotions, castling and en passant: the rare moves, made and taken back
@@ -158,7 +159,7 @@ constexpr Move RARE_MOVE = 0x0F000000 | MOVE_EP | MOVE_CASTLE;
 }  // namespace
 
 template <bool CHECKS>
-inline void Position::play(const Move& move_ref) {
+[[gnu::always_inline]] inline void Position::play(const Move& move_ref) {
   assert(hply < MAX_HISTORY);
   const Move move = move_ref;
   const int n = hply;
@@ -200,7 +201,7 @@ inline void Position::play(const Move& move_ref) {
 // A move with no promotion, castling or en passant, captures included. Every
 // field read more than once is read into a local first: a store through the
 // board or a list node may alias any int of the position.
-inline void Position::make_ordinary(Move move, uint64_t key) {
+[[gnu::always_inline]] inline void Position::make_ordinary(Move move, uint64_t key) {
   const int us = player, them = opponent;
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move);
@@ -364,7 +365,7 @@ void Position::undo_move() {
   assert(validate());
 }
 
-inline void Position::unmake_ordinary(Move move) {
+[[gnu::always_inline]] inline void Position::unmake_ordinary(Move move) {
   const int us = player, them = opponent;
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move);

@@ -194,17 +194,20 @@ struct Gen {
   }
 
   // ---- quiet checks ----
-  // A man stands between the enemy king and an own slider that would see
-  // the king once the man steps off the line.
-  bool discovering(Square s, Square k) const {
-    int d = attack_table[s - k].step;
-    if (d == 0 || b.line_blocked(k, s)) return false;
-    Square t = s + d;
-    while (empty(t)) t += d;
-    int c = b.board[t];
-    int kind = piece_kind[c];
-    return piece_color[c] == US && kind >= QUEEN && kind <= BISHOP &&
-           (piece_mask[c] & attack_table[t - k].flags);
+  // The own men that alone stand between the enemy king and an own slider
+  // that would see the king once the man steps off the line.
+  uint64_t discoverers(Square k) const {
+    const int k64 = sq64(k);
+    const uint64_t* men = b.piece_masks;
+    const uint64_t queens = men[WQUEEN + S::BASE];
+    uint64_t snipers = ((men[WROOK + S::BASE] | queens) & open_reach.straight[k64]) |
+                       ((men[WBISHOP + S::BASE] | queens) & open_reach.diagonal[k64]);
+    uint64_t found = 0;
+    for (; snipers; snipers &= snipers - 1) {
+      const uint64_t between = between_masks.between[k64][low_index(snipers)] & b.occupied;
+      if (between && !(between & (between - 1))) found |= between;
+    }
+    return found & b.side_masks[US];
   }
 
   void pawn_check_push(Square target, Square k) {
@@ -220,51 +223,71 @@ struct Gen {
 
   void checks() {
     Square k = b.plist[WKING + S::THEM * 6]->square;
+    const int k64 = sq64(k);
     // Squares from which an own pawn attacks the king: k - 15, k - 17 for White.
     pawn_check_push(k - S::CAP2, k);
     pawn_check_push(k - S::CAP1, k);
 
-    for (const PieceNode* n = b.plist[S::PAWN_CODE]; n; n = n->next) {
-      Square p = n->square, ahead = p + S::UP;
-      if (!discovering(p, k) || attack_table[p - k].step == -S::UP) continue;
-      if (!empty(ahead) || rank_of(p) == S::SEVENTH) continue;
-      add(p, ahead, S::PAWN_CODE);
-      if (rank_of(p) == S::START_RANK && empty(ahead + S::UP)) add(p, ahead + S::UP, S::PAWN_CODE);
-    }
+    const uint64_t shields = discoverers(k);
+    if (shields & b.piece_masks[S::PAWN_CODE])
+      for (const PieceNode* n = b.plist[S::PAWN_CODE]; n; n = n->next) {
+        Square p = n->square, ahead = p + S::UP;
+        if (!(shields & square_bit(p)) || attack_table[p - k].step == -S::UP) continue;
+        if (!empty(ahead) || rank_of(p) == S::SEVENTH) continue;
+        add(p, ahead, S::PAWN_CODE);
+        if (rank_of(p) == S::START_RANK && empty(ahead + S::UP)) add(p, ahead + S::UP, S::PAWN_CODE);
+      }
     for (const PieceNode* n = b.plist[WKNIGHT + S::BASE]; n; n = n->next) {
       Square f = n->square;
-      if (discovering(f, k)) {
+      if (shields & square_bit(f)) {
         for (int d : KNIGHT_STEPS)
           if (empty(f + d)) add(f, f + d, WKNIGHT + S::BASE);
-      } else {
+      } else if (step_attacks.knight[sq64(f)] & step_attacks.knight[k64]) {
         for (int d : KNIGHT_STEPS)
           if (empty(f + d) && (attack_table[f + d - k].flags & 0x10)) add(f, f + d, WKNIGHT + S::BASE);
       }
     }
-    slider_checks<BISHOP>(k);
-    slider_checks<ROOK>(k);
-    slider_checks<QUEEN>(k);
+    // The squares from which a slider sees the king over empty squares.
+    const uint64_t* men = b.piece_masks;
+    if (men[WBISHOP + S::BASE] | men[WROOK + S::BASE] | men[WQUEEN + S::BASE]) {
+      const uint64_t straight = rook_attacks(b.occupied, k64), diagonal = bishop_attacks(b.occupied, k64);
+      slider_checks<BISHOP>(shields, diagonal);
+      slider_checks<ROOK>(shields, straight);
+      slider_checks<QUEEN>(shields, straight | diagonal);
+    }
     Square own = b.plist[WKING + S::BASE]->square;
-    if (discovering(own, k)) {
+    if (shields & square_bit(own)) {
       int line = attack_table[own - k].step;
       for (int d : QUEEN_DIRS)
         if (d != line && d != -line && empty(own + d)) add(own, own + d, WKING + S::BASE);
     }
   }
 
+  // Each line from the slider in its fixed order, the empty squares along it
+  // nearest first: those that see the king, or all of them when the slider
+  // uncovers a check by leaving.
   template <int KIND>
-  void slider_checks(Square k) {
+  void slider_checks(uint64_t shields, uint64_t seeing) {
     constexpr int code = KIND + S::BASE;
-    constexpr int bit = piece_mask[code];
     constexpr Dirs ds = dirs_of(KIND);
+    const uint64_t empties = ~b.occupied;
     for (const PieceNode* n = b.plist[code]; n; n = n->next) {
-      Square f = n->square;
-      bool all = discovering(f, k);
-      for (int i = 0; i < ds.n; i++) {
-        int d = ds.d[i];
-        for (Square t = f + d; empty(t); t += d)
-          if (all || ((attack_table[t - k].flags & bit) && !b.line_blocked(t, k))) add(f, t, code);
-      }
+      const Square f = n->square;
+      const int f64 = sq64(f);
+      const uint64_t wanted = empties & ((shields & square_bit(f)) ? ~uint64_t(0) : seeing);
+      [&]<int... I>(std::integer_sequence<int, I...>) {
+        (checks_along<ds.d[I]>(f, f64, wanted, code), ...);
+      }(std::make_integer_sequence<int, ds.n>{});
+    }
+  }
+
+  template <int STEP>
+  void checks_along(Square f, int f64, uint64_t wanted, int code) {
+    constexpr int d = line_rays.dir_index[17 + STEP];
+    for (uint64_t bits = ray_attacks(b.occupied, f64, d) & wanted; bits;) {
+      const int t64 = STEP > 0 ? low_index(bits) : high_index(bits);
+      bits ^= uint64_t(1) << t64;
+      add(f, sq88(t64), code);
     }
   }
 

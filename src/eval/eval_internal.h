@@ -48,8 +48,9 @@ void eval_pieces(const Position& s, EvalScratch& x, EvalTerms& t);
 bool masks_exact(const Position& s);
 // The same piece pass on piece masks, after pawn_masks. Fills no map: leaves
 // king safety its attack sets (threats) and returns the hanging counts as
-// count_hanging would.
-int eval_pieces_masks(const Position& s, EvalScratch& x, EvalTerms& t);
+// count_hanging would. `portable_count` forces the bit count that needs no
+// popcnt instruction (which the pass otherwise uses where the processor has it).
+int eval_pieces_masks(const Position& s, EvalScratch& x, EvalTerms& t, bool portable_count = false);
 // Pawns, pieces, kings and hanging men of a full evaluation, after the lazy
 // cut: on masks when `masks` (which needs masks_exact), else on the byte maps.
 // Returns the hanging counts; sets eval_flags.

@@ -12,6 +12,23 @@ namespace {
 
 constexpr int king_steps[8] = {1, -1, 16, -16, 15, -15, 17, -17};
 
+// The three squares two ranks in front of a king of each side, by square index.
+struct FrontSquares {
+  Bitboard squares[2][64];
+};
+constexpr FrontSquares make_front_squares() {
+  FrontSquares t{};
+  for (int side = WHITE; side <= BLACK; side++)
+    for (int i = 0; i < 64; i++) {
+      const Square k = sq88(i);
+      const int up = side == WHITE ? 32 : -32;
+      for (int step = up - 1; step <= up + 1; step++)
+        if (on_board(k + step)) t.squares[side][i] |= square_bit(k + step);
+    }
+  return t;
+}
+inline constexpr FrontSquares front_squares = make_front_squares();
+
 template <int SIDE>
 void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   constexpr int OTHER = 1 - SIDE;
@@ -32,13 +49,13 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
     const EvalScratch::KingThreats& e = x.threats[OTHER];
     const Bitboard near = step_attacks.king[sq64(k)];
     const Bitboard king_only = ~x.threats[SIDE].beyond_king;
-    const Bitboard plain = near & e.other & ~e.queen, queen_only = near & e.queen & ~e.other,
-                   queen_and = near & e.queen & e.other;
-    V = sparse_count(plain) + sparse_count(plain & king_only) + 2 * sparse_count(queen_only) +
-        sparse_count(queen_only & king_only) + 3 * sparse_count(queen_and) + 2 * sparse_count(queen_and & king_only);
-    Bitboard zone = near;
-    for (int step = 2 * UP - 1; step <= 2 * UP + 1; step++)
-      if (on_board(k + step)) zone |= square_bit(k + step);
+    // A square counts 1, one more when only the king defends it; a queen
+    // attack one more; the queen with another attacker one more again, and
+    // then also once more when only the king defends.
+    const Bitboard attacked = near & (e.other | e.queen), queen = near & e.queen, both = queen & e.other;
+    V = sparse_count(attacked) + sparse_count(attacked & king_only) + sparse_count(queen) + sparse_count(both) +
+        sparse_count(both & king_only);
+    const Bitboard zone = near | front_squares.squares[SIDE][sq64(k)];
     queen_alone = !(zone & e.other) && (zone & e.queen);
     rooks_or_minors = (zone & e.rook_or_minor_bits) != 0;
   } else {

@@ -151,6 +151,8 @@ void rooks(Pass& P) {
   const Bitboard unsafe = P.a[S::OTHER].by_minor_or_less();
   const Bitboard pin_targets = m[S::E_QUEEN] | m[S::E_BISHOP] | m[S::E_KNIGHT];
   const Bitboard pin_behind = m[S::E_KING] | m[S::E_QUEEN];
+  const Square enemy_king = s.king_square(S::OTHER);
+  const int8_t* tropism = tropism_pairs.v[sq64(enemy_king)];
   int mobility = 0, pinned = 0;
   for (Bitboard b = m[S::ROOK]; b; b &= b - 1) {
     const int i = low_index(b);
@@ -159,7 +161,7 @@ void rooks(Pass& P) {
     const int safe = count<HW>(moves & ~unsafe);
     mobility += count<HW>(moves) + 2 * safe - low_safety_penalty(safe, rel_rank64<SIDE>(i));
     pinned += pins<false>(P.occupied, i, att, pin_targets, pin_behind);
-    rook_placement<SIDE>(s, P.x, P.t, sq88(i));
+    rook_placement<SIDE>(s, P.x, P.t, sq88(i), enemy_king, tropism[i]);
     const Bitboard all = att | xray<false>(P.occupied, i, att, m[S::QUEEN] | m[S::ROOK]);
     P.a[SIDE].rook_level |= all;
     P.a[SIDE].all |= all;
@@ -265,10 +267,10 @@ bool masks_exact(const Position& s) {
   return true;
 }
 
-int eval_pieces_masks(const Position& s, EvalScratch& x, EvalTerms& t) {
+int eval_pieces_masks(const Position& s, EvalScratch& x, EvalTerms& t, bool portable_count) {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool popcnt = __builtin_cpu_supports("popcnt");
-  if (popcnt) return pass_with_popcnt(s, x, t);
+  if (popcnt && !portable_count) return pass_with_popcnt(s, x, t);
 #endif
   return pass<false>(s, x, t);
 }

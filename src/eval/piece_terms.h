@@ -74,13 +74,14 @@ bool on_seventh(const Position& s, const EvalScratch& x, Square sq) {
   return (x.pawn_rank_bits[S::OTHER] & (SIDE == WHITE ? 1 << 6 : 1 << 1)) != 0;
 }
 
-// Everything a rook of SIDE on sq scores besides its mobility and pins.
+// Everything a rook of SIDE on sq scores besides its mobility and pins;
+// dist_trop is its tropism by distance to the enemy king.
 template <int SIDE>
-void rook_placement(const Position& s, const EvalScratch& x, EvalTerms& t, Square sq) {
+void rook_placement(const Position& s, const EvalScratch& x, EvalTerms& t, Square sq, Square enemy_king,
+                    int dist_trop) {
   using namespace evalt;
   using S = SideCodes<SIDE>;
   const int f = file_of(sq), r = rank_of(sq);
-  const Square enemy_king = s.king_square(S::OTHER);
   const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
   if (on_seventh<SIDE>(s, x, sq)) {
     t.seventh[SIDE] += SEVENTH_ROOK_COUNT;
@@ -90,7 +91,6 @@ void rook_placement(const Position& s, const EvalScratch& x, EvalTerms& t, Squar
     if (r == (SIDE == WHITE ? high_bit(bits) : low_bit(bits))) t.score[SIDE] += ROOK_ENDGAME_RANK_BONUS;
   }
 
-  const int dist_trop = tropism_pairs.v[sq64(sq)][sq64(enemy_king)];
   if (!(x.pawn_files[SIDE] & (1 << f))) {
     t.open_files[SIDE] += (x.all_pawn_files & (1 << f)) ? 1 : 2;
     const int file_trop = file_tropism_table[std::abs(file_of(enemy_king) - f)];

@@ -86,6 +86,7 @@ void rooks(const Position& s, EvalScratch& x, EvalTerms& t) {
   using S = SideCodes<SIDE>;
   uint8_t* ours = side_map(x, SIDE);
   const uint8_t* theirs = side_map(x, S::OTHER);
+  const Square enemy_king = s.king_square(S::OTHER);
   // A local copy: stores into the byte maps could alias s.board, which the
   // compiler would otherwise reload after every one of them.
   const int* const board = s.board;
@@ -112,7 +113,7 @@ void rooks(const Position& s, EvalScratch& x, EvalTerms& t) {
     }
     t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
 
-    rook_placement<SIDE>(s, x, t, sq);
+    rook_placement<SIDE>(s, x, t, sq, enemy_king, tropism_pairs.v[sq64(sq)][sq64(enemy_king)]);
   }
 }
 

@@ -1,6 +1,7 @@
 // The piece pass on masks against the pass on byte maps: every term, the
 // king-danger flags and the hanging counts, over hand-made positions where
-// counts crowd one square and over positions of random play.
+// counts crowd one square and over positions of random play; and the mask
+// pass with either bit count.
 #include <memory>
 #include <random>
 
@@ -30,6 +31,16 @@ class PieceMasksTest : public EvalTest {
     }
     EXPECT_EQ(maps.eval_flags, masks.eval_flags) << where;
     EXPECT_EQ(hanging_maps, hanging_masks) << where;
+
+    // The pass with the portable bit count gives the same again.
+    EvalScratch portable{};
+    portable.eval_params = masks.eval_params;
+    EvalTerms c{};
+    pawn_masks(p, portable);
+    eval_pawns(p, portable);
+    EXPECT_EQ(eval_pieces_masks(p, portable, c, true), hanging_masks) << where;
+    EXPECT_EQ(c.mobility[WHITE], b.mobility[WHITE]) << where;
+    EXPECT_EQ(c.mobility[BLACK], b.mobility[BLACK]) << where;
     return true;
   }
 };
