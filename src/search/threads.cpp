@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <new>
@@ -31,11 +32,29 @@ namespace {
 // microseconds, about as long as a split point takes to come up while the
 // other threads search.
 constexpr int IDLE_SPINS = 2048;
-// Pauses between two looks of an idle thread for a split point under way. A
-// waiting master may join only below its own node, and most looks find
-// nothing there: it looks less often, to leave smp_lock to the others.
-constexpr int JOIN_EVERY = 16;
-constexpr int MASTER_JOIN_EVERY = 256;
+// Pauses between two looks of an idle thread for a split point under way,
+// doubled after every look that found none, up to the most. A look is made
+// under smp_lock, which the threads that split need too; at eight threads,
+// with a look every 16 pauses, three looks in four found nothing (a master
+// may join only below its own node), and backing off took two thirds of
+// the looks away.
+constexpr int JOIN_GAP_FIRST = 16;
+constexpr int JOIN_GAP_MOST = 128;
+
+struct JoinPacing {
+  int64_t pauses = 0;  // a master may wait through a long analysis
+  int64_t next = JOIN_GAP_FIRST;
+  int gap = JOIN_GAP_FIRST;
+  bool due() { return ++pauses >= next; }  // after a pause: time for a look
+  void looked(bool joined) {
+    if (joined) {
+      *this = JoinPacing();
+      return;
+    }
+    gap = std::min(2 * gap, JOIN_GAP_MOST);
+    next = pauses + gap;
+  }
+};
 
 // Time a thread spends idle during a search, into the search's count.
 struct IdleClock {
@@ -155,6 +174,7 @@ void thread_loop(int slot_index, Searcher* split) {
   ThreadSlot& slot = *thread_slots[slot_index];
   SpinWait wait;
   IdleClock idle;
+  JoinPacing pacing;
   for (;;) {
     const int state = slot.state.load(ACQUIRE);
     if (state != SLOT_IDLE) idle.stop();
@@ -174,10 +194,14 @@ void thread_loop(int slot_index, Searcher* split) {
           // block until a split point (or the end of the search) changes the
           // state. Spinning on may keep a thread with work off its core when
           // cores are short.
+          pacing = JoinPacing();
           for (int spins = 0; slot.state.load(ACQUIRE) == SLOT_IDLE;) {
             if (++spins < IDLE_SPINS) {
               wait.pause();
-              if (spins % JOIN_EVERY == 0 && join_split_under_way(slot_index)) break;
+              if (!pacing.due()) continue;
+              const bool joined = join_split_under_way(slot_index);
+              pacing.looked(joined);
+              if (joined) break;
             } else {
               slot.state.wait(SLOT_IDLE, ACQUIRE);
             }
@@ -189,7 +213,7 @@ void thread_loop(int slot_index, Searcher* split) {
         // point below it may take this thread meanwhile (the state changes).
         if (split->n_workers.load(ACQUIRE) != 0) {
           wait.pause();
-          if (wait.spins % MASTER_JOIN_EVERY == 0) join_split_under_way(slot_index);
+          if (pacing.due()) pacing.looked(join_split_under_way(slot_index));
           break;
         }
         spin_lock(smp_lock);
@@ -205,6 +229,7 @@ void thread_loop(int slot_index, Searcher* split) {
         break;
       case SLOT_WORKING:
         wait = SpinWait();
+        pacing = JoinPacing();
         slot.searcher.load(RELAXED)->work_at_split();
         slot.searcher.store(nullptr, RELAXED);
         slot.state.store(SLOT_IDLE, RELEASE);
