@@ -7,6 +7,7 @@
 
 #include "board/bitboard.h"
 #include "board/position.h"
+#include "board/slider_magics.h"
 
 namespace {
 
@@ -116,29 +117,29 @@ struct Gen {
     constexpr int code = KIND + S::BASE;
     constexpr Dirs ds = dirs_of(KIND);
     for (const PieceNode* n = b.plist[code]; n; n = n->next) {
-      Square f = n->square;
-      const uint64_t lines = KIND == BISHOP ? open_reach.diagonal[sq64(f)]
-                             : KIND == ROOK ? open_reach.straight[sq64(f)]
-                                            : open_reach.diagonal[sq64(f)] | open_reach.straight[sq64(f)];
-      if (!(lines & enemies)) continue;
-      const uint64_t* rays = line_rays.ray[sq64(f)];
+      const Square f = n->square;
+      const int f64 = sq64(f);
+      // The enemy men first on the slider's lines: at most one per line,
+      // taken line by line in the fixed order.
+      const uint64_t reach = KIND == BISHOP ? bishop_reach(b.occupied, f64)
+                             : KIND == ROOK ? rook_reach(b.occupied, f64)
+                                            : rook_reach(b.occupied, f64) | bishop_reach(b.occupied, f64);
+      const uint64_t targets = reach & enemies;
+      if (!targets) continue;
+      const uint64_t* rays = line_rays.ray[f64];
       [&]<int... I>(std::integer_sequence<int, I...>) {
-        (capture_along<ds.d[I]>(f, rays, enemies, code), ...);
+        (capture_along<ds.d[I]>(f, rays, targets, code), ...);
       }(std::make_integer_sequence<int, ds.n>{});
     }
   }
 
-  // The capture at the end of one line from f, if the first man there is
-  // an enemy; a line with no enemy on it at all is passed over at once.
   template <int STEP>
-  void capture_along(Square f, const uint64_t* rays, uint64_t enemies, int code) {
+  void capture_along(Square f, const uint64_t* rays, uint64_t targets, int code) {
     constexpr int d = line_rays.dir_index[17 + STEP];
-    const uint64_t hit = rays[d] & b.occupied;
-    if (!(hit & enemies)) return;
-    const int t64 = STEP > 0 ? low_index(hit) : high_index(hit);
-    if (!((enemies >> t64) & 1)) return;
-    const Square t = sq88(t64);
-    add(f, t, code, b.board[t]);
+    if (const uint64_t hit = rays[d] & targets) {
+      const Square t = sq88(low_index(hit));
+      add(f, t, code, b.board[t]);
+    }
   }
 
   // ---- non-captures ----
