@@ -10,10 +10,12 @@
 #include "search/search_stats.h"
 
 std::atomic<int32_t> history_table[2][4096];
+std::atomic<bool> history_in_use{false};
 
 void clear_history() {
   for (auto& side : history_table)
     for (auto& counter : side) counter.store(0, std::memory_order_relaxed);
+  history_in_use.store(false, std::memory_order_relaxed);
 }
 
 void select_best(PlyRecord& r, int pos) {
@@ -227,6 +229,14 @@ Move Searcher::next_move_staged() {
         // has been handed out yet, and the comparisons are skipped.
         const bool none_tried =
             (r->hash_move | killers[0] | killers[1] | killers[2] | killers[3]) == 0;
+        // Nor, with every counter still zero (perft, the first moves of a
+        // search), is there any history to look up: the scores fall along
+        // the list, which then goes out in its own order.
+        if (none_tried && !history_in_use.load(std::memory_order_relaxed)) {
+          for (int i = start; i < r->count; i++) r->scores[i] = noncapture_score(0, i);
+          r->sort_mode = 0;
+          break;
+        }
         for (int i = start; i < r->count; i++) {
           Move m = r->moves[i];
           bool tried = !none_tried && (m == r->hash_move || m == killers[0] || m == killers[1] ||
@@ -300,5 +310,6 @@ void Searcher::note_cutoff(Move move) {
     r->killer[1] = r->killer[0];
     r->killer[0] = move;
   }
+  if (!history_in_use.load(std::memory_order_relaxed)) history_in_use.store(true, std::memory_order_relaxed);
   bump(history_table[player][history_index(move)]);
 }

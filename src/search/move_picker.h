@@ -53,6 +53,9 @@ inline constexpr int32_t QUIET_EVASION_BASE = INT_MIN + 257;  // below every cap
 // Per-side counters of cutoffs by quiet moves, indexed by from64 + 64 * to64.
 // Shared by all threads without a lock; lost increments are accepted.
 extern std::atomic<int32_t> history_table[2][4096];
+// Set by the first cutoff after clear_history: until then every counter is
+// zero and the quiet moves need no look-up.
+extern std::atomic<bool> history_in_use;
 
 constexpr int history_index(Move move) {
   return sq64(move_from(move)) + 64 * sq64(move_to(move));

@@ -110,6 +110,7 @@ TEST_F(PickerTest, MainPickerOrderAndDuplicates) {
     auto s = position(c.fen);
     place(*s, c.ply, c.hash, c.k0, c.k1, c.up0, c.up1);
     history_table[WHITE][history_index(find_move(*s, "Qd1-h1"))] = 5;
+    history_in_use = true;  // as the cutoff that set the counter would have
     std::vector<std::string> all = generated(*s);
     Picked p = pick_all(*s, false);
     expect_prefix_and_suffix(p.moves, c.head, c.tail);
