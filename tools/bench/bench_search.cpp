@@ -97,7 +97,9 @@ constexpr int MIDDLEGAME_COUNT = int(sizeof MIDDLEGAMES / sizeof MIDDLEGAMES[0])
 // Speed-up is one thread's total time over this count's; the geometric mean
 // of the per-position ratios beside it keeps one long position from ruling
 // the figure. Node counts and splits differ from run to run with several
-// threads; splits and bad splits are per search.
+// threads; splits, bad splits (cut off) and joins (idle threads that joined
+// a split point under way) are per search, and idle is the share of the
+// threads' time they spent without work.
 //
 //   talvern_bench threads [depth [count ...]]
 void bench_threads(const std::vector<std::string>& args) {
