@@ -232,18 +232,28 @@ void Searcher::search_root() {
   // A bitbase answer leaves no move: the root still searches its moves.
   bitbase_decides(root_draft);
 
-  for (int i = 0; i < r->count; i++) {
+  // With helpers, after each move this thread searches the root offers the
+  // moves not yet searched to idle threads (search/split_point.cpp); a move
+  // one of them finds above alpha comes next here, with the full window.
+  const bool shared = thread_count.load(std::memory_order_relaxed) > 1 && r->depth > SPLIT_MIN_DEPTH;
+  std::fill_n(root_split.done, r->count, uint8_t(0));
+  for (int from = 0, raised = -1;;) {
+    while (from < r->count && root_split.done[from]) from++;
+    const int i = raised >= 0 ? raised : from;
+    if (i == r->count) break;
     const Move m = r->moves[i];
     const uint64_t nodes_before = enter_root_move(i);
     PlyRecord* c = pstack;
     int a;
-    if (i == 0) {
+    if (i == 0 || i == raised) {
       a = search_root_child(-r->beta, -r->alpha, PV_NODE);
     } else {
       a = search_root_child(-r->alpha - 1, -r->alpha, CUT_NODE);
       if (a > r->alpha && a < r->beta && !abort_search.load(std::memory_order_relaxed))
         a = search_root_child(-r->beta, -r->alpha, PV_NODE);
     }
+    raised = -1;
+    root_split.done[i] = 1;
     if (abort_search.load(std::memory_order_relaxed)) {
       // The stopped search left its moves on the board: take them all back so
       // that nothing below the root leaks out of this record.
@@ -274,6 +284,11 @@ void Searcher::search_root() {
         r->alpha = a;
         r->bound = BOUND_EXACT;
       }
+    }
+    if (shared && split_root()) {
+      if (abort_search.load(std::memory_order_relaxed)) return;  // this record's board is at the root
+      raised = root_split.raised;
+      if (raised >= 0) bump(search_stats.bad_splits);
     }
   }
   print_pv(r->best_score, r->bound);

@@ -46,6 +46,9 @@ class Searcher : public Position {
   // joinable_splits. Changed under split_lock (set under smp_lock before
   // any worker starts).
   bool joinable = false;
+  // The split node is the root, its moves handed out through root_split.
+  // Set by the owner before its workers attach.
+  bool root_shared = false;
   int slot_index = 0;              // the slot whose thread uses this record
 
   // The position to search from, at the root: the game board before a
@@ -133,6 +136,11 @@ class Searcher : public Position {
   bool split_node();                 // offer it to idle threads; true when they joined and it is done
   void attach(int slot, Searcher& record);  // record becomes a copy working here for the slot
   void work_at_split();              // a pool record's share of its split_parent's moves
+  void work_at_root();               // the same at the root: root moves scouted against its alpha
+  void leave_split();                // detach from split_parent and give the record back
+  // Offers the root's moves not yet searched to idle threads (the root at
+  // pstack); true when they joined and the split has ended.
+  bool split_root();
   void copy_result();                // this worker's result into the split node
   void stop_workers();               // stop every record working for this one, nested ones too
   void close_to_joining();           // no more late workers here (under split_lock)

@@ -11,10 +11,14 @@
 // Locks: smp_lock before any split_lock; a parent's split_lock before those
 // of its workers.
 #include "search/move_picker.h"
+#include "search/search_limits.h"
+#include "search/search_listener.h"
 #include "search/search_driver.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
 #include "search/threads.h"
+
+RootSplit root_split;
 
 namespace {
 
@@ -189,6 +193,10 @@ bool join_split_under_way(int slot_index) {
 }
 
 void Searcher::work_at_split() {
+  if (split_parent->root_shared) {
+    work_at_root();
+    return;
+  }
   Searcher& p = *split_parent;
   const int sp = ply;  // the split ply: this record is a copy taken there
   PlyRecord& pn = p.stack[sp];
@@ -268,11 +276,97 @@ void Searcher::work_at_split() {
     if (pn.best_score < n->best_score) copy_result();
     spin_unlock(p.split_lock);
   }
+  leave_split();
+}
+
+void Searcher::leave_split() {
+  Searcher& p = *split_parent;
   spin_lock(p.split_lock);
   p.workers[slot_index].store(nullptr, RELAXED);
   p.n_workers.fetch_sub(1, RELEASE);  // the master's wait reads it with acquire
   spin_unlock(p.split_lock);
   in_use.store(0, RELEASE);
+}
+
+bool Searcher::split_root() {
+  const int count = stack[0].count;
+  bool left = false;
+  for (int i = 0; i < count; i++) {
+    root_split.taken[i] = root_split.done[i];
+    if (!root_split.done[i]) left = true;
+  }
+  root_split.raised = -1;
+  if (!left) return false;
+  root_shared = true;
+  const bool split = split_node();
+  root_shared = false;
+  return split;
+}
+
+// The root's alpha stays put while its moves are shared (only the main
+// thread raises it, between splits), so every scout here is against the
+// alpha the move was taken with. A move's score for the next iteration's
+// order is the nodes this thread spent on it.
+void Searcher::work_at_root() {
+  Searcher& p = *split_parent;
+  PlyRecord& pr = p.stack[0];
+  PlyRecord* r = stack;
+  for (;;) {
+    spin_lock(p.split_lock);
+    int i = 0;
+    while (i < pr.count && root_split.taken[i]) i++;
+    if (i == pr.count) {
+      p.close_to_joining();
+      spin_unlock(p.split_lock);
+      break;
+    }
+    root_split.taken[i] = 1;
+    const Move m = pr.moves[i];
+    // Read by the status report.
+    std::atomic_ref<int32_t>(pr.current).store(i, RELAXED);
+    std::atomic_ref<Move>(pr.current_move).store(m, RELAXED);
+    spin_unlock(p.split_lock);
+    // The listener hears from the main thread alone.
+    if (slot_index == 0)
+      search_listener->on_root_move(iteration_depth.load(RELAXED), m, i + 1, now_ms() - search_start_time);
+
+    do_move(m);
+    ply = 1;
+    pstack = stack + 1;
+    const uint64_t before = search_stats.nodes.own();
+    PlyRecord* c = pstack;
+    c->extended = 0;
+    c->reduction = 0;
+    c->depth = r->depth - DEPTH_UNIT;
+    set_child(*c, -r->alpha - 1, -r->alpha, CUT_NODE);
+    search();
+    const int a = -c->best_score;
+    if (stopped(*this)) break;  // the record is set up afresh when next taken
+    undo_move();
+    ply = 0;
+    pstack = stack;
+    const uint64_t spent = search_stats.nodes.own() - before;
+
+    if (a > r->alpha) {
+      spin_lock(smp_lock);
+      spin_lock(p.split_lock);
+      // The first to beat alpha; a later one stays undone and the main
+      // thread searches it again.
+      if (!stopped(*this)) {
+        root_split.raised = i;
+        p.close_to_joining();
+        p.stop_workers();
+      }
+      spin_unlock(p.split_lock);
+      spin_unlock(smp_lock);
+      break;
+    }
+    spin_lock(p.split_lock);
+    root_split.done[i] = 1;
+    pr.scores[i] = spent < uint64_t(ROOT_BEST_SCORE) ? int32_t(spent) : ROOT_BEST_SCORE - 1;
+    spin_unlock(p.split_lock);
+  }
+  leave_split();
 }
 
 void Searcher::copy_result() {

@@ -65,6 +65,18 @@ extern std::atomic<int> smp_lock;
 // Split nodes open to threads that fall idle while they are under way.
 extern std::atomic<int> joinable_splits;
 
+// The root's moves while threads share them, written under the root
+// Searcher's split_lock during a root split. A thread takes the first move
+// no one has taken and scouts it against the root's alpha; a move that
+// beats alpha stops them all, and the main thread searches it again with
+// the full window and reports it, as it does every new best move.
+struct RootSplit {
+  uint8_t done[MAX_MOVES];   // searched this iteration: nothing more to learn
+  uint8_t taken[MAX_MOVES];  // done, or handed out in the split under way
+  int raised = -1;           // index of the move whose scout beat alpha, -1 none
+};
+extern RootSplit root_split;
+
 // Starts the helper thread of a slot (state EXIT); false when the platform
 // refuses one. Tests substitute their own.
 using ThreadStarter = bool (*)(int slot);

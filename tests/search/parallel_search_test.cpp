@@ -2,10 +2,12 @@
 // a split point's shared picker and its cutoff, and stopping nested workers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "driver/command_loop.h"
@@ -16,6 +18,7 @@
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/search_driver.h"
+#include "search/search_listener.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
 #include "search/threads.h"
@@ -237,6 +240,69 @@ TEST_F(ParallelSplitPoint, IdleThreadJoinsASplitPointUnderWay) {
     thread_slots[0]->waiting_at = nullptr;
     idle.waiting_at = nullptr;
     idle.state = SLOT_SLEEPING;
+  }
+}
+
+// Hears a search: which threads report, and the lines the main thread gets.
+class RecordingListener : public SearchListener {
+ public:
+  const std::thread::id main = std::this_thread::get_id();
+  std::atomic<int> off_main{0};
+  int score = 0;
+  Move first = 0;  // of the last line
+  void on_thinking_line(const ThinkingLine& line) override {
+    if (!on_main()) return;
+    score = line.score;
+    first = line.pv_length > 0 ? line.pv[0] : 0;
+  }
+  void on_root_move(int, Move, int, int) override { on_main(); }
+  void on_statistics(const SearchStatistics&) override {}
+  InputAction on_search_input(const std::string&, const SearchStatus&) override { return InputAction::KEEP; }
+  PollAnswer poll_input(Searcher&) override { return PollAnswer::NOTHING_WAITING; }
+
+ private:
+  bool on_main() {
+    if (std::this_thread::get_id() == main) return true;
+    off_main++;
+    return false;
+  }
+};
+
+// Helpers take root moves too. A mating move that a helper finds above the
+// root's alpha still becomes the best through the main thread: the lines and
+// root moves are reported there alone, and the last line leads with the move
+// played, with the mate one thread finds. In these mates the first move of
+// the first ordering is not the best one.
+TEST_F(ParallelSearch, SharedRootMovesReportThroughTheMainThread) {
+  const char* fens[] = {
+      "r1bq1r1k/1pp1Np1p/p2p2pQ/4R3/n7/8/PPPP1PPP/R1B3K1 w - -",
+      "b4r1k/pq2rp2/1p1bpn1p/3PN2n/2P2P2/P2B3K/1B2Q2N/3R2R1 w - -",
+      "4r1k1/5bpp/2p5/3pr3/8/1B3pPq/PPR2P2/2R2QK1 b - -",
+      "6kr/1q2r1p1/1p2N1Q1/5p2/1P1p4/6R1/7P/2R3K1 w - -",
+  };
+  for (const char* fen : fens) {
+    Move move[2];
+    int score[2];
+    for (int k = 0; k < 2; k++) {
+      ASSERT_EQ(set_threads(k == 0 ? 1 : 8), k == 0 ? 1 : 8);
+      ASSERT_TRUE(set_game_position(fen)) << fen;
+      copy_game_to_search();
+      tt_clear();
+      RecordingListener listener;
+      SearchListener* saved = search_listener;
+      search_listener = &listener;
+      SearchRequest request;
+      request.limits.infinite = true;
+      request.limits.max_depth = 6;
+      move[k] = find_best_move(*search_searcher, request);
+      search_listener = saved;
+      score[k] = listener.score;
+      EXPECT_EQ(listener.off_main.load(), 0) << fen;
+      EXPECT_EQ(listener.first, move[k]) << fen;
+    }
+    EXPECT_NE(move[1], 0u) << fen;
+    EXPECT_EQ(score[1], score[0]) << fen;
+    EXPECT_GT(score[0], MATE_BOUND) << fen;
   }
 }
 
