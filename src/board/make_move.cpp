@@ -2,8 +2,11 @@
 // list links, counters and key XORs per move; unmaking restores the keys,
 // rights, en-passant square and clock from the history record.
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/bitboard.h"
 #include "board/pcsq.h"
@@ -39,6 +42,30 @@ constexpr CastleMask castle_mask;
     square_node[from] = nt;             \
     nt->square = (from);                \
   } while (0)
+
+// Both keys go into the record and come back from it as one 16-byte block:
+// the record keeps each as its low half then its high half, which is how a
+// little-endian machine holds a 64-bit word.
+static_assert(offsetof(Position, pawn_hash_key) == offsetof(Position, hash_key) + 8);
+static_assert(offsetof(HistoryEntry, pawn_hash_low) == offsetof(HistoryEntry, hash_low) + 8);
+[[gnu::always_inline]] inline void Position::save_keys(HistoryEntry& h) const {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&h.hash_low, &hash_key, 16);
+  } else {
+    h.hash_low = uint32_t(hash_key);
+    h.hash_high = uint32_t(hash_key >> 32);
+    h.pawn_hash_low = uint32_t(pawn_hash_key);
+    h.pawn_hash_high = uint32_t(pawn_hash_key >> 32);
+  }
+}
+[[gnu::always_inline]] inline void Position::restore_keys(const HistoryEntry& h) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&hash_key, &h.hash_low, 16);
+  } else {
+    hash_key = h.hash_key();
+    pawn_hash_key = h.pawn_hash_key();
+  }
+}
 
 [[gnu::noinline]] int Position::check_status(Move move, int& square) const {
   Square f = move_from(move), t = move_to(move);
@@ -164,15 +191,11 @@ template <bool CHECKS>
   const Move move = move_ref;
   const int n = hply;
   HistoryEntry& h = hstack[n];
-  const uint64_t key = hash_key;
   h.move = move;
   h.castle = castle;
   h.epsquare = epsquare;
   h.fifty = fifty;
-  h.hash_low = uint32_t(key);
-  h.hash_high = uint32_t(key >> 32);
-  h.pawn_hash_low = uint32_t(pawn_hash_key);
-  h.pawn_hash_high = uint32_t(pawn_hash_key >> 32);
+  save_keys(h);
   const Square f = move_from(move), t = move_to(move);
   if (move & RARE_MOVE) {
     // Castling and en passant open lines of their own: those are worked out
@@ -189,7 +212,7 @@ template <bool CHECKS>
   } else {
     h.checks = 0;
     h.check_square = 0;
-    make_ordinary(move, key);
+    make_ordinary(move);
     if (CHECKS) h.checks = checks_after(f, t, h.check_square);
   }
   hply = n + 1;
@@ -198,64 +221,72 @@ template <bool CHECKS>
   assert(validate());
 }
 
-// A move with no promotion, castling or en passant, captures included. Every
-// field read more than once is read into a local first: a store through the
-// board or a list node may alias any int of the position.
-[[gnu::always_inline]] inline void Position::make_ordinary(Move move, uint64_t key) {
-  const int us = player, them = opponent;
-  const Square f = move_from(move), t = move_to(move);
-  const int m = move_piece(move), x = move_captured(move);
+// A move with no promotion, castling or en passant, captures included. The
+// captured man is taken off out of line (take_off_captured), so that the
+// quiet move's path carries none of its values. Every field read more than
+// once is read into a local first: a store through the board or a list node
+// may alias any int of the position.
+[[gnu::always_inline]] inline void Position::make_ordinary(Move move) {
+  if (move & 0x00F00000) take_off_captured(move);
+  const int us = player;
+  const unsigned f = move & 0xFF, t = (move >> 8) & 0xFF;
+  const unsigned m = (move >> 16) & 0xF;
   int* const bd = board;
-  const uint64_t from_bit = square_bit(f), to_bit = square_bit(t);
   const int old_castle = castle, old_ep = epsquare, old_fifty = fifty;
   const bool pawn_move = piece_kind[m] == PAWN;
-  if (x) {
-    const int t64 = sq64(t);
-    const uint64_t k = piece_key[x][t64];
-    key ^= k;
-    pcsq_score[them] -= pcsq[x][t];
-    unlink_node(x, square_node[t]);
-    piece_masks[x] ^= to_bit;
-    side_masks[them] ^= to_bit;
-    occupied ^= from_bit;
-    if (piece_kind[x] == PAWN) {
-      pawn_hash_key ^= k;
-      pawn_count[them]--;
-    } else {
-      piece_material[them] -= piece_value[x];
-    }
-    man_count[x]--;
-    all_man_count--;
-  } else {
-    occupied ^= from_bit | to_bit;
-  }
-  const uint64_t moved = from_bit | to_bit;
+  const uint64_t moved = square_bits.bit[f] | square_bits.bit[t];
+  occupied ^= moved;
   side_masks[us] ^= moved;
   piece_masks[m] ^= moved;
-  bd[t] = m;
+  bd[t] = int(m);
   bd[f] = EMPTY;
   SHIFT_NODE(f, t);
-  const uint64_t k = piece_key[m][sq64(f)] ^ piece_key[m][sq64(t)];
-  key ^= k;
+  const uint64_t k = piece_key[m][sq64(int(f))] ^ piece_key[m][sq64(int(t))];
+  uint64_t key = hash_key ^ k;
   pcsq_score[us] += pcsq[m][t] - pcsq[m][f];
 
   if (old_ep) key ^= ep_key[file_of(old_ep)];
   int ep = 0;
   if (pawn_move) {
     pawn_hash_key ^= k;
-    if (t - f == 2 * pawn_dir[us]) {
-      ep = (f + t) / 2;
+    if (int(t) - int(f) == 2 * pawn_dir[us]) {
+      ep = int(f + t) / 2;
       key ^= ep_key[file_of(ep)];
     }
   }
   epsquare = ep;
-  fifty = (pawn_move || x) ? 0 : old_fifty + 1;
+  fifty = (pawn_move || (move & 0x00F00000)) ? 0 : old_fifty + 1;
   const int rights = old_castle & castle_mask.keep[f] & castle_mask.keep[t];
   if (rights != old_castle) {
     key ^= castle_key[old_castle] ^ castle_key[rights];
     castle = rights;
   }
   hash_key = key;
+}
+
+// The man an ordinary capture takes, off its square t (which the mover then
+// fills): keys, lists, masks, counts.
+[[gnu::noinline]] void Position::take_off_captured(Move move) {
+  const int them = opponent;
+  const Square t = move_to(move);
+  const int x = move_captured(move);
+  const int t64 = sq64(t);
+  const uint64_t to_bit = square_bits.bit[t];
+  const uint64_t k = piece_key[x][t64];
+  hash_key ^= k;
+  pcsq_score[them] -= pcsq[x][t];
+  unlink_node(x, square_node[t]);
+  piece_masks[x] ^= to_bit;
+  side_masks[them] ^= to_bit;
+  occupied ^= to_bit;
+  if (piece_kind[x] == PAWN) {
+    pawn_hash_key ^= k;
+    pawn_count[them]--;
+  } else {
+    piece_material[them] -= piece_value[x];
+  }
+  man_count[x]--;
+  all_man_count--;
 }
 
 [[gnu::noinline]] void Position::make_rare(Move move) {
@@ -350,48 +381,60 @@ template <bool CHECKS>
 void Position::undo_move() {
   assert(hply > 0);
   const int n = hply - 1;
-  hply = n;
-  player ^= 1;
-  opponent ^= 1;
   const HistoryEntry& h = hstack[n];
-  epsquare = h.epsquare;
+  const Move move = h.move;
+  hply = n;
+  const int us = opponent, them = player;
+  player = us;
+  opponent = them;
   castle = h.castle;
+  epsquare = h.epsquare;
   fifty = h.fifty;
   hash_key = h.hash_key();
   pawn_hash_key = h.pawn_hash_key();
-  const Move move = h.move;
   if (move & RARE_MOVE) unmake_rare(move);
-  else unmake_ordinary(move);
+  else unmake_ordinary(move, us);
   assert(validate());
 }
 
-[[gnu::always_inline]] inline void Position::unmake_ordinary(Move move) {
-  const int us = player, them = opponent;
-  const Square f = move_from(move), t = move_to(move);
-  const int m = move_piece(move), x = move_captured(move);
+// Indices are taken unsigned: the move's fields never are negative, and the
+// loads then need no sign extension. A captured man goes back out of line,
+// so that the quiet move's path carries none of its values.
+[[gnu::always_inline]] inline void Position::unmake_ordinary(Move move, unsigned us) {
+  const unsigned f = move & 0xFF, t = (move >> 8) & 0xFF;
+  const unsigned m = (move >> 16) & 0xF;
+  const uint64_t moved = square_bits.bit[f] | square_bits.bit[t];
   int* const bd = board;
-  const uint64_t from_bit = square_bit(f), to_bit = square_bit(t);
-  const uint64_t moved = from_bit | to_bit;
+  PieceNode* const nt = square_node[t];
+  PieceNode* const nf = square_node[f];
   side_masks[us] ^= moved;
   piece_masks[m] ^= moved;
-  bd[f] = m;
-  SHIFT_NODE(t, f);
+  occupied ^= moved;
+  bd[f] = int(m);
+  bd[t] = EMPTY;
+  square_node[f] = nt;
+  square_node[t] = nf;
+  nt->square = int(f);
+  nf->square = int(t);
   pcsq_score[us] += pcsq[m][f] - pcsq[m][t];
-  if (x) {
-    bd[t] = x;
-    occupied ^= from_bit;
-    pcsq_score[them] += pcsq[x][t];
-    piece_masks[x] ^= to_bit;
-    side_masks[them] ^= to_bit;
-    link_node(x, square_node[t]);
-    if (piece_kind[x] == PAWN) pawn_count[them]++;
-    else piece_material[them] += piece_value[x];
-    man_count[x]++;
-    all_man_count++;
-  } else {
-    bd[t] = EMPTY;
-    occupied ^= moved;
-  }
+  if (move & 0x00F00000) put_back_captured(move, us ^ 1);
+}
+
+// The man an ordinary capture took, back on its square t (emptied by the
+// mover going back) and into its list directly after the head.
+[[gnu::noinline]] void Position::put_back_captured(Move move, unsigned them) {
+  const unsigned t = (move >> 8) & 0xFF, x = (move >> 20) & 0xF;
+  const uint64_t to_bit = square_bits.bit[t];
+  board[t] = int(x);
+  occupied ^= to_bit;
+  pcsq_score[them] += pcsq[x][t];
+  piece_masks[x] ^= to_bit;
+  side_masks[them] ^= to_bit;
+  link_node(int(x), square_node[t]);
+  if (piece_kind[x] == PAWN) pawn_count[them]++;
+  else piece_material[them] += piece_value[x];
+  man_count[x]++;
+  all_man_count++;
 }
 
 [[gnu::noinline]] void Position::unmake_rare(Move move) {

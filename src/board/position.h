@@ -192,10 +192,14 @@ class Position {
  private:
   template <bool CHECKS>
   void play(const Move& move);
-  void make_ordinary(Move move, uint64_t key);
+  void make_ordinary(Move move);
   void make_rare(Move move);
-  void unmake_ordinary(Move move);
+  void unmake_ordinary(Move move, unsigned us);
+  void take_off_captured(Move move);
+  void put_back_captured(Move move, unsigned them);
   void unmake_rare(Move move);
+  void save_keys(HistoryEntry& h) const;
+  void restore_keys(const HistoryEntry& h);
   int checks_after(Square f, Square t, int& square) const;
   int see_in_order(Move move) const;
 };

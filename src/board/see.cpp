@@ -2,6 +2,7 @@
 // the principal variation), and the static exchange evaluator.
 #include "board/bitboard.h"
 #include "board/position.h"
+#include "board/slider_magics.h"
 
 namespace {
 
@@ -127,57 +128,39 @@ int Position::see(Move move) const {
 
   // Without x-rays no man's capture brings another in, so which of two
   // equal men goes first cannot change the outcome: counting the bearers of
-  // each value class per side is then enough. Where a man that takes on t
-  // hides a slider behind it, the joining order matters, and the exchange
+  // each value class per side is then enough. Where a slider stands behind
+  // a man that bears on t, the joining order may matter, and the exchange
   // is played out in order (see_in_order).
   //
+  // The men bearing on t: the mover's square counts as empty once the mover
+  // has gone (for a move of the side to move), so a slider behind it bears.
+  const uint64_t occ = us == player ? occupied & ~from_bit : occupied;
+  const uint64_t queens = men[WQUEEN] | men[BQUEEN];
+  const uint64_t straight_men = men[WROOK] | men[BROOK] | queens;
+  const uint64_t diagonal_men = men[WBISHOP] | men[BBISHOP] | queens;
+  const uint64_t bearers =
+      ((step_attacks.pawn[BLACK][t64] & men[WPAWN]) | (step_attacks.pawn[WHITE][t64] & men[BPAWN]) |
+       (step_attacks.knight[t64] & (men[WKNIGHT] | men[BKNIGHT])) |
+       (step_attacks.king[t64] & (men[WKING] | men[BKING])) | (rook_reach(occ, t64) & straight_men) |
+       (bishop_reach(occ, t64) & diagonal_men)) &
+      ~from_bit;
+  // Nothing of the other side bears on t: the capture stands.
+  if (!(bearers & side_masks[them])) return see_value[x] * 100;
+  // The bearers taken off the board: a slider that then reaches t stands
+  // behind one of them (the mover's square, when it still blocks, stops it).
+  {
+    const uint64_t behind = occ & ~bearers;
+    if (((rook_reach(behind, t64) & straight_men) | (bishop_reach(behind, t64) & diagonal_men)) & ~bearers &
+        ~from_bit)
+      return see_in_order(move);
+  }
   // Bearers per side and value class, one nibble per class (a class never
   // holds more than 15).
-  uint32_t count[2];
-  const uint64_t white = side_masks[WHITE];
-  const uint64_t white_pawns = step_attacks.pawn[BLACK][t64] & men[WPAWN] & ~from_bit;
-  const uint64_t black_pawns = step_attacks.pawn[WHITE][t64] & men[BPAWN] & ~from_bit;
-  const uint64_t kings = step_attacks.king[t64] & (men[WKING] | men[BKING]) & ~from_bit;
-  const uint64_t knights = step_attacks.knight[t64] & (men[WKNIGHT] | men[BKNIGHT]) & ~from_bit;
-  // At most two pawns and one king of a side bear on a square.
-  auto up_to_two = [](uint64_t b) { return uint32_t(b != 0) + uint32_t((b & (b - 1)) != 0); };
-  count[WHITE] = up_to_two(white_pawns) + (uint32_t((kings & white) != 0) << (4 * SEE_KING));
-  count[BLACK] = up_to_two(black_pawns) + (uint32_t((kings & ~white) != 0) << (4 * SEE_KING));
-  for (uint64_t b = knights; b; b &= b - 1) count[(b & -b & white) ? WHITE : BLACK] += 1u << (4 * SEE_MINOR);
-
-  // Each slider on a line through t: it bears on t when nothing stands
-  // between; behind the mover's square alone it comes in once the mover has
-  // gone (for a move of the side to move). Behind a man that takes on t (a
-  // slider of the line's kind or a man next to t) it would come in later:
-  // an x-ray. Behind any other man it never does.
-  const uint64_t queens = men[WQUEEN] | men[BQUEEN];
-  const uint64_t line_men = ((men[WROOK] | men[BROOK] | queens) & open_reach.straight[t64]) |
-                            ((men[WBISHOP] | men[BBISHOP] | queens) & open_reach.diagonal[t64]);
-  bool ordered = false;
-  if (line_men) {
-    const uint64_t takers = white_pawns | black_pawns | kings | line_men;
-    const bool movers_turn = us == player;
-    for (uint64_t bits = line_men & ~from_bit; bits; bits &= bits - 1) {
-      const int s64 = low_index(bits);
-      const uint64_t blockers = between_masks.between[t64][s64] & occupied;
-      if (blockers & from_bit) {
-        if (!movers_turn) continue;
-        if (blockers != from_bit) {
-          ordered = true;
-          continue;
-        }
-      } else if (blockers) {
-        const int b64 = s64 > t64 ? low_index(blockers) : high_index(blockers);
-        ordered |= ((takers >> b64) & 1) != 0;
-        continue;
-      }
-      const int c = board[sq88(s64)];
-      count[piece_color[c]] += 1u << (4 * see_class[c]);
-    }
+  uint32_t count[2] = {0, 0};
+  for (uint64_t b = bearers; b; b &= b - 1) {
+    const int c = board[sq88(low_index(b))];
+    count[piece_color[c]] += 1u << (4 * see_class[c]);
   }
-  // Nothing of the other side bears on t: the capture stands.
-  if (!count[them]) return see_value[x] * 100;
-  if (ordered) return see_in_order(move);
 
   // The gain list folded from the end is a chain of alternating choices:
   // the mover's side keeps the lowest balance the other side can force, the
