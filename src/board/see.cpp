@@ -126,14 +126,18 @@ int Position::see(Move move) const {
   const uint64_t from_bit = square_bit(f);
   const uint64_t* men = piece_masks;
 
-  // Without x-rays no man's capture brings another in, so which of two
-  // equal men goes first cannot change the outcome: counting the bearers of
-  // each value class per side is then enough. Where a slider stands behind
-  // a man that bears on t, the joining order may matter, and the exchange
-  // is played out in order (see_in_order).
+  // The exchange takes the cheapest man each time, of either side in turn.
+  // Counting the bearers of each value class per side is enough when no man
+  // comes in behind another, and also when each that does is of the same
+  // side as the man it stands behind and worth at least as much: then it
+  // would never be wanted before that man has gone, and which of two equal
+  // men goes first cannot change the values taken. Any other man behind a
+  // bearer makes the joining order matter, and the exchange is played out
+  // in order (see_in_order).
   //
   // The men bearing on t: the mover's square counts as empty once the mover
   // has gone (for a move of the side to move), so a slider behind it bears.
+  // The mover's square is always the first on its line from t.
   const uint64_t occ = us == player ? occupied & ~from_bit : occupied;
   const uint64_t queens = men[WQUEEN] | men[BQUEEN];
   const uint64_t straight_men = men[WROOK] | men[BROOK] | queens;
@@ -146,18 +150,28 @@ int Position::see(Move move) const {
       ~from_bit;
   // Nothing of the other side bears on t: the capture stands.
   if (!(bearers & side_masks[them])) return see_value[x] * 100;
-  // The bearers taken off the board: a slider that then reaches t stands
-  // behind one of them (the mover's square, when it still blocks, stops it).
-  {
-    const uint64_t behind = occ & ~bearers;
-    if (((rook_reach(behind, t64) & straight_men) | (bishop_reach(behind, t64) & diagonal_men)) & ~bearers &
-        ~from_bit)
-      return see_in_order(move);
+  // The men behind: with those found so far taken off the board, a slider
+  // that then reaches t stands directly behind one of the last found.
+  uint64_t joined = bearers, last = bearers;
+  for (;;) {
+    const uint64_t open = occ & ~joined;
+    const uint64_t behind =
+        ((rook_reach(open, t64) & straight_men) | (bishop_reach(open, t64) & diagonal_men)) & ~joined & ~from_bit;
+    if (!behind) break;
+    for (uint64_t b = behind; b; b &= b - 1) {
+      const int s64 = low_index(b);
+      const uint64_t front = between_masks.between[t64][s64] & last;
+      if (!front) return see_in_order(move);
+      const int c = board[sq88(s64)], a = board[sq88(low_index(front))];
+      if (piece_color[c] != piece_color[a] || see_class[c] < see_class[a]) return see_in_order(move);
+    }
+    joined |= behind;
+    last = behind;
   }
-  // Bearers per side and value class, one nibble per class (a class never
-  // holds more than 15).
+  // Men per side and value class, one nibble per class (a class never holds
+  // more than 15).
   uint32_t count[2] = {0, 0};
-  for (uint64_t b = bearers; b; b &= b - 1) {
+  for (uint64_t b = joined; b; b &= b - 1) {
     const int c = board[sq88(low_index(b))];
     count[piece_color[c]] += 1u << (4 * see_class[c]);
   }
