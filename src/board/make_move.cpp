@@ -2,70 +2,13 @@
 // list links, counters and key XORs per move; unmaking restores the keys,
 // rights, en-passant square and clock from the history record.
 #include <algorithm>
-#include <bit>
 #include <cassert>
-#include <cstddef>
 #include <cstdlib>
-#include <cstring>
 
-#include "board/bitboard.h"
-#include "board/pcsq.h"
-#include "board/position.h"
+#include "board/make_move.h"
 
-namespace {
-
-// Rights that survive a move from or to each square.
-struct CastleMask {
-  int keep[128];
-  constexpr CastleMask() : keep() {
-    for (int& k : keep) k = 15;
-    keep[E1] = ~(CASTLE_WK | CASTLE_WQ) & 15;
-    keep[A1] = ~CASTLE_WQ & 15;
-    keep[H1] = ~CASTLE_WK & 15;
-    keep[E8] = ~(CASTLE_BK | CASTLE_BQ) & 15;
-    keep[A8] = ~CASTLE_BQ & 15;
-    keep[H8] = ~CASTLE_BK & 15;
-  }
-};
-constexpr CastleMask castle_mask;
-
-}  // namespace
-
-// Moves a man between two squares without touching lists: the nodes are
-// exchanged so the man keeps its place in its list.
-#define SHIFT_NODE(from, to)            \
-  do {                                  \
-    PieceNode* nf = square_node[from];  \
-    PieceNode* nt = square_node[to];    \
-    square_node[to] = nf;               \
-    nf->square = (to);                  \
-    square_node[from] = nt;             \
-    nt->square = (from);                \
-  } while (0)
-
-// Both keys go into the record and come back from it as one 16-byte block:
-// the record keeps each as its low half then its high half, which is how a
-// little-endian machine holds a 64-bit word.
-static_assert(offsetof(Position, pawn_hash_key) == offsetof(Position, hash_key) + 8);
-static_assert(offsetof(HistoryEntry, pawn_hash_low) == offsetof(HistoryEntry, hash_low) + 8);
-[[gnu::always_inline]] inline void Position::save_keys(HistoryEntry& h) const {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&h.hash_low, &hash_key, 16);
-  } else {
-    h.hash_low = uint32_t(hash_key);
-    h.hash_high = uint32_t(hash_key >> 32);
-    h.pawn_hash_low = uint32_t(pawn_hash_key);
-    h.pawn_hash_high = uint32_t(pawn_hash_key >> 32);
-  }
-}
-[[gnu::always_inline]] inline void Position::restore_keys(const HistoryEntry& h) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&hash_key, &h.hash_low, 16);
-  } else {
-    hash_key = h.hash_key();
-    pawn_hash_key = h.pawn_hash_key();
-  }
-}
+using move_making::castle_mask;
+using move_making::RARE_MOVE;
 
 [[gnu::noinline]] int Position::check_status(Move move, int& square) const {
   Square f = move_from(move), t = move_to(move);
@@ -177,92 +120,6 @@ static_assert(offsetof(HistoryEntry, pawn_hash_low) == offsetof(HistoryEntry, ha
 // The check status routines stay out of line (noinline above): inlined, they
 // crowd the make's registers and it spills.
 [[gnu::flatten]] void Position::do_move(const Move& move) { play<true>(move); }
-void Position::do_move_unchecked(const Move& move) { play<false>(move); }
-
-namespace {
-// Promotions, castling and en passant: the rare moves, made and taken back
-// out of line so that the ordinary ones keep their few registers.
-constexpr Move RARE_MOVE = 0x0F000000 | MOVE_EP | MOVE_CASTLE;
-}  // namespace
-
-template <bool CHECKS>
-[[gnu::always_inline]] inline void Position::play(const Move& move_ref) {
-  assert(hply < MAX_HISTORY);
-  const Move move = move_ref;
-  const int n = hply;
-  HistoryEntry& h = hstack[n];
-  h.move = move;
-  h.castle = castle;
-  h.epsquare = epsquare;
-  h.fifty = fifty;
-  save_keys(h);
-  const Square f = move_from(move), t = move_to(move);
-  if (move & RARE_MOVE) {
-    // Castling and en passant open lines of their own: those are worked out
-    // on the board before the move, every other move on the masks after it.
-    const bool special = (move & (MOVE_EP | MOVE_CASTLE)) != 0;
-    if (CHECKS && special) {
-      h.checks = check_status(move, h.check_square);
-    } else {
-      h.checks = 0;
-      h.check_square = 0;
-    }
-    make_rare(move);
-    if (CHECKS && !special) h.checks = checks_after(f, t, h.check_square);
-  } else {
-    h.checks = 0;
-    h.check_square = 0;
-    make_ordinary(move);
-    if (CHECKS) h.checks = checks_after(f, t, h.check_square);
-  }
-  hply = n + 1;
-  player ^= 1;
-  opponent ^= 1;
-  assert(validate());
-}
-
-// A move with no promotion, castling or en passant, captures included. The
-// captured man is taken off out of line (take_off_captured), so that the
-// quiet move's path carries none of its values. Every field read more than
-// once is read into a local first: a store through the board or a list node
-// may alias any int of the position.
-[[gnu::always_inline]] inline void Position::make_ordinary(Move move) {
-  if (move & 0x00F00000) take_off_captured(move);
-  const int us = player;
-  const unsigned f = move & 0xFF, t = (move >> 8) & 0xFF;
-  const unsigned m = (move >> 16) & 0xF;
-  int* const bd = board;
-  const int old_castle = castle, old_ep = epsquare, old_fifty = fifty;
-  const bool pawn_move = piece_kind[m] == PAWN;
-  const uint64_t moved = square_bits.bit[f] | square_bits.bit[t];
-  occupied ^= moved;
-  side_masks[us] ^= moved;
-  piece_masks[m] ^= moved;
-  bd[t] = int(m);
-  bd[f] = EMPTY;
-  SHIFT_NODE(f, t);
-  const uint64_t k = piece_key[m][sq64(int(f))] ^ piece_key[m][sq64(int(t))];
-  uint64_t key = hash_key ^ k;
-  pcsq_score[us] += pcsq[m][t] - pcsq[m][f];
-
-  if (old_ep) key ^= ep_key[file_of(old_ep)];
-  int ep = 0;
-  if (pawn_move) {
-    pawn_hash_key ^= k;
-    if (int(t) - int(f) == 2 * pawn_dir[us]) {
-      ep = int(f + t) / 2;
-      key ^= ep_key[file_of(ep)];
-    }
-  }
-  epsquare = ep;
-  fifty = (pawn_move || (move & 0x00F00000)) ? 0 : old_fifty + 1;
-  const int rights = old_castle & castle_mask.keep[f] & castle_mask.keep[t];
-  if (rights != old_castle) {
-    key ^= castle_key[old_castle] ^ castle_key[rights];
-    castle = rights;
-  }
-  hash_key = key;
-}
 
 // The man an ordinary capture takes, off its square t (which the mover then
 // fills): keys, lists, masks, counts.
@@ -335,7 +192,7 @@ template <bool CHECKS>
     piece_masks[m] ^= moved;
     board[t] = m;
     board[f] = EMPTY;
-    SHIFT_NODE(f, t);
+    shift_node(f, t);
     uint64_t key = piece_key[m][sq64(f)] ^ piece_key[m][sq64(t)];
     hash_key ^= key;
     if (piece_kind[m] == PAWN) pawn_hash_key ^= key;
@@ -351,7 +208,7 @@ template <bool CHECKS>
     occupied ^= rook;
     piece_masks[r] ^= rook;
     side_masks[player] ^= rook;
-    SHIFT_NODE(from, to);
+    shift_node(from, to);
     hash_key ^= piece_key[r][sq64(from)] ^ piece_key[r][sq64(to)];
     pcsq_score[player] += pcsq[r][to] - pcsq[r][from];
   }
@@ -378,48 +235,6 @@ template <bool CHECKS>
 
 }
 
-void Position::undo_move() {
-  assert(hply > 0);
-  const int n = hply - 1;
-  const HistoryEntry& h = hstack[n];
-  const Move move = h.move;
-  hply = n;
-  const int us = opponent, them = player;
-  player = us;
-  opponent = them;
-  castle = h.castle;
-  epsquare = h.epsquare;
-  fifty = h.fifty;
-  hash_key = h.hash_key();
-  pawn_hash_key = h.pawn_hash_key();
-  if (move & RARE_MOVE) unmake_rare(move);
-  else unmake_ordinary(move, us);
-  assert(validate());
-}
-
-// Indices are taken unsigned: the move's fields never are negative, and the
-// loads then need no sign extension. A captured man goes back out of line,
-// so that the quiet move's path carries none of its values.
-[[gnu::always_inline]] inline void Position::unmake_ordinary(Move move, unsigned us) {
-  const unsigned f = move & 0xFF, t = (move >> 8) & 0xFF;
-  const unsigned m = (move >> 16) & 0xF;
-  const uint64_t moved = square_bits.bit[f] | square_bits.bit[t];
-  int* const bd = board;
-  PieceNode* const nt = square_node[t];
-  PieceNode* const nf = square_node[f];
-  side_masks[us] ^= moved;
-  piece_masks[m] ^= moved;
-  occupied ^= moved;
-  bd[f] = int(m);
-  bd[t] = EMPTY;
-  square_node[f] = nt;
-  square_node[t] = nf;
-  nt->square = int(f);
-  nf->square = int(t);
-  pcsq_score[us] += pcsq[m][f] - pcsq[m][t];
-  if (move & 0x00F00000) put_back_captured(move, us ^ 1);
-}
-
 // The man an ordinary capture took, back on its square t (emptied by the
 // mover going back) and into its list directly after the head.
 [[gnu::noinline]] void Position::put_back_captured(Move move, unsigned them) {
@@ -437,6 +252,8 @@ void Position::undo_move() {
   all_man_count++;
 }
 
+void Position::undo_move() { unmake_last(); }
+
 [[gnu::noinline]] void Position::unmake_rare(Move move) {
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move), p = move_promotion(move);
@@ -450,7 +267,7 @@ void Position::undo_move() {
     occupied ^= rook;
     piece_masks[r] ^= rook;
     side_masks[player] ^= rook;
-    SHIFT_NODE(now, home);
+    shift_node(now, home);
     pcsq_score[player] += pcsq[r][home] - pcsq[r][now];
   }
 
@@ -474,7 +291,7 @@ void Position::undo_move() {
     piece_masks[m] ^= moved;
     board[f] = m;
     board[t] = EMPTY;
-    SHIFT_NODE(t, f);
+    shift_node(t, f);
     pcsq_score[player] += pcsq[m][f] - pcsq[m][t];
   }
 
