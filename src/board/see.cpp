@@ -153,7 +153,10 @@ int Position::see(Move move) const {
   // The men behind: with those found so far taken off the board, a slider
   // that then reaches t stands directly behind one of the last found.
   uint64_t joined = bearers, last = bearers;
-  for (;;) {
+  // Only a slider on a line through t, not bearing, can be one.
+  const uint64_t liners = ((straight_men & open_reach.straight[t64]) | (diagonal_men & open_reach.diagonal[t64])) &
+                          ~bearers & ~from_bit;
+  while (liners) {
     const uint64_t open = occ & ~joined;
     const uint64_t behind =
         ((rook_reach(open, t64) & straight_men) | (bishop_reach(open, t64) & diagonal_men)) & ~joined & ~from_bit;
