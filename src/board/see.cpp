@@ -150,26 +150,26 @@ int Position::see(Move move) const {
       ~from_bit;
   // Nothing of the other side bears on t: the capture stands.
   if (!(bearers & side_masks[them])) return see_value[x] * 100;
-  // The men behind: with those found so far taken off the board, a slider
-  // that then reaches t stands directly behind one of the last found.
-  uint64_t joined = bearers, last = bearers;
-  // Only a slider on a line through t, not bearing, can be one.
-  const uint64_t liners = ((straight_men & open_reach.straight[t64]) | (diagonal_men & open_reach.diagonal[t64])) &
-                          ~bearers & ~from_bit;
-  while (liners) {
-    const uint64_t open = occ & ~joined;
-    const uint64_t behind =
-        ((rook_reach(open, t64) & straight_men) | (bishop_reach(open, t64) & diagonal_men)) & ~joined & ~from_bit;
-    if (!behind) break;
-    for (uint64_t b = behind; b; b &= b - 1) {
+  // The men behind: a slider on a line through t, not bearing, with only
+  // men already joined between it and t comes in behind the nearest of them
+  // to it (its line never runs through the mover's square, which is always
+  // the first on its line from t). Those nearer to t are settled first.
+  uint64_t joined = bearers;
+  uint64_t pending = ((straight_men & open_reach.straight[t64]) | (diagonal_men & open_reach.diagonal[t64])) &
+                     ~bearers & ~from_bit;
+  for (bool found = pending != 0; found;) {
+    found = false;
+    for (uint64_t b = pending; b; b &= b - 1) {
       const int s64 = low_index(b);
-      const uint64_t front = between_masks.between[t64][s64] & last;
-      if (!front) return see_in_order(move);
-      const int c = board[sq88(s64)], a = board[sq88(low_index(front))];
+      const uint64_t front = between_masks.between[t64][s64] & occ;
+      if (front & ~joined) continue;
+      const int a64 = s64 > t64 ? high_index(front) : low_index(front);
+      const int c = board[sq88(s64)], a = board[sq88(a64)];
       if (piece_color[c] != piece_color[a] || see_class[c] < see_class[a]) return see_in_order(move);
+      joined |= uint64_t(1) << s64;
+      pending &= ~(uint64_t(1) << s64);
+      found = true;
     }
-    joined |= behind;
-    last = behind;
   }
   // Men per side and value class, one nibble per class (a class never holds
   // more than 15).
