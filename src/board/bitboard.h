@@ -22,6 +22,19 @@ inline int low_index(Bitboard b) { return __builtin_ctzll(b); }   // b non-zero
 inline int high_index(Bitboard b) { return 63 - __builtin_clzll(b); }  // b non-zero
 inline Square low_square(Bitboard b) { return sq88(low_index(b)); }
 
+// The bit of each 0x88 square, 0 off the board: one load where square_bit
+// takes a few shifts, for make and unmake.
+struct SquareBits {
+  Bitboard bit[128];
+};
+constexpr SquareBits init_square_bits() {
+  SquareBits t{};
+  for (Square s = 0; s < 128; s++)
+    if (on_board(s)) t.bit[s] = square_bit(s);
+  return t;
+}
+inline constexpr SquareBits square_bits = init_square_bits();
+
 // Squares one knight jump, one king step, or one pawn capture away. pawn[side][s]
 // holds the squares a pawn of that side on s attacks; read the other way round,
 // pawn[1 - side][s] holds the squares from which a pawn of `side` attacks s.

@@ -5,40 +5,10 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "board/bitboard.h"
-#include "board/pcsq.h"
-#include "board/position.h"
+#include "board/make_move.h"
 
-namespace {
-
-// Rights that survive a move from or to each square.
-struct CastleMask {
-  int keep[128];
-  constexpr CastleMask() : keep() {
-    for (int& k : keep) k = 15;
-    keep[E1] = ~(CASTLE_WK | CASTLE_WQ) & 15;
-    keep[A1] = ~CASTLE_WQ & 15;
-    keep[H1] = ~CASTLE_WK & 15;
-    keep[E8] = ~(CASTLE_BK | CASTLE_BQ) & 15;
-    keep[A8] = ~CASTLE_BQ & 15;
-    keep[H8] = ~CASTLE_BK & 15;
-  }
-};
-constexpr CastleMask castle_mask;
-
-}  // namespace
-
-// Moves a man between two squares without touching lists: the nodes are
-// exchanged so the man keeps its place in its list.
-#define SHIFT_NODE(from, to)            \
-  do {                                  \
-    PieceNode* nf = square_node[from];  \
-    PieceNode* nt = square_node[to];    \
-    square_node[to] = nf;               \
-    nf->square = (to);                  \
-    square_node[from] = nt;             \
-    nt->square = (from);                \
-  } while (0)
+using move_making::castle_mask;
+using move_making::RARE_MOVE;
 
 [[gnu::noinline]] int Position::check_status(Move move, int& square) const {
   Square f = move_from(move), t = move_to(move);
@@ -150,112 +120,30 @@ constexpr CastleMask castle_mask;
 // The check status routines stay out of line (noinline above): inlined, they
 // crowd the make's registers and it spills.
 [[gnu::flatten]] void Position::do_move(const Move& move) { play<true>(move); }
-void Position::do_move_unchecked(const Move& move) { play<false>(move); }
 
-namespace {
-// Promotions, castling and en passant: the rare moves, made and taken back
-// out of line so that the ordinary ones keep their few registers.
-constexpr Move RARE_MOVE = 0x0F000000 | MOVE_EP | MOVE_CASTLE;
-}  // namespace
-
-template <bool CHECKS>
-[[gnu::always_inline]] inline void Position::play(const Move& move_ref) {
-  assert(hply < MAX_HISTORY);
-  const Move move = move_ref;
-  const int n = hply;
-  HistoryEntry& h = hstack[n];
-  const uint64_t key = hash_key;
-  h.move = move;
-  h.castle = castle;
-  h.epsquare = epsquare;
-  h.fifty = fifty;
-  h.hash_low = uint32_t(key);
-  h.hash_high = uint32_t(key >> 32);
-  h.pawn_hash_low = uint32_t(pawn_hash_key);
-  h.pawn_hash_high = uint32_t(pawn_hash_key >> 32);
-  const Square f = move_from(move), t = move_to(move);
-  if (move & RARE_MOVE) {
-    // Castling and en passant open lines of their own: those are worked out
-    // on the board before the move, every other move on the masks after it.
-    const bool special = (move & (MOVE_EP | MOVE_CASTLE)) != 0;
-    if (CHECKS && special) {
-      h.checks = check_status(move, h.check_square);
-    } else {
-      h.checks = 0;
-      h.check_square = 0;
-    }
-    make_rare(move);
-    if (CHECKS && !special) h.checks = checks_after(f, t, h.check_square);
-  } else {
-    h.checks = 0;
-    h.check_square = 0;
-    make_ordinary(move, key);
-    if (CHECKS) h.checks = checks_after(f, t, h.check_square);
-  }
-  hply = n + 1;
-  player ^= 1;
-  opponent ^= 1;
-  assert(validate());
-}
-
-// A move with no promotion, castling or en passant, captures included. Every
-// field read more than once is read into a local first: a store through the
-// board or a list node may alias any int of the position.
-[[gnu::always_inline]] inline void Position::make_ordinary(Move move, uint64_t key) {
-  const int us = player, them = opponent;
-  const Square f = move_from(move), t = move_to(move);
-  const int m = move_piece(move), x = move_captured(move);
-  int* const bd = board;
-  const uint64_t from_bit = square_bit(f), to_bit = square_bit(t);
-  const int old_castle = castle, old_ep = epsquare, old_fifty = fifty;
-  const bool pawn_move = piece_kind[m] == PAWN;
-  if (x) {
-    const int t64 = sq64(t);
-    const uint64_t k = piece_key[x][t64];
-    key ^= k;
-    pcsq_score[them] -= pcsq[x][t];
-    unlink_node(x, square_node[t]);
-    piece_masks[x] ^= to_bit;
-    side_masks[them] ^= to_bit;
-    occupied ^= from_bit;
-    if (piece_kind[x] == PAWN) {
-      pawn_hash_key ^= k;
-      pawn_count[them]--;
-    } else {
-      piece_material[them] -= piece_value[x];
-    }
-    man_count[x]--;
-    all_man_count--;
-  } else {
-    occupied ^= from_bit | to_bit;
-  }
-  const uint64_t moved = from_bit | to_bit;
-  side_masks[us] ^= moved;
-  piece_masks[m] ^= moved;
-  bd[t] = m;
-  bd[f] = EMPTY;
-  SHIFT_NODE(f, t);
-  const uint64_t k = piece_key[m][sq64(f)] ^ piece_key[m][sq64(t)];
-  key ^= k;
-  pcsq_score[us] += pcsq[m][t] - pcsq[m][f];
-
-  if (old_ep) key ^= ep_key[file_of(old_ep)];
-  int ep = 0;
-  if (pawn_move) {
+// The man an ordinary capture takes, off its square t (which the mover then
+// fills): keys, lists, masks, counts.
+[[gnu::noinline]] void Position::take_off_captured(Move move) {
+  const int them = opponent;
+  const Square t = move_to(move);
+  const int x = move_captured(move);
+  const int t64 = sq64(t);
+  const uint64_t to_bit = square_bits.bit[t];
+  const uint64_t k = piece_key[x][t64];
+  hash_key ^= k;
+  pcsq_score[them] -= pcsq[x][t];
+  unlink_node(x, square_node[t]);
+  piece_masks[x] ^= to_bit;
+  side_masks[them] ^= to_bit;
+  occupied ^= to_bit;
+  if (piece_kind[x] == PAWN) {
     pawn_hash_key ^= k;
-    if (t - f == 2 * pawn_dir[us]) {
-      ep = (f + t) / 2;
-      key ^= ep_key[file_of(ep)];
-    }
+    pawn_count[them]--;
+  } else {
+    piece_material[them] -= piece_value[x];
   }
-  epsquare = ep;
-  fifty = (pawn_move || x) ? 0 : old_fifty + 1;
-  const int rights = old_castle & castle_mask.keep[f] & castle_mask.keep[t];
-  if (rights != old_castle) {
-    key ^= castle_key[old_castle] ^ castle_key[rights];
-    castle = rights;
-  }
-  hash_key = key;
+  man_count[x]--;
+  all_man_count--;
 }
 
 [[gnu::noinline]] void Position::make_rare(Move move) {
@@ -304,7 +192,7 @@ template <bool CHECKS>
     piece_masks[m] ^= moved;
     board[t] = m;
     board[f] = EMPTY;
-    SHIFT_NODE(f, t);
+    shift_node(f, t);
     uint64_t key = piece_key[m][sq64(f)] ^ piece_key[m][sq64(t)];
     hash_key ^= key;
     if (piece_kind[m] == PAWN) pawn_hash_key ^= key;
@@ -320,7 +208,7 @@ template <bool CHECKS>
     occupied ^= rook;
     piece_masks[r] ^= rook;
     side_masks[player] ^= rook;
-    SHIFT_NODE(from, to);
+    shift_node(from, to);
     hash_key ^= piece_key[r][sq64(from)] ^ piece_key[r][sq64(to)];
     pcsq_score[player] += pcsq[r][to] - pcsq[r][from];
   }
@@ -347,52 +235,24 @@ template <bool CHECKS>
 
 }
 
-void Position::undo_move() {
-  assert(hply > 0);
-  const int n = hply - 1;
-  hply = n;
-  player ^= 1;
-  opponent ^= 1;
-  const HistoryEntry& h = hstack[n];
-  epsquare = h.epsquare;
-  castle = h.castle;
-  fifty = h.fifty;
-  hash_key = h.hash_key();
-  pawn_hash_key = h.pawn_hash_key();
-  const Move move = h.move;
-  if (move & RARE_MOVE) unmake_rare(move);
-  else unmake_ordinary(move);
-  assert(validate());
+// The man an ordinary capture took, back on its square t (emptied by the
+// mover going back) and into its list directly after the head.
+[[gnu::noinline]] void Position::put_back_captured(Move move, unsigned them) {
+  const unsigned t = (move >> 8) & 0xFF, x = (move >> 20) & 0xF;
+  const uint64_t to_bit = square_bits.bit[t];
+  board[t] = int(x);
+  occupied ^= to_bit;
+  pcsq_score[them] += pcsq[x][t];
+  piece_masks[x] ^= to_bit;
+  side_masks[them] ^= to_bit;
+  link_node(int(x), square_node[t]);
+  if (piece_kind[x] == PAWN) pawn_count[them]++;
+  else piece_material[them] += piece_value[x];
+  man_count[x]++;
+  all_man_count++;
 }
 
-[[gnu::always_inline]] inline void Position::unmake_ordinary(Move move) {
-  const int us = player, them = opponent;
-  const Square f = move_from(move), t = move_to(move);
-  const int m = move_piece(move), x = move_captured(move);
-  int* const bd = board;
-  const uint64_t from_bit = square_bit(f), to_bit = square_bit(t);
-  const uint64_t moved = from_bit | to_bit;
-  side_masks[us] ^= moved;
-  piece_masks[m] ^= moved;
-  bd[f] = m;
-  SHIFT_NODE(t, f);
-  pcsq_score[us] += pcsq[m][f] - pcsq[m][t];
-  if (x) {
-    bd[t] = x;
-    occupied ^= from_bit;
-    pcsq_score[them] += pcsq[x][t];
-    piece_masks[x] ^= to_bit;
-    side_masks[them] ^= to_bit;
-    link_node(x, square_node[t]);
-    if (piece_kind[x] == PAWN) pawn_count[them]++;
-    else piece_material[them] += piece_value[x];
-    man_count[x]++;
-    all_man_count++;
-  } else {
-    bd[t] = EMPTY;
-    occupied ^= moved;
-  }
-}
+void Position::undo_move() { unmake_last(); }
 
 [[gnu::noinline]] void Position::unmake_rare(Move move) {
   const Square f = move_from(move), t = move_to(move);
@@ -407,7 +267,7 @@ void Position::undo_move() {
     occupied ^= rook;
     piece_masks[r] ^= rook;
     side_masks[player] ^= rook;
-    SHIFT_NODE(now, home);
+    shift_node(now, home);
     pcsq_score[player] += pcsq[r][home] - pcsq[r][now];
   }
 
@@ -431,7 +291,7 @@ void Position::undo_move() {
     piece_masks[m] ^= moved;
     board[f] = m;
     board[t] = EMPTY;
-    SHIFT_NODE(t, f);
+    shift_node(t, f);
     pcsq_score[player] += pcsq[m][f] - pcsq[m][t];
   }
 

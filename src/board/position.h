@@ -168,10 +168,12 @@ class Position {
   }
 
   void do_move(const Move& move);
-  // do_move for a move taken back before anything asks whether it gives
-  // check (a perft leaf): its record says no check, unexamined.
-  void do_move_unchecked(const Move& move);
   void undo_move();
+  // A perft leaf, inlined where the leaves are counted (board/make_move.h):
+  // do_move for a move taken back before anything asks whether it gives
+  // check (its record says no check, unexamined), and its undo_move.
+  inline void make_leaf(Move move);
+  inline void unmake_leaf();
   int check_status(Move move, int& square) const;
   void copy_from(const Position& src);
 
@@ -191,11 +193,17 @@ class Position {
 
  private:
   template <bool CHECKS>
-  void play(const Move& move);
-  void make_ordinary(Move move, uint64_t key);
+  inline void play(const Move& move);
+  inline void make_ordinary(Move move);
   void make_rare(Move move);
-  void unmake_ordinary(Move move);
+  inline void unmake_last();
+  inline void unmake_ordinary(Move move, unsigned us);
+  inline void shift_node(Square from, Square to);
+  void take_off_captured(Move move);
+  void put_back_captured(Move move, unsigned them);
   void unmake_rare(Move move);
+  inline void save_keys(HistoryEntry& h) const;
+  inline void restore_keys(const HistoryEntry& h);
   int checks_after(Square f, Square t, int& square) const;
   int see_in_order(Move move) const;
 };

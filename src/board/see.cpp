@@ -2,6 +2,7 @@
 // the principal variation), and the static exchange evaluator.
 #include "board/bitboard.h"
 #include "board/position.h"
+#include "board/slider_magics.h"
 
 namespace {
 
@@ -125,59 +126,58 @@ int Position::see(Move move) const {
   const uint64_t from_bit = square_bit(f);
   const uint64_t* men = piece_masks;
 
-  // Without x-rays no man's capture brings another in, so which of two
-  // equal men goes first cannot change the outcome: counting the bearers of
-  // each value class per side is then enough. Where a man that takes on t
-  // hides a slider behind it, the joining order matters, and the exchange
-  // is played out in order (see_in_order).
+  // The exchange takes the cheapest man each time, of either side in turn.
+  // Counting the bearers of each value class per side is enough when no man
+  // comes in behind another, and also when each that does is of the same
+  // side as the man it stands behind and worth at least as much: then it
+  // would never be wanted before that man has gone, and which of two equal
+  // men goes first cannot change the values taken. Any other man behind a
+  // bearer makes the joining order matter, and the exchange is played out
+  // in order (see_in_order).
   //
-  // Bearers per side and value class, one nibble per class (a class never
-  // holds more than 15).
-  uint32_t count[2];
-  const uint64_t white = side_masks[WHITE];
-  const uint64_t white_pawns = step_attacks.pawn[BLACK][t64] & men[WPAWN] & ~from_bit;
-  const uint64_t black_pawns = step_attacks.pawn[WHITE][t64] & men[BPAWN] & ~from_bit;
-  const uint64_t kings = step_attacks.king[t64] & (men[WKING] | men[BKING]) & ~from_bit;
-  const uint64_t knights = step_attacks.knight[t64] & (men[WKNIGHT] | men[BKNIGHT]) & ~from_bit;
-  // At most two pawns and one king of a side bear on a square.
-  auto up_to_two = [](uint64_t b) { return uint32_t(b != 0) + uint32_t((b & (b - 1)) != 0); };
-  count[WHITE] = up_to_two(white_pawns) + (uint32_t((kings & white) != 0) << (4 * SEE_KING));
-  count[BLACK] = up_to_two(black_pawns) + (uint32_t((kings & ~white) != 0) << (4 * SEE_KING));
-  for (uint64_t b = knights; b; b &= b - 1) count[(b & -b & white) ? WHITE : BLACK] += 1u << (4 * SEE_MINOR);
-
-  // Each slider on a line through t: it bears on t when nothing stands
-  // between; behind the mover's square alone it comes in once the mover has
-  // gone (for a move of the side to move). Behind a man that takes on t (a
-  // slider of the line's kind or a man next to t) it would come in later:
-  // an x-ray. Behind any other man it never does.
+  // The men bearing on t: the mover's square counts as empty once the mover
+  // has gone (for a move of the side to move), so a slider behind it bears.
+  // The mover's square is always the first on its line from t.
+  const uint64_t occ = us == player ? occupied & ~from_bit : occupied;
   const uint64_t queens = men[WQUEEN] | men[BQUEEN];
-  const uint64_t line_men = ((men[WROOK] | men[BROOK] | queens) & open_reach.straight[t64]) |
-                            ((men[WBISHOP] | men[BBISHOP] | queens) & open_reach.diagonal[t64]);
-  bool ordered = false;
-  if (line_men) {
-    const uint64_t takers = white_pawns | black_pawns | kings | line_men;
-    const bool movers_turn = us == player;
-    for (uint64_t bits = line_men & ~from_bit; bits; bits &= bits - 1) {
-      const int s64 = low_index(bits);
-      const uint64_t blockers = between_masks.between[t64][s64] & occupied;
-      if (blockers & from_bit) {
-        if (!movers_turn) continue;
-        if (blockers != from_bit) {
-          ordered = true;
-          continue;
-        }
-      } else if (blockers) {
-        const int b64 = s64 > t64 ? low_index(blockers) : high_index(blockers);
-        ordered |= ((takers >> b64) & 1) != 0;
-        continue;
-      }
-      const int c = board[sq88(s64)];
-      count[piece_color[c]] += 1u << (4 * see_class[c]);
+  const uint64_t straight_men = men[WROOK] | men[BROOK] | queens;
+  const uint64_t diagonal_men = men[WBISHOP] | men[BBISHOP] | queens;
+  const uint64_t bearers =
+      ((step_attacks.pawn[BLACK][t64] & men[WPAWN]) | (step_attacks.pawn[WHITE][t64] & men[BPAWN]) |
+       (step_attacks.knight[t64] & (men[WKNIGHT] | men[BKNIGHT])) |
+       (step_attacks.king[t64] & (men[WKING] | men[BKING])) | (rook_reach(occ, t64) & straight_men) |
+       (bishop_reach(occ, t64) & diagonal_men)) &
+      ~from_bit;
+  // Nothing of the other side bears on t: the capture stands.
+  if (!(bearers & side_masks[them])) return see_value[x] * 100;
+  // The men behind: a slider on a line through t, not bearing, with only
+  // men already joined between it and t comes in behind the nearest of them
+  // to it (its line never runs through the mover's square, which is always
+  // the first on its line from t). Those nearer to t are settled first.
+  uint64_t joined = bearers;
+  uint64_t pending = ((straight_men & open_reach.straight[t64]) | (diagonal_men & open_reach.diagonal[t64])) &
+                     ~bearers & ~from_bit;
+  for (bool found = pending != 0; found;) {
+    found = false;
+    for (uint64_t b = pending; b; b &= b - 1) {
+      const int s64 = low_index(b);
+      const uint64_t front = between_masks.between[t64][s64] & occ;
+      if (front & ~joined) continue;
+      const int a64 = s64 > t64 ? high_index(front) : low_index(front);
+      const int c = board[sq88(s64)], a = board[sq88(a64)];
+      if (piece_color[c] != piece_color[a] || see_class[c] < see_class[a]) return see_in_order(move);
+      joined |= uint64_t(1) << s64;
+      pending &= ~(uint64_t(1) << s64);
+      found = true;
     }
   }
-  // Nothing of the other side bears on t: the capture stands.
-  if (!count[them]) return see_value[x] * 100;
-  if (ordered) return see_in_order(move);
+  // Men per side and value class, one nibble per class (a class never holds
+  // more than 15).
+  uint32_t count[2] = {0, 0};
+  for (uint64_t b = joined; b; b &= b - 1) {
+    const int c = board[sq88(low_index(b))];
+    count[piece_color[c]] += 1u << (4 * see_class[c]);
+  }
 
   // The gain list folded from the end is a chain of alternating choices:
   // the mover's side keeps the lowest balance the other side can force, the

@@ -1,5 +1,6 @@
 // Perft: counts the leaves of the legal move tree through the main picker,
 // walking the search stack instead of recursing.
+#include "board/make_move.h"
 #include "search/move_picker.h"
 #include "search/search_stats.h"
 
@@ -30,9 +31,9 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
       // made, tested and taken back without stepping onto its record, which
       // nothing would read; nor would anything read whether it gives check.
       if (pstack->depth <= 1) {
-        do_move_unchecked(move);
+        make_leaf(move);
         if (!may_expose_king(move, pinned[ply]) || !mover_king_attacked(checked[ply])) leaves++;
-        undo_move();
+        unmake_leaf();
         continue;
       }
       do_move(move);
