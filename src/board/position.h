@@ -184,6 +184,9 @@ class Position {
 
   int is_pseudo_legal(Move move) const;
   int see(Move move) const;
+  // see without the popcnt instruction, which see takes where the processor
+  // has it: the same value, for the tests to compare.
+  int see_portable(Move move) const;
   // An upper bound of see: the exchange never wins more than the man taken.
   int see_bound(Move move) const;
 
@@ -206,6 +209,9 @@ class Position {
   inline void restore_keys(const HistoryEntry& h);
   int checks_after(Square f, Square t, int& square) const;
   int see_in_order(Move move) const;
+  template <bool HW>
+  int see_with(Move move) const;  // HW: bit counts by the popcnt instruction
+  int see_popcnt(Move move) const;
 };
 
 // Text helpers for moves and squares (board/position_text.cpp).

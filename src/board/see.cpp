@@ -117,7 +117,8 @@ constexpr Square NO_MAN = -1;
 
 }  // namespace
 
-int Position::see(Move move) const {
+template <bool HW>
+[[gnu::always_inline]] inline int Position::see_with(Move move) const {
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move);
   if (piece_color[m] > BLACK) return 0;
@@ -173,10 +174,27 @@ int Position::see(Move move) const {
   }
   // Men per side and value class, one nibble per class (a class never holds
   // more than 15).
-  uint32_t count[2] = {0, 0};
-  for (uint64_t b = joined; b; b &= b - 1) {
-    const int c = board[sq88(low_index(b))];
-    count[piece_color[c]] += 1u << (4 * see_class[c]);
+  uint32_t count[2];
+  if constexpr (HW) {
+    const uint64_t pawns = joined & (men[WPAWN] | men[BPAWN]);
+    const uint64_t minors = joined & (men[WKNIGHT] | men[BKNIGHT] | men[WBISHOP] | men[BBISHOP]);
+    const uint64_t rooks = joined & (men[WROOK] | men[BROOK]);
+    const uint64_t joined_queens = joined & queens;
+    const uint64_t kings = joined & (men[WKING] | men[BKING]);
+    for (int side = WHITE; side <= BLACK; side++) {
+      const uint64_t own = side_masks[side];
+      count[side] = uint32_t(__builtin_popcountll(pawns & own)) |
+                    uint32_t(__builtin_popcountll(minors & own)) << (4 * SEE_MINOR) |
+                    uint32_t(__builtin_popcountll(rooks & own)) << (4 * SEE_ROOK) |
+                    uint32_t(__builtin_popcountll(joined_queens & own)) << (4 * SEE_QUEEN) |
+                    uint32_t((kings & own) != 0) << (4 * SEE_KING);
+    }
+  } else {
+    count[WHITE] = count[BLACK] = 0;
+    for (uint64_t b = joined; b; b &= b - 1) {
+      const int c = board[sq88(low_index(b))];
+      count[piece_color[c]] += 1u << (4 * see_class[c]);
+    }
   }
 
   // The gain list folded from the end is a chain of alternating choices:
@@ -188,25 +206,41 @@ int Position::see(Move move) const {
   int balance = see_value[x];  // for the mover's side, if the exchange stops now
   int high = balance, low = -SCORE_INFINITY;
   int on_target = see_value[m];
-  int side = them;
-  while (count[side]) {
-    if (side == them) {
-      balance -= on_target;
-      if (balance >= high) return high * 100;
-      if (balance > low) low = balance;
-    } else {
-      balance += on_target;
-      if (balance <= low) return low * 100;
-      if (balance < high) high = balance;
-    }
-    const int c = __builtin_ctz(count[side]) >> 2;
-    count[side] -= 1u << (4 * c);
+  // Both sides' turns in one pass, the other side's first; a side with no
+  // man left ends the exchange, the last capture standing.
+  uint32_t mine = count[us], theirs = count[them];
+  for (;;) {
+    if (!theirs) return high * 100;
+    balance -= on_target;
+    if (balance >= high) return high * 100;
+    if (balance > low) low = balance;
+    int c = __builtin_ctz(theirs) >> 2;
+    theirs -= 1u << (4 * c);
     on_target = class_value[c];
-    side = 1 - side;
+    if (!mine) return low * 100;
+    balance += on_target;
+    if (balance <= low) return low * 100;
+    if (balance < high) high = balance;
+    c = __builtin_ctz(mine) >> 2;
+    mine -= 1u << (4 * c);
+    on_target = class_value[c];
   }
-  // The last capture stands: its side's bound is the result.
-  return (side == us ? low : high) * 100;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+const bool cpu_popcnt = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") != 0;
+}();
+}  // namespace
+// The counts by one instruction each, where the processor has it.
+[[gnu::target("popcnt"), gnu::flatten]] int Position::see_popcnt(Move move) const { return see_with<true>(move); }
+int Position::see(Move move) const { return cpu_popcnt ? see_popcnt(move) : see_with<false>(move); }
+#else
+int Position::see(Move move) const { return see_with<false>(move); }
+#endif
+int Position::see_portable(Move move) const { return see_with<false>(move); }
 
 // The exchange with x-rays: every bearer queued by value class in joining
 // order, and the men behind a capturer joining as it goes.

@@ -162,9 +162,10 @@ int compare_all_moves(Position& s, const std::string& fen) {
     for (int i = 0; i < n; i++) {
       const Move m = moves[i];
       const int want = reference_see(s, m);
-      const int got = s.see(m);
-      if (got != want) {
-        ADD_FAILURE() << fen << " " << move_text(m) << ": see " << got << ", reference " << want;
+      const int got = s.see(m), portable = s.see_portable(m);
+      if (got != want || portable != want) {
+        ADD_FAILURE() << fen << " " << move_text(m) << ": see " << got << ", without popcnt " << portable
+                      << ", reference " << want;
         return compared;
       }
       compared++;
