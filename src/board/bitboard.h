@@ -22,6 +22,18 @@ inline int low_index(Bitboard b) { return __builtin_ctzll(b); }   // b non-zero
 inline int high_index(Bitboard b) { return 63 - __builtin_clzll(b); }  // b non-zero
 inline Square low_square(Bitboard b) { return sq88(low_index(b)); }
 
+// Whether the processor counts bits in one instruction: asked once at
+// start-up, so that the hot counting loops can pick their copy without a
+// guard on every call.
+#if defined(__x86_64__) || defined(__i386__)
+inline const bool cpu_has_popcnt = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") != 0;
+}();
+#else
+inline constexpr bool cpu_has_popcnt = false;
+#endif
+
 // The bit of each 0x88 square, 0 off the board: one load where square_bit
 // takes a few shifts, for make and unmake.
 struct SquareBits {

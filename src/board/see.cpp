@@ -228,15 +228,9 @@ template <bool HW>
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-namespace {
-const bool cpu_popcnt = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt") != 0;
-}();
-}  // namespace
 // The counts by one instruction each, where the processor has it.
 [[gnu::target("popcnt"), gnu::flatten]] int Position::see_popcnt(Move move) const { return see_with<true>(move); }
-int Position::see(Move move) const { return cpu_popcnt ? see_popcnt(move) : see_with<false>(move); }
+int Position::see(Move move) const { return cpu_has_popcnt ? see_popcnt(move) : see_with<false>(move); }
 #else
 int Position::see(Move move) const { return see_with<false>(move); }
 #endif

@@ -269,8 +269,7 @@ bool masks_exact(const Position& s) {
 
 int eval_pieces_masks(const Position& s, EvalScratch& x, EvalTerms& t, bool portable_count) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool popcnt = __builtin_cpu_supports("popcnt");
-  if (popcnt && !portable_count) return pass_with_popcnt(s, x, t);
+  if (cpu_has_popcnt && !portable_count) return pass_with_popcnt(s, x, t);
 #endif
   return pass<false>(s, x, t);
 }
