@@ -33,12 +33,15 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
       // node's moves are run through here in one go, with what the test
       // needs held in locals.
       if (pstack->depth <= 1) {
-        const uint64_t pins = pinned[ply];
+        // may_expose_king with the king's own square among the pinned:
+        // a king move starts there.
+        const uint64_t exposers = pinned[ply] | square_bit(king_square(player));
         const bool in_check_here = checked[ply];
         uint64_t found = 0;
         do {
           make_leaf(move);
-          found += !may_expose_king(move, pins) || !mover_king_attacked(in_check_here);
+          const bool may_expose = (move & MOVE_EP) || ((exposers >> sq64(move_from(move))) & 1);
+          found += !may_expose || !mover_king_attacked(in_check_here);
           unmake_leaf();
         } while ((move = next_move()));
         leaves += found;
