@@ -2,7 +2,6 @@
 // then the expensive pawn, piece and king terms.
 #include "eval/evaluate.h"
 
-#include <bit>
 #include <cstring>
 
 #include "board/position.h"
@@ -127,34 +126,17 @@ int pattern_terms(const Position& s, int side) {
 
 void pawn_masks(const Position& s, EvalScratch& x) {
   constexpr Bitboard FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
-  for (int side = WHITE; side <= BLACK; side++) {
-    const Bitboard pawns = s.piece_masks[WPAWN + 6 * side];
-    // The mask flipped about the a1-h8 diagonal: byte f holds file f, bit r rank r.
-    Bitboard by_file = pawns, d;
-    d = 0x0F0F0F0F00000000ULL & (by_file ^ (by_file << 28));
-    by_file ^= d ^ (d >> 28);
-    d = 0x3333000033330000ULL & (by_file ^ (by_file << 14));
-    by_file ^= d ^ (d >> 14);
-    d = 0x5500550055005500ULL & (by_file ^ (by_file << 7));
-    by_file ^= d ^ (d >> 7);
-    uint8_t* ranks = x.pawn_ranks[side];
-    ranks[0] = ranks[9] = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(ranks + 1, &by_file, 8);
-    } else {
-      for (int f = 0; f < 8; f++) ranks[f + 1] = uint8_t(by_file >> (8 * f));
-    }
-    // Folding the bytes of a mask onto one ORs its ranks (files of the
-    // flipped mask) together.
-    auto fold = [](Bitboard b) {
-      b |= b >> 32;
-      b |= b >> 16;
-      return uint8_t(b | (b >> 8));
-    };
-    x.pawn_files[side] = fold(pawns);
-    x.pawn_rank_bits[side] = fold(by_file);
-  }
+  // Folding the bytes of a mask onto one ORs its ranks together: the files.
+  auto fold = [](Bitboard b) {
+    b |= b >> 32;
+    b |= b >> 16;
+    return uint8_t(b | (b >> 8));
+  };
   const Bitboard white = s.piece_masks[WPAWN], black = s.piece_masks[BPAWN];
+  x.pawns[WHITE] = white;
+  x.pawns[BLACK] = black;
+  x.pawn_files[WHITE] = fold(white);
+  x.pawn_files[BLACK] = fold(black);
   x.pawn_west[WHITE] = (white & ~FILE_A) << 7;
   x.pawn_east[WHITE] = (white & ~FILE_H) << 9;
   x.pawn_west[BLACK] = (black & ~FILE_A) >> 9;
