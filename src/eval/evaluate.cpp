@@ -17,9 +17,10 @@ namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
 
 // Known blunders of piece placement, for SIDE (squares given for White and
-// mirrored for Black). Returns SIDE's score, negative.
+// mirrored for Black). Returns SIDE's score, negative. Inlined, as the
+// development terms: they run on every evaluation the cache does not answer.
 template <int SIDE>
-int patterns(const Position& s) {
+[[gnu::always_inline]] inline int patterns(const Position& s) {
   constexpr int KING = WKING + 6 * SIDE, ROOK = WROOK + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE,
                 KNIGHT = WKNIGHT + 6 * SIDE, PAWN = WPAWN + 6 * SIDE;
   constexpr int E_PAWN = WPAWN + 6 * (1 - SIDE);
@@ -61,7 +62,7 @@ int patterns(const Position& s) {
 // While a side may still castle: no early queen sorties, and a cleared path
 // for the king.
 template <int SIDE>
-int development(const Position& s) {
+[[gnu::always_inline]] inline int development(const Position& s) {
   constexpr int SHORT = SIDE == WHITE ? CASTLE_WK : CASTLE_BK;
   constexpr int LONG = SIDE == WHITE ? CASTLE_WQ : CASTLE_BQ;
   if (!(s.castle & (SHORT | LONG))) return 0;
@@ -161,7 +162,9 @@ void pawn_pass(const Position& s, EvalScratch& x) {
   }
 }
 
-int positional_terms(const Position& s, EvalScratch& x, EvalTerms& t, bool masks) {
+// Out of line: its registers would otherwise be saved on every evaluation,
+// also on the lazy ones that never get here.
+[[gnu::noinline]] int positional_terms(const Position& s, EvalScratch& x, EvalTerms& t, bool masks) {
   // Pawns first, so every piece sees the pawn attacks.
   int hanging = 0;
   if (masks) {
@@ -221,8 +224,8 @@ int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
   }
 
   EvalTerms t{};
-  t.score[WHITE] = material + pattern_terms(s, WHITE);
-  t.score[BLACK] = pattern_terms(s, BLACK);
+  t.score[WHITE] = material + patterns<WHITE>(s) + development<WHITE>(s);
+  t.score[BLACK] = patterns<BLACK>(s) + development<BLACK>(s);
   const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
   if (endgame) {
     t.score[WHITE] += table_at(king_end_pst, s.king_square(WHITE));
