@@ -75,14 +75,14 @@ bool on_seventh(const Position& s, const EvalScratch& x, Square sq) {
 }
 
 // Everything a rook of SIDE on sq scores besides its mobility and pins;
-// dist_trop is its tropism by distance to the enemy king.
+// dist_trop is its tropism by distance to the enemy king, endgame whether
+// the piece material left is an endgame's.
 template <int SIDE>
 void rook_placement(const Position& s, const EvalScratch& x, EvalTerms& t, Square sq, Square enemy_king,
-                    int dist_trop) {
+                    int dist_trop, bool endgame) {
   using namespace evalt;
   using S = SideCodes<SIDE>;
   const int f = file_of(sq), r = rank_of(sq);
-  const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
   if (on_seventh<SIDE>(s, x, sq)) {
     t.seventh[SIDE] += SEVENTH_ROOK_COUNT;
   } else if (endgame && x.pawns[S::OTHER]) {
