@@ -5,7 +5,6 @@
 #include "search/move_picker.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "search/search_stats.h"
 
@@ -111,6 +110,23 @@ Move hand_out_check(const Searcher& s, PlyRecord& r) {
     return r.current_move;
   }
   return 0;
+}
+
+// Entries from..count - 1 into falling score order, equal ones keeping
+// their order.
+void sort_down(PlyRecord& r, int from) {
+  for (int i = from + 1; i < r.count; i++) {
+    const int32_t score = r.scores[i];
+    if (score <= r.scores[i - 1]) continue;
+    const Move move = r.moves[i];
+    int j = i;
+    do {
+      r.scores[j] = r.scores[j - 1];
+      r.moves[j] = r.moves[j - 1];
+    } while (--j > from && r.scores[j - 1] < score);
+    r.scores[j] = score;
+    r.moves[j] = move;
+  }
 }
 
 int32_t evasion_capture_score(int see) {
@@ -243,11 +259,12 @@ Move Searcher::next_move_staged() {
                                        m == killers[2] || m == killers[3]);
           r->scores[i] = tried ? SKIP_MARKER : noncapture_score(history_of(player, m), i);
         }
-        // With no history yet the scores already fall along the list, and
-        // selection would take the entries in list order anyway: skip it.
-        r->sort_mode = std::is_sorted(r->scores + start, r->scores + r->count, std::greater<>())
-                           ? 0
-                           : 2;
+        // No two scores are equal (the list index is part of each) but the
+        // skipped moves', which never go out: taking the best left each
+        // time gives the order of one sort. Most of the list is in order
+        // already (history zero), so an insertion sort costs little.
+        sort_down(*r, start);
+        r->sort_mode = 0;
         break;
       }
 
