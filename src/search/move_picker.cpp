@@ -112,6 +112,55 @@ Move hand_out_check(const Searcher& s, PlyRecord& r) {
   return 0;
 }
 
+// The main search's captures go out the same way, but all of them, the
+// losing ones set aside for the last stage once the best left loses: often
+// the first capture cuts off and the rest never need a value. An unknown
+// value is kept as its bound lifted above every exchange value (which may
+// be negative here), and each pick does the very selection step a full
+// evaluation up front would, swaps included, so the order and the losing
+// tail's arrangement come out the same.
+constexpr int32_t UNKNOWN_BASE = 1 << 24;
+constexpr int32_t pending_value(int bound) { return UNKNOWN_BASE + bound; }
+constexpr int32_t known_or_bound(int32_t score) { return score >= UNKNOWN_BASE ? score - UNKNOWN_BASE : score; }
+
+Move hand_out_main_capture(const Searcher& s, PlyRecord& r) {
+  for (;;) {
+    if (r.current >= r.count) return 0;
+    // The earliest of the highest keys, and the highest before and after.
+    int best = r.current;
+    int32_t best_key = known_or_bound(r.scores[best]);
+    int32_t before = INT_MIN, after = INT_MIN;
+    for (int i = r.current + 1; i < r.count; i++) {
+      const int32_t key = known_or_bound(r.scores[i]);
+      if (key > best_key) {
+        before = best_key;
+        after = INT_MIN;
+        best_key = key;
+        best = i;
+      } else if (key > after) {
+        after = key;
+      }
+    }
+    if (r.scores[best] >= UNKNOWN_BASE) {
+      const int value = s.see(r.moves[best]);
+      r.scores[best] = value;
+      if (value <= before || value < after) continue;  // may no longer be the best
+    }
+    if (best != r.current) {
+      std::swap(r.moves[best], r.moves[r.current]);
+      std::swap(r.scores[best], r.scores[r.current]);
+    }
+    if (r.scores[r.current] < 0) {  // every capture left loses: they wait
+      r.bad_start = r.current;
+      r.bad_end = r.count;
+      r.count = r.current;
+      return 0;
+    }
+    r.current_move = r.moves[r.current++];
+    return r.current_move;
+  }
+}
+
 // Entries from..count - 1 into falling score order, equal ones keeping
 // their order.
 void sort_down(PlyRecord& r, int from) {
@@ -179,7 +228,11 @@ Move Searcher::next_move_staged() {
     r->bad_start = -1;
   }
   for (;;) {
-    if (Move m = hand_out(*r)) return m;
+    if (handing_out(r->gen_stage, STAGE_CAPTURES)) {
+      if (Move m = hand_out_main_capture(*this, *r)) return m;
+    } else if (Move m = hand_out(*r)) {
+      return m;
+    }
     if (r->gen_stage >= STAGE_DONE) return 0;
     switch (r->gen_stage) {
       case STAGE_HASH_MOVE:
@@ -200,20 +253,11 @@ Move Searcher::next_move_staged() {
       case STAGE_CAPTURES: {
         int start = r->count;
         r->count += gen_captures(r->moves + r->count);
+        // Best exchange first, each value worked out only when needed; the
+        // losing tail is set aside for the last stage.
         for (int i = start; i < r->count; i++)
-          r->scores[i] = r->moves[i] == r->hash_move ? SKIP_MARKER : see(r->moves[i]);
-        // Order once, best exchange first; the losing tail is set aside for
-        // the last stage.
-        for (int pos = start; pos < r->count; pos++) {
-          select_best(*r, pos);
-          if (r->scores[pos] < 0) {
-            r->bad_start = pos;
-            r->bad_end = r->count;
-            r->count = pos;
-            break;
-          }
-        }
-        r->sort_mode = 0;
+          r->scores[i] = r->moves[i] == r->hash_move ? SKIP_MARKER : pending_value(see_bound(r->moves[i]));
+        r->sort_mode = 1;  // never the inline path of next_move
         break;
       }
 
