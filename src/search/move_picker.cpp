@@ -73,21 +73,55 @@ void drop_entry(PlyRecord& r, int i) {
   r.count--;
 }
 
+// The capturer is the most the exchange can lose, so a capture of a man
+// worth at least its capturer never loses (a king's capture may).
+int capture_floor(const Searcher& s, Move m) {
+  const int mover = move_piece(m);
+  return piece_kind[mover] == KING ? -1 : s.see_bound(m) - 100 * piece_value[mover];
+}
+
 Move hand_out_capture(const Searcher& s, PlyRecord& r) {
   for (;;) {
     if (r.current >= r.count) return 0;
+    // The earliest of the highest keys, and the highest keys before and
+    // after it (keys are never negative).
     int best = r.current;
     int32_t best_key = value_or_bound(r.scores[best]);
-    for (int i = r.current + 1; i < r.count; i++)
-      if (value_or_bound(r.scores[i]) > best_key) best_key = value_or_bound(r.scores[best = i]);
-    // The best bound must be a known value, and so must the first entry,
-    // which the selection swaps away.
-    const int open = r.scores[best] < 0 ? best : r.scores[r.current] < 0 ? r.current : -1;
-    if (open >= 0) {
-      const int value = s.see(r.moves[open]);
-      if (value < 0) drop_entry(r, open);
-      else r.scores[open] = value;
-      continue;
+    int32_t before = -1, after = -1;
+    for (int i = r.current + 1; i < r.count; i++) {
+      const int32_t key = value_or_bound(r.scores[i]);
+      if (key > best_key) {
+        before = best_key;
+        after = -1;
+        best_key = key;
+        best = i;
+      } else if (key > after) {
+        after = key;
+      }
+    }
+    // An open best goes out once its value, or the least it can be, still
+    // outranks the rest; a capture that cannot lose needs no value at all.
+    if (r.scores[best] < 0) {
+      const int floor = capture_floor(s, r.moves[best]);
+      if (floor < 0 || floor <= before || floor < after) {
+        const int value = s.see(r.moves[best]);
+        if (value < 0) {
+          drop_entry(r, best);
+          continue;
+        }
+        r.scores[best] = value;
+        if (value <= before || value < after) continue;
+      }
+    }
+    // The first entry, which the selection swaps away, must be known unless
+    // it cannot be dropped later; it stays below the best either way.
+    if (best != r.current && r.scores[r.current] < 0 && capture_floor(s, r.moves[r.current]) < 0) {
+      const int value = s.see(r.moves[r.current]);
+      if (value < 0) {
+        drop_entry(r, r.current);
+        continue;
+      }
+      r.scores[r.current] = value;
     }
     if (best != r.current) {
       std::swap(r.moves[best], r.moves[r.current]);
