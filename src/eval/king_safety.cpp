@@ -111,13 +111,13 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
     // Pawn storm, only against a king on the other wing from the enemy king.
     if (std::abs(kf - file_of(s.king_square(OTHER))) >= 3) {
       for (int f = kf - 1; f <= kf + 1; f++) {
-        const unsigned ranks = x.pawn_ranks[OTHER][f + 1];  // files -1 and 8 are empty
+        const Bitboard on_file = x.pawns[OTHER] & file_masks.file[f + 1];  // files -1 and 8 are empty
         if (SIDE == WHITE) {
-          int q = ranks ? low_bit(ranks) : 7;
+          int q = on_file ? low_index(on_file) >> 3 : 7;
           if (q <= kr + 1) q = 7;
           t.score[OTHER] += STORM_UNIT * (7 - q);
         } else {
-          int q = ranks ? high_bit(ranks) : 0;
+          int q = on_file ? high_index(on_file) >> 3 : 0;
           if (q >= kr - 1) q = 0;
           t.score[OTHER] += STORM_UNIT * q;
         }

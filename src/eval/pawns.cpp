@@ -17,13 +17,37 @@ constexpr bool is_pawn(int code) { return code == WPAWN || code == BPAWN; }
 constexpr unsigned ranks_above(int r) { return (0xFFu << (r + 1)) & 0xFF; }
 constexpr unsigned ranks_below(int r) { return (1u << r) - 1; }
 
+// Each side's pawns by file, for the structure terms: byte f + 1 holds the
+// ranks of file f as bits (bit r is rank r), files -1 and 8 empty.
+struct PawnRanks {
+  uint8_t ranks[2][10];
+};
+
+PawnRanks pawn_ranks(const Position& s) {
+  PawnRanks pr;
+  for (int side = WHITE; side <= BLACK; side++) {
+    // The mask flipped about the a1-h8 diagonal: byte f holds file f, bit r rank r.
+    Bitboard by_file = s.piece_masks[WPAWN + 6 * side], d;
+    d = 0x0F0F0F0F00000000ULL & (by_file ^ (by_file << 28));
+    by_file ^= d ^ (d >> 28);
+    d = 0x3333000033330000ULL & (by_file ^ (by_file << 14));
+    by_file ^= d ^ (d >> 14);
+    d = 0x5500550055005500ULL & (by_file ^ (by_file << 7));
+    by_file ^= d ^ (d >> 7);
+    uint8_t* ranks = pr.ranks[side];
+    ranks[0] = ranks[9] = 0;
+    for (int f = 0; f < 8; f++) ranks[f + 1] = uint8_t(by_file >> (8 * f));
+  }
+  return pr;
+}
+
 // Structure of one side's pawns: doubled, isolated, backward, candidates;
 // fills that side's passed_files. Returns the side's own score (penalties
 // negative). A side controls a square more than the other by pawn counts.
-int pawn_structure(const Position& s, EvalScratch& x, int side) {
+int pawn_structure(const Position& s, EvalScratch& x, const PawnRanks& pr, int side) {
   const int other = 1 - side;
-  const uint8_t* my_ranks = x.pawn_ranks[side];
-  const uint8_t* their_ranks = x.pawn_ranks[other];
+  const uint8_t* my_ranks = pr.ranks[side];
+  const uint8_t* their_ranks = pr.ranks[other];
   const int up = side == WHITE ? 16 : -16;
   const int own_pawn = WPAWN + 6 * side;
   int score = 0;
@@ -98,8 +122,8 @@ int passed_pawns(const Position& s, EvalScratch& x, int side, int& best_race) {
 
   for (unsigned files = x.passed_files[side]; files; files &= files - 1) {
     const int f = low_bit(files);
-    const unsigned ranks = x.pawn_ranks[side][f + 1];
-    const int r = side == WHITE ? high_bit(ranks) : low_bit(ranks);
+    const Bitboard on_file = x.pawns[side] & file_masks.file[f + 1];
+    const int r = (side == WHITE ? high_index(on_file) : low_index(on_file)) >> 3;
     const int rel = side == WHITE ? r : 7 - r;
     const Square sq = make_square(r, f), stop = sq + up;
     const int D = passed_bonus[rel];
@@ -151,7 +175,8 @@ int eval_pawns(const Position& s, EvalScratch& x) {
     part[WHITE] = entry.score.load(relaxed) * structure_scale / 100;
     part[BLACK] = 0;
   } else {
-    const int w = pawn_structure(s, x, WHITE), b = pawn_structure(s, x, BLACK);
+    const PawnRanks pr = pawn_ranks(s);
+    const int w = pawn_structure(s, x, pr, WHITE), b = pawn_structure(s, x, pr, BLACK);
     entry.key_low.store(uint32_t(key), relaxed);
     entry.key_high.store(uint32_t(key >> 32), relaxed);
     entry.score.store(int16_t(w - b), relaxed);

@@ -86,7 +86,7 @@ void knights(Pass& P) {
     const Bitboard moves = att & P.empty;
     const int safe = count<HW>(moves & ~unsafe);
     mobility += count<HW>(moves) + 2 * safe - low_safety_penalty(safe, rel_rank64<SIDE>(i));
-    if (int v = outpost64<SIDE>(i)) score += outpost<SIDE>(s, P.x, sq88(i), v, (P.a[SIDE].by_pawn() >> i) & 1);
+    if (int v = outpost64<SIDE>(i)) score += outpost<SIDE>(P.x, i, v, (P.a[SIDE].by_pawn() >> i) & 1);
     trop += tropism[i];
     P.a[SIDE].add_minor(att);
   }
@@ -132,7 +132,7 @@ void bishops(Pass& P) {
     const int safe = count<HW>(moves & ~unsafe);
     mobility += 2 * count<HW>(moves) + 3 * safe - low_safety_penalty(safe, rel_rank64<SIDE>(i));
     pinned += pins<true>(P.occupied, i, att, pin_targets, pin_behind);
-    if (int v = outpost64<SIDE>(i) / 2) score += outpost<SIDE>(s, P.x, sq88(i), v, (P.a[SIDE].by_pawn() >> i) & 1);
+    if (int v = outpost64<SIDE>(i) / 2) score += outpost<SIDE>(P.x, i, v, (P.a[SIDE].by_pawn() >> i) & 1);
     trop += tropism[i];
     const Bitboard all = att | xray<true>(P.occupied, i, att, m[S::QUEEN]);
     P.a[SIDE].add_minor(all);
