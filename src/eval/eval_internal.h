@@ -28,6 +28,45 @@ inline int sparse_count(Bitboard b) {
   return n;
 }
 
+// The files as masks, with the empty files -1 and 8 at both ends: index file + 1.
+struct FileMasks {
+  Bitboard file[10];
+};
+constexpr FileMasks make_file_masks() {
+  FileMasks t{};
+  for (int f = 0; f < 8; f++) t.file[f + 1] = 0x0101010101010101ULL << f;
+  return t;
+}
+inline constexpr FileMasks file_masks = make_file_masks();
+
+// The ranks of a side's pawns on file f (-1 .. 8) as bits, bit r for rank r:
+// the file's bits gathered into one byte by a multiply that makes no carries.
+inline unsigned file_ranks(const EvalScratch& x, int side, int f) {
+  const Bitboard on_file = x.pawns[side] & file_masks.file[f + 1];
+  return unsigned(((on_file >> (f < 0 ? 0 : f)) * 0x0102040810204080ULL) >> 56);
+}
+
+// The squares in front of a man of each side on its own file and on the two
+// files beside it, by square index: where enemy pawns could still chase it.
+struct FrontSpans {
+  Bitboard file[2][64], adjacent[2][64];
+};
+constexpr FrontSpans make_front_spans() {
+  FrontSpans t{};
+  for (int side = WHITE; side <= BLACK; side++)
+    for (int i = 0; i < 64; i++) {
+      const int f = i & 7, r = i >> 3;
+      for (int rr = 0; rr < 8; rr++) {
+        if (side == WHITE ? rr <= r : rr >= r) continue;
+        t.file[side][i] |= Bitboard(1) << (rr * 8 + f);
+        if (f > 0) t.adjacent[side][i] |= Bitboard(1) << (rr * 8 + f - 1);
+        if (f < 7) t.adjacent[side][i] |= Bitboard(1) << (rr * 8 + f + 1);
+      }
+    }
+  return t;
+}
+inline constexpr FrontSpans front_spans = make_front_spans();
+
 // Pawns of `side` attacking square t: 0, 1 or 2.
 inline int pawn_hits(const EvalScratch& x, int side, Square t) {
   const int i = sq64(t);
@@ -36,7 +75,7 @@ inline int pawn_hits(const EvalScratch& x, int side, Square t) {
 
 // Pattern and development terms of one side (its own score, usually negative).
 int pattern_terms(const Position& s, int side);
-// Rank and file masks and pawn attack masks of both sides' pawns.
+// Pawn masks, pawn files and pawn attack masks of both sides.
 void pawn_masks(const Position& s, EvalScratch& x);
 // pawn_masks, and clears the attack maps and enters the pawn attacks there.
 void pawn_pass(const Position& s, EvalScratch& x);

@@ -2,7 +2,6 @@
 // then the expensive pawn, piece and king terms.
 #include "eval/evaluate.h"
 
-#include <bit>
 #include <cstring>
 
 #include "board/position.h"
@@ -18,9 +17,10 @@ namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
 
 // Known blunders of piece placement, for SIDE (squares given for White and
-// mirrored for Black). Returns SIDE's score, negative.
+// mirrored for Black). Returns SIDE's score, negative. Inlined, as the
+// development terms: they run on every evaluation the cache does not answer.
 template <int SIDE>
-int patterns(const Position& s) {
+[[gnu::always_inline]] inline int patterns(const Position& s) {
   constexpr int KING = WKING + 6 * SIDE, ROOK = WROOK + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE,
                 KNIGHT = WKNIGHT + 6 * SIDE, PAWN = WPAWN + 6 * SIDE;
   constexpr int E_PAWN = WPAWN + 6 * (1 - SIDE);
@@ -62,7 +62,7 @@ int patterns(const Position& s) {
 // While a side may still castle: no early queen sorties, and a cleared path
 // for the king.
 template <int SIDE>
-int development(const Position& s) {
+[[gnu::always_inline]] inline int development(const Position& s) {
   constexpr int SHORT = SIDE == WHITE ? CASTLE_WK : CASTLE_BK;
   constexpr int LONG = SIDE == WHITE ? CASTLE_WQ : CASTLE_BQ;
   if (!(s.castle & (SHORT | LONG))) return 0;
@@ -127,34 +127,17 @@ int pattern_terms(const Position& s, int side) {
 
 void pawn_masks(const Position& s, EvalScratch& x) {
   constexpr Bitboard FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
-  for (int side = WHITE; side <= BLACK; side++) {
-    const Bitboard pawns = s.piece_masks[WPAWN + 6 * side];
-    // The mask flipped about the a1-h8 diagonal: byte f holds file f, bit r rank r.
-    Bitboard by_file = pawns, d;
-    d = 0x0F0F0F0F00000000ULL & (by_file ^ (by_file << 28));
-    by_file ^= d ^ (d >> 28);
-    d = 0x3333000033330000ULL & (by_file ^ (by_file << 14));
-    by_file ^= d ^ (d >> 14);
-    d = 0x5500550055005500ULL & (by_file ^ (by_file << 7));
-    by_file ^= d ^ (d >> 7);
-    uint8_t* ranks = x.pawn_ranks[side];
-    ranks[0] = ranks[9] = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(ranks + 1, &by_file, 8);
-    } else {
-      for (int f = 0; f < 8; f++) ranks[f + 1] = uint8_t(by_file >> (8 * f));
-    }
-    // Folding the bytes of a mask onto one ORs its ranks (files of the
-    // flipped mask) together.
-    auto fold = [](Bitboard b) {
-      b |= b >> 32;
-      b |= b >> 16;
-      return uint8_t(b | (b >> 8));
-    };
-    x.pawn_files[side] = fold(pawns);
-    x.pawn_rank_bits[side] = fold(by_file);
-  }
+  // Folding the bytes of a mask onto one ORs its ranks together: the files.
+  auto fold = [](Bitboard b) {
+    b |= b >> 32;
+    b |= b >> 16;
+    return uint8_t(b | (b >> 8));
+  };
   const Bitboard white = s.piece_masks[WPAWN], black = s.piece_masks[BPAWN];
+  x.pawns[WHITE] = white;
+  x.pawns[BLACK] = black;
+  x.pawn_files[WHITE] = fold(white);
+  x.pawn_files[BLACK] = fold(black);
   x.pawn_west[WHITE] = (white & ~FILE_A) << 7;
   x.pawn_east[WHITE] = (white & ~FILE_H) << 9;
   x.pawn_west[BLACK] = (black & ~FILE_A) >> 9;
@@ -179,7 +162,9 @@ void pawn_pass(const Position& s, EvalScratch& x) {
   }
 }
 
-int positional_terms(const Position& s, EvalScratch& x, EvalTerms& t, bool masks) {
+// Out of line: its registers would otherwise be saved on every evaluation,
+// also on the lazy ones that never get here.
+[[gnu::noinline]] int positional_terms(const Position& s, EvalScratch& x, EvalTerms& t, bool masks) {
   // Pawns first, so every piece sees the pawn attacks.
   int hanging = 0;
   if (masks) {
@@ -239,8 +224,8 @@ int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
   }
 
   EvalTerms t{};
-  t.score[WHITE] = material + pattern_terms(s, WHITE);
-  t.score[BLACK] = pattern_terms(s, BLACK);
+  t.score[WHITE] = material + patterns<WHITE>(s) + development<WHITE>(s);
+  t.score[BLACK] = patterns<BLACK>(s) + development<BLACK>(s);
   const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
   if (endgame) {
     t.score[WHITE] += table_at(king_end_pst, s.king_square(WHITE));

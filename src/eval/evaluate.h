@@ -34,9 +34,9 @@ struct EvalScratch {
   const PersonalityParams* eval_params = nullptr;
   uint8_t attack_map_store[2][186];  // squares -33 .. 152
   uint8_t* attack_map[2];            // attack_map[side][square]
-  uint8_t pawn_ranks[2][10];         // files -1 .. 8, index file + 1
+  // Each side's pawns; their files as bits (bit f is file f), both sides' too.
+  uint64_t pawns[2];
   uint8_t pawn_files[2];
-  uint8_t pawn_rank_bits[2];
   uint8_t all_pawn_files;
   uint8_t passed_files[2];
   uint8_t eval_flags = 0;  // EVAL_FLAG_* bits found on the way, handed to the result

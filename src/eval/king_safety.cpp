@@ -29,10 +29,40 @@ constexpr FrontSquares make_front_squares() {
 }
 inline constexpr FrontSquares front_squares = make_front_squares();
 
+// Shelter of a king of SIDE on the wing of the rook file ROOK_FILE (0 or 7):
+// its pawns on the rook, knight and bishop files, the fianchetto hole. Adds
+// to U and sets the holes bits (bishop, knight, rook file without a pawn).
+template <int SIDE, int ROOK_FILE>
+void shelter(const Position& s, int& U, int& holes) {
+  constexpr int OTHER = 1 - SIDE;
+  constexpr int PAWN = WPAWN + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE;
+  constexpr int rook_file = ROOK_FILE, knight_file = ROOK_FILE == 0 ? 1 : 6, bishop_file = ROOK_FILE == 0 ? 2 : 5;
+  auto at = [&](int file, int rel_rank) {
+    return s.board[make_square(SIDE == WHITE ? rel_rank : 7 - rel_rank, file)];
+  };
+  if (at(bishop_file, 1) == PAWN) U += 2;
+  else if (at(bishop_file, 2) == PAWN || at(bishop_file, 3) == PAWN) U += 1;
+  else holes |= 1;
+  if (at(knight_file, 1) == PAWN) U += 4;
+  else if (at(knight_file, 2) == PAWN) U += 2;
+  else if (at(knight_file, 3) == PAWN) U += 1;
+  else holes |= 2;
+  if (at(rook_file, 1) == PAWN) U += 3;
+  else if (at(rook_file, 2) == PAWN) U += 2;
+  else if (at(rook_file, 3) == PAWN) U += 1;
+  else holes |= 4;
+  if (at(knight_file, 1) != PAWN) {
+    // The fianchetto hole: weak unless covered by pawns or a bishop.
+    if (at(bishop_file, 1) != PAWN) U -= 1;
+    if (at(bishop_file, 2) != PAWN) U -= 2;
+    if (piece_color[at(rook_file, 2)] == OTHER || piece_color[at(bishop_file, 2)] == OTHER) U -= 2;
+    if (at(knight_file, 1) == BISHOP) U += 1;
+  }
+}
+
 template <int SIDE>
 void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   constexpr int OTHER = 1 - SIDE;
-  constexpr int PAWN = WPAWN + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE;
   constexpr int UP = SIDE == WHITE ? 16 : -16;
   const int enemy_material = s.piece_material[OTHER];
   if (s.man_count[WQUEEN + 6 * OTHER] == 0 || enemy_material <= 9) return;
@@ -82,42 +112,19 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   if (enemy_material > 14) {
     // Shelter of a king on a wing: pawns on the rook, knight and bishop files.
     int U = 0, holes = 0;
-    if (kf <= 2 || kf >= 5) {
-      const int rook_file = kf <= 2 ? 0 : 7, knight_file = kf <= 2 ? 1 : 6,
-                bishop_file = kf <= 2 ? 2 : 5;
-      auto at = [&](int file, int rel_rank) {
-        return s.board[make_square(SIDE == WHITE ? rel_rank : 7 - rel_rank, file)];
-      };
-      if (at(bishop_file, 1) == PAWN) U += 2;
-      else if (at(bishop_file, 2) == PAWN || at(bishop_file, 3) == PAWN) U += 1;
-      else holes |= 1;
-      if (at(knight_file, 1) == PAWN) U += 4;
-      else if (at(knight_file, 2) == PAWN) U += 2;
-      else if (at(knight_file, 3) == PAWN) U += 1;
-      else holes |= 2;
-      if (at(rook_file, 1) == PAWN) U += 3;
-      else if (at(rook_file, 2) == PAWN) U += 2;
-      else if (at(rook_file, 3) == PAWN) U += 1;
-      else holes |= 4;
-      if (at(knight_file, 1) != PAWN) {
-        // The fianchetto hole: weak unless covered by pawns or a bishop.
-        if (at(bishop_file, 1) != PAWN) U -= 1;
-        if (at(bishop_file, 2) != PAWN) U -= 2;
-        if (piece_color[at(rook_file, 2)] == OTHER || piece_color[at(bishop_file, 2)] == OTHER) U -= 2;
-        if (at(knight_file, 1) == BISHOP) U += 1;
-      }
-    }
+    if (kf <= 2) shelter<SIDE, 0>(s, U, holes);
+    else if (kf >= 5) shelter<SIDE, 7>(s, U, holes);
 
     // Pawn storm, only against a king on the other wing from the enemy king.
     if (std::abs(kf - file_of(s.king_square(OTHER))) >= 3) {
       for (int f = kf - 1; f <= kf + 1; f++) {
-        const unsigned ranks = x.pawn_ranks[OTHER][f + 1];  // files -1 and 8 are empty
+        const Bitboard on_file = x.pawns[OTHER] & file_masks.file[f + 1];  // files -1 and 8 are empty
         if (SIDE == WHITE) {
-          int q = ranks ? low_bit(ranks) : 7;
+          int q = on_file ? low_index(on_file) >> 3 : 7;
           if (q <= kr + 1) q = 7;
           t.score[OTHER] += STORM_UNIT * (7 - q);
         } else {
-          int q = ranks ? high_bit(ranks) : 0;
+          int q = on_file ? high_index(on_file) >> 3 : 0;
           if (q >= kr - 1) q = 0;
           t.score[OTHER] += STORM_UNIT * q;
         }

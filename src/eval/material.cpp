@@ -106,18 +106,12 @@ int imbalance(const Position& s, const EvalScratch& scratch, int& score) {
   return 0;
 }
 
-}  // namespace
-
-int eval_material(const Position& s, EvalScratch& scratch, int& score, int& white_scale, int& black_scale) {
-  scratch.eval_params = phase_params(s);
-
+// The scale rules and the bare king, for the material where one may apply;
+// out of line so that the usual case stays short.
+[[gnu::noinline]] int endgame_material(const Position& s, EvalScratch& scratch, int& score, int& white_scale,
+                                       int& black_scale) {
   const int* M = s.piece_material;
   const int* P = s.pawn_count;
-  // With two pawns and more than a minor piece a side, and more than 16
-  // piece material in all, no scale rule and no bare king applies.
-  if (P[WHITE] >= 2 && P[BLACK] >= 2 && M[WHITE] > 3 && M[BLACK] > 3 && M[WHITE] + M[BLACK] > 16)
-    return imbalance(s, scratch, score);
-
   int scale[2] = {white_scale, black_scale};
   for (int x = WHITE; x <= BLACK; x++) {
     const int y = 1 - x;
@@ -161,4 +155,18 @@ int eval_material(const Position& s, EvalScratch& scratch, int& score, int& whit
   }
 
   return imbalance(s, scratch, score);
+}
+
+}  // namespace
+
+int eval_material(const Position& s, EvalScratch& scratch, int& score, int& white_scale, int& black_scale) {
+  scratch.eval_params = phase_params(s);
+
+  const int* M = s.piece_material;
+  const int* P = s.pawn_count;
+  // With two pawns and more than a minor piece a side, and more than 16
+  // piece material in all, no scale rule and no bare king applies.
+  if (P[WHITE] >= 2 && P[BLACK] >= 2 && M[WHITE] > 3 && M[BLACK] > 3 && M[WHITE] + M[BLACK] > 16) [[likely]]
+    return imbalance(s, scratch, score);
+  return endgame_material(s, scratch, score, white_scale, black_scale);
 }

@@ -17,46 +17,75 @@ constexpr bool is_pawn(int code) { return code == WPAWN || code == BPAWN; }
 constexpr unsigned ranks_above(int r) { return (0xFFu << (r + 1)) & 0xFF; }
 constexpr unsigned ranks_below(int r) { return (1u << r) - 1; }
 
+// Each side's pawns by file, for the structure terms: byte f + 1 holds the
+// ranks of file f as bits (bit r is rank r), files -1 and 8 empty.
+struct PawnRanks {
+  uint8_t ranks[2][10];
+};
+
+PawnRanks pawn_ranks(const Position& s) {
+  PawnRanks pr;
+  for (int side = WHITE; side <= BLACK; side++) {
+    // The mask flipped about the a1-h8 diagonal: byte f holds file f, bit r rank r.
+    Bitboard by_file = s.piece_masks[WPAWN + 6 * side], d;
+    d = 0x0F0F0F0F00000000ULL & (by_file ^ (by_file << 28));
+    by_file ^= d ^ (d >> 28);
+    d = 0x3333000033330000ULL & (by_file ^ (by_file << 14));
+    by_file ^= d ^ (d >> 14);
+    d = 0x5500550055005500ULL & (by_file ^ (by_file << 7));
+    by_file ^= d ^ (d >> 7);
+    uint8_t* ranks = pr.ranks[side];
+    ranks[0] = ranks[9] = 0;
+    for (int f = 0; f < 8; f++) ranks[f + 1] = uint8_t(by_file >> (8 * f));
+  }
+  return pr;
+}
+
 // Structure of one side's pawns: doubled, isolated, backward, candidates;
 // fills that side's passed_files. Returns the side's own score (penalties
 // negative). A side controls a square more than the other by pawn counts.
-int pawn_structure(const Position& s, EvalScratch& x, int side) {
+int pawn_structure(const Position& s, EvalScratch& x, const PawnRanks& pr, int side) {
   const int other = 1 - side;
-  const uint8_t* my_ranks = x.pawn_ranks[side];
-  const uint8_t* their_ranks = x.pawn_ranks[other];
+  const uint8_t* my_ranks = pr.ranks[side];
+  const uint8_t* their_ranks = pr.ranks[other];
   const int up = side == WHITE ? 16 : -16;
   const int own_pawn = WPAWN + 6 * side;
   int score = 0;
   uint8_t passed = 0;
+  // The squares our pawns hit more often than theirs, and the other way round.
+  const Bitboard m1 = x.pawn_west[side] | x.pawn_east[side], m2 = x.pawn_west[side] & x.pawn_east[side];
+  const Bitboard e1 = x.pawn_west[other] | x.pawn_east[other], e2 = x.pawn_west[other] & x.pawn_east[other];
+  const Bitboard mine_more = (m1 & ~e1) | (m2 & ~e2), theirs_more = (e1 & ~m1) | (e2 & ~m2);
+  auto at = [](Bitboard b, Square t) { return ((b >> sq64(t)) & 1) != 0; };
+  // The squares a candidate must pass on its way to the seventh rank.
+  constexpr Bitboard INNER_RANKS = 0x00FFFFFFFFFFFF00ULL;
 
   for (const PieceNode* n = s.plist[own_pawn]; n; n = n->next) {
     const Square sq = n->square;
     const int f = file_of(sq), r = rank_of(sq);
     const int rel = side == WHITE ? r : 7 - r;  // table rank
     const unsigned front = side == WHITE ? ranks_above(r) : ranks_below(r);
-    auto mine = [&](Square t) { return pawn_hits(x, side, t); };
-    auto enemy = [&](Square t) { return pawn_hits(x, other, t); };
 
     if (my_ranks[f + 1] & ~(1u << r)) score -= doubled_penalty.v[rel][f];
 
     if (my_ranks[f] == 0 && my_ranks[f + 2] == 0) {
       score -= isolated_penalty.v[rel][f];
-    } else if (mine(sq) <= enemy(sq)) {
+    } else if (!at(mine_more, sq)) {
       // Can a neighbour pawn still step up beside it and defend it?
       bool supported = false;
       if (rel >= 3) {
         const Square back_l = side == WHITE ? sq - 33 : sq + 31;
         const Square back_r = side == WHITE ? sq - 31 : sq + 33;
         const Square step_l = back_l + up, step_r = back_r + up;
-        if (s.board[back_l] == own_pawn && !is_pawn(s.board[step_l]) && enemy(step_l) <= mine(step_l))
+        if (s.board[back_l] == own_pawn && !is_pawn(s.board[step_l]) && !at(theirs_more, step_l))
           supported = true;
-        if (s.board[back_r] == own_pawn && !is_pawn(s.board[step_r]) && enemy(step_r) <= mine(step_r))
+        if (s.board[back_r] == own_pawn && !is_pawn(s.board[step_r]) && !at(theirs_more, step_r))
           supported = true;
       }
       if (!supported) {
         const Square stop = sq + up;
-        if (is_pawn(s.board[stop]) || enemy(stop) > mine(stop) ||
-            (enemy(stop) == mine(stop) && enemy(sq) == mine(sq))) {
+        // (Here ours never outnumber theirs on sq.)
+        if (is_pawn(s.board[stop]) || at(theirs_more, stop) || (!at(mine_more, stop) && !at(theirs_more, sq))) {
           int penalty = backward_penalty.v[rel][f];
           if ((my_ranks[f + 1] | their_ranks[f + 1]) & front) penalty /= 2;
           score -= penalty;
@@ -68,17 +97,7 @@ int pawn_structure(const Position& s, EvalScratch& x, int side) {
       passed |= uint8_t(1 << f);
     } else if (((my_ranks[f + 1] | their_ranks[f + 1]) & front) == 0) {
       // Candidate: the way up the file is at least held by our pawns.
-      bool held = true;
-      const int last = side == WHITE ? 6 : 1;
-      for (int rr = r + (side == WHITE ? 1 : -1); side == WHITE ? rr <= last : rr >= last;
-           rr += side == WHITE ? 1 : -1) {
-        Square t = make_square(rr, f);
-        if (mine(t) < enemy(t)) {
-          held = false;
-          break;
-        }
-      }
-      if (held) score += passed_bonus[rel] / 2;
+      if (!(theirs_more & front_spans.file[side][sq64(sq)] & INNER_RANKS)) score += passed_bonus[rel] / 2;
     }
   }
   x.passed_files[side] = passed;
@@ -98,8 +117,8 @@ int passed_pawns(const Position& s, EvalScratch& x, int side, int& best_race) {
 
   for (unsigned files = x.passed_files[side]; files; files &= files - 1) {
     const int f = low_bit(files);
-    const unsigned ranks = x.pawn_ranks[side][f + 1];
-    const int r = side == WHITE ? high_bit(ranks) : low_bit(ranks);
+    const Bitboard on_file = x.pawns[side] & file_masks.file[f + 1];
+    const int r = (side == WHITE ? high_index(on_file) : low_index(on_file)) >> 3;
     const int rel = side == WHITE ? r : 7 - r;
     const Square sq = make_square(r, f), stop = sq + up;
     const int D = passed_bonus[rel];
@@ -151,7 +170,8 @@ int eval_pawns(const Position& s, EvalScratch& x) {
     part[WHITE] = entry.score.load(relaxed) * structure_scale / 100;
     part[BLACK] = 0;
   } else {
-    const int w = pawn_structure(s, x, WHITE), b = pawn_structure(s, x, BLACK);
+    const PawnRanks pr = pawn_ranks(s);
+    const int w = pawn_structure(s, x, pr, WHITE), b = pawn_structure(s, x, pr, BLACK);
     entry.key_low.store(uint32_t(key), relaxed);
     entry.key_high.store(uint32_t(key >> 32), relaxed);
     entry.score.store(int16_t(w - b), relaxed);

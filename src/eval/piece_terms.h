@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdlib>
 
+#include "board/bitboard.h"
 #include "board/position.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
@@ -42,21 +43,19 @@ inline int low_safety_penalty(int safe, int r) {
   return 0;
 }
 
-// Worth of a minor of SIDE on an outpost square sq (v from the outpost
+// Worth of a minor of SIDE on an outpost square of index i (v from the outpost
 // table): more when no enemy pawn can ever chase it away, more again for the
-// own pawns that guard it (`pawn_guarded`: an own pawn attacks sq).
+// own pawns that guard it (`pawn_guarded`: an own pawn attacks the square).
 template <int SIDE>
-int outpost(const Position& s, const EvalScratch& x, Square sq, int v, bool pawn_guarded) {
-  const int f = file_of(sq), r = rank_of(sq);
-  const uint8_t* their = x.pawn_ranks[1 - SIDE];
-  const unsigned front = SIDE == WHITE ? (0xFFu << (r + 1)) & 0xFF : (1u << r) - 1;
+int outpost(const EvalScratch& x, int i, int v, bool pawn_guarded) {
+  const Bitboard theirs = x.pawns[1 - SIDE];
   int score = v;
-  if (((their[f] | their[f + 2]) & front) == 0) {
+  if (!(theirs & front_spans.adjacent[SIDE][i])) {
     score += v;  // no enemy pawn can ever chase it away
-    if ((their[f + 1] & front) == 0) {
-      const int back = SIDE == WHITE ? -16 : 16, pawn = WPAWN + 6 * SIDE;
-      if (s.board[sq + back - 1] == pawn) score += v;
-      if (s.board[sq + back + 1] == pawn) score += v;
+    if (!(theirs & front_spans.file[SIDE][i])) {
+      // One more for each own pawn diagonally behind it.
+      const Bitboard guards = x.pawns[SIDE] & step_attacks.pawn[1 - SIDE][i];
+      if (guards) score += (guards & (guards - 1)) ? 2 * v : v;
     } else if (pawn_guarded) {
       score += v;
     }
@@ -71,24 +70,25 @@ bool on_seventh(const Position& s, const EvalScratch& x, Square sq) {
   using S = SideCodes<SIDE>;
   if (S::rel_rank(sq) < 6) return false;
   if (S::rel_rank(s.king_square(S::OTHER)) >= S::rel_rank(sq)) return true;
-  return (x.pawn_rank_bits[S::OTHER] & (SIDE == WHITE ? 1 << 6 : 1 << 1)) != 0;
+  constexpr Bitboard ENEMY_SECOND_RANK = SIDE == WHITE ? 0xFFULL << 48 : 0xFFULL << 8;
+  return (x.pawns[S::OTHER] & ENEMY_SECOND_RANK) != 0;
 }
 
 // Everything a rook of SIDE on sq scores besides its mobility and pins;
-// dist_trop is its tropism by distance to the enemy king.
+// dist_trop is its tropism by distance to the enemy king, endgame whether
+// the piece material left is an endgame's.
 template <int SIDE>
 void rook_placement(const Position& s, const EvalScratch& x, EvalTerms& t, Square sq, Square enemy_king,
-                    int dist_trop) {
+                    int dist_trop, bool endgame) {
   using namespace evalt;
   using S = SideCodes<SIDE>;
   const int f = file_of(sq), r = rank_of(sq);
-  const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
   if (on_seventh<SIDE>(s, x, sq)) {
     t.seventh[SIDE] += SEVENTH_ROOK_COUNT;
-  } else if (endgame && x.pawn_rank_bits[S::OTHER]) {
+  } else if (endgame && x.pawns[S::OTHER]) {
     // Rook level with the enemy's most advanced pawn rank attacks it from the side.
-    const unsigned bits = x.pawn_rank_bits[S::OTHER];
-    if (r == (SIDE == WHITE ? high_bit(bits) : low_bit(bits))) t.score[SIDE] += ROOK_ENDGAME_RANK_BONUS;
+    const Bitboard theirs = x.pawns[S::OTHER];
+    if (r == (SIDE == WHITE ? high_index(theirs) : low_index(theirs)) >> 3) t.score[SIDE] += ROOK_ENDGAME_RANK_BONUS;
   }
 
   if (!(x.pawn_files[SIDE] & (1 << f))) {
@@ -101,11 +101,11 @@ void rook_placement(const Position& s, const EvalScratch& x, EvalTerms& t, Squar
 
   // Rooks belong behind passed pawns, their own and the enemy's.
   if (x.passed_files[SIDE] & (1 << f)) {
-    const unsigned ranks = x.pawn_ranks[SIDE][f + 1];
-    if (SIDE == WHITE ? r < high_bit(ranks) : r > low_bit(ranks)) t.score[SIDE] += ROOK_BEHIND_PASSER;
+    const Bitboard on_file = x.pawns[SIDE] & file_masks.file[f + 1];
+    if (SIDE == WHITE ? r < high_index(on_file) >> 3 : r > low_index(on_file) >> 3) t.score[SIDE] += ROOK_BEHIND_PASSER;
   }
   if (x.passed_files[S::OTHER] & (1 << f)) {
-    const unsigned ranks = x.pawn_ranks[S::OTHER][f + 1];
-    if (SIDE == WHITE ? r > low_bit(ranks) : r < high_bit(ranks)) t.score[SIDE] += ROOK_BEHIND_PASSER;
+    const Bitboard on_file = x.pawns[S::OTHER] & file_masks.file[f + 1];
+    if (SIDE == WHITE ? r > low_index(on_file) >> 3 : r < high_index(on_file) >> 3) t.score[SIDE] += ROOK_BEHIND_PASSER;
   }
 }

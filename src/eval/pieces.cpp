@@ -37,7 +37,7 @@ void knights(const Position& s, EvalScratch& x, EvalTerms& t) {
     }
     t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
     if (int v = table_at(outpost_table, S::view(sq)))
-      t.score[SIDE] += outpost<SIDE>(s, x, sq, v, (ours[sq] & BY_PAWN) != 0);
+      t.score[SIDE] += outpost<SIDE>(x, sq64(sq), v, (ours[sq] & BY_PAWN) != 0);
     t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
   }
 }
@@ -76,7 +76,7 @@ void bishops(const Position& s, EvalScratch& x, EvalTerms& t) {
     }
     t.mobility[SIDE] += 2 * moves + 3 * safe - low_safety_penalty(safe, S::rel_rank(sq));
     if (int v = table_at(outpost_table, S::view(sq)) / 2)
-      t.score[SIDE] += outpost<SIDE>(s, x, sq, v, (ours[sq] & BY_PAWN) != 0);
+      t.score[SIDE] += outpost<SIDE>(x, sq64(sq), v, (ours[sq] & BY_PAWN) != 0);
     t.tropism[SIDE] += tropism_table[king_distance(sq, enemy_king)];
   }
 }
@@ -113,7 +113,8 @@ void rooks(const Position& s, EvalScratch& x, EvalTerms& t) {
     }
     t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
 
-    rook_placement<SIDE>(s, x, t, sq, enemy_king, tropism_pairs.v[sq64(sq)][sq64(enemy_king)]);
+    rook_placement<SIDE>(s, x, t, sq, enemy_king, tropism_pairs.v[sq64(sq)][sq64(enemy_king)],
+                         s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL);
   }
 }
 

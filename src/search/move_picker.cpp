@@ -5,7 +5,6 @@
 #include "search/move_picker.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "search/search_stats.h"
 
@@ -74,21 +73,55 @@ void drop_entry(PlyRecord& r, int i) {
   r.count--;
 }
 
+// The capturer is the most the exchange can lose, so a capture of a man
+// worth at least its capturer never loses (a king's capture may).
+int capture_floor(const Searcher& s, Move m) {
+  const int mover = move_piece(m);
+  return piece_kind[mover] == KING ? -1 : s.see_bound(m) - 100 * piece_value[mover];
+}
+
 Move hand_out_capture(const Searcher& s, PlyRecord& r) {
   for (;;) {
     if (r.current >= r.count) return 0;
+    // The earliest of the highest keys, and the highest keys before and
+    // after it (keys are never negative).
     int best = r.current;
     int32_t best_key = value_or_bound(r.scores[best]);
-    for (int i = r.current + 1; i < r.count; i++)
-      if (value_or_bound(r.scores[i]) > best_key) best_key = value_or_bound(r.scores[best = i]);
-    // The best bound must be a known value, and so must the first entry,
-    // which the selection swaps away.
-    const int open = r.scores[best] < 0 ? best : r.scores[r.current] < 0 ? r.current : -1;
-    if (open >= 0) {
-      const int value = s.see(r.moves[open]);
-      if (value < 0) drop_entry(r, open);
-      else r.scores[open] = value;
-      continue;
+    int32_t before = -1, after = -1;
+    for (int i = r.current + 1; i < r.count; i++) {
+      const int32_t key = value_or_bound(r.scores[i]);
+      if (key > best_key) {
+        before = best_key;
+        after = -1;
+        best_key = key;
+        best = i;
+      } else if (key > after) {
+        after = key;
+      }
+    }
+    // An open best goes out once its value, or the least it can be, still
+    // outranks the rest; a capture that cannot lose needs no value at all.
+    if (r.scores[best] < 0) {
+      const int floor = capture_floor(s, r.moves[best]);
+      if (floor < 0 || floor <= before || floor < after) {
+        const int value = s.see(r.moves[best]);
+        if (value < 0) {
+          drop_entry(r, best);
+          continue;
+        }
+        r.scores[best] = value;
+        if (value <= before || value < after) continue;
+      }
+    }
+    // The first entry, which the selection swaps away, must be known unless
+    // it cannot be dropped later; it stays below the best either way.
+    if (best != r.current && r.scores[r.current] < 0 && capture_floor(s, r.moves[r.current]) < 0) {
+      const int value = s.see(r.moves[r.current]);
+      if (value < 0) {
+        drop_entry(r, r.current);
+        continue;
+      }
+      r.scores[r.current] = value;
     }
     if (best != r.current) {
       std::swap(r.moves[best], r.moves[r.current]);
@@ -111,6 +144,72 @@ Move hand_out_check(const Searcher& s, PlyRecord& r) {
     return r.current_move;
   }
   return 0;
+}
+
+// The main search's captures go out the same way, but all of them, the
+// losing ones set aside for the last stage once the best left loses: often
+// the first capture cuts off and the rest never need a value. An unknown
+// value is kept as its bound lifted above every exchange value (which may
+// be negative here), and each pick does the very selection step a full
+// evaluation up front would, swaps included, so the order and the losing
+// tail's arrangement come out the same.
+constexpr int32_t UNKNOWN_BASE = 1 << 24;
+constexpr int32_t pending_value(int bound) { return UNKNOWN_BASE + bound; }
+constexpr int32_t known_or_bound(int32_t score) { return score >= UNKNOWN_BASE ? score - UNKNOWN_BASE : score; }
+
+Move hand_out_main_capture(const Searcher& s, PlyRecord& r) {
+  for (;;) {
+    if (r.current >= r.count) return 0;
+    // The earliest of the highest keys, and the highest before and after.
+    int best = r.current;
+    int32_t best_key = known_or_bound(r.scores[best]);
+    int32_t before = INT_MIN, after = INT_MIN;
+    for (int i = r.current + 1; i < r.count; i++) {
+      const int32_t key = known_or_bound(r.scores[i]);
+      if (key > best_key) {
+        before = best_key;
+        after = INT_MIN;
+        best_key = key;
+        best = i;
+      } else if (key > after) {
+        after = key;
+      }
+    }
+    if (r.scores[best] >= UNKNOWN_BASE) {
+      const int value = s.see(r.moves[best]);
+      r.scores[best] = value;
+      if (value <= before || value < after) continue;  // may no longer be the best
+    }
+    if (best != r.current) {
+      std::swap(r.moves[best], r.moves[r.current]);
+      std::swap(r.scores[best], r.scores[r.current]);
+    }
+    if (r.scores[r.current] < 0) {  // every capture left loses: they wait
+      r.bad_start = r.current;
+      r.bad_end = r.count;
+      r.count = r.current;
+      return 0;
+    }
+    r.current_move = r.moves[r.current++];
+    return r.current_move;
+  }
+}
+
+// Entries from..count - 1 into falling score order, equal ones keeping
+// their order.
+void sort_down(PlyRecord& r, int from) {
+  for (int i = from + 1; i < r.count; i++) {
+    const int32_t score = r.scores[i];
+    if (score <= r.scores[i - 1]) continue;
+    const Move move = r.moves[i];
+    int j = i;
+    do {
+      r.scores[j] = r.scores[j - 1];
+      r.moves[j] = r.moves[j - 1];
+    } while (--j > from && r.scores[j - 1] < score);
+    r.scores[j] = score;
+    r.moves[j] = move;
+  }
 }
 
 int32_t evasion_capture_score(int see) {
@@ -163,7 +262,11 @@ Move Searcher::next_move_staged() {
     r->bad_start = -1;
   }
   for (;;) {
-    if (Move m = hand_out(*r)) return m;
+    if (handing_out(r->gen_stage, STAGE_CAPTURES)) {
+      if (Move m = hand_out_main_capture(*this, *r)) return m;
+    } else if (Move m = hand_out(*r)) {
+      return m;
+    }
     if (r->gen_stage >= STAGE_DONE) return 0;
     switch (r->gen_stage) {
       case STAGE_HASH_MOVE:
@@ -184,20 +287,11 @@ Move Searcher::next_move_staged() {
       case STAGE_CAPTURES: {
         int start = r->count;
         r->count += gen_captures(r->moves + r->count);
+        // Best exchange first, each value worked out only when needed; the
+        // losing tail is set aside for the last stage.
         for (int i = start; i < r->count; i++)
-          r->scores[i] = r->moves[i] == r->hash_move ? SKIP_MARKER : see(r->moves[i]);
-        // Order once, best exchange first; the losing tail is set aside for
-        // the last stage.
-        for (int pos = start; pos < r->count; pos++) {
-          select_best(*r, pos);
-          if (r->scores[pos] < 0) {
-            r->bad_start = pos;
-            r->bad_end = r->count;
-            r->count = pos;
-            break;
-          }
-        }
-        r->sort_mode = 0;
+          r->scores[i] = r->moves[i] == r->hash_move ? SKIP_MARKER : pending_value(see_bound(r->moves[i]));
+        r->sort_mode = 1;  // never the inline path of next_move
         break;
       }
 
@@ -243,11 +337,12 @@ Move Searcher::next_move_staged() {
                                        m == killers[2] || m == killers[3]);
           r->scores[i] = tried ? SKIP_MARKER : noncapture_score(history_of(player, m), i);
         }
-        // With no history yet the scores already fall along the list, and
-        // selection would take the entries in list order anyway: skip it.
-        r->sort_mode = std::is_sorted(r->scores + start, r->scores + r->count, std::greater<>())
-                           ? 0
-                           : 2;
+        // No two scores are equal (the list index is part of each) but the
+        // skipped moves', which never go out: taking the best left each
+        // time gives the order of one sort. Most of the list is in order
+        // already (history zero), so an insertion sort costs little.
+        sort_down(*r, start);
+        r->sort_mode = 0;
         break;
       }
 

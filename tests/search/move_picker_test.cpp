@@ -245,6 +245,136 @@ TEST_F(PickerTest, QuiescenceOrderMatchesScoringEverythingFirst) {
   EXPECT_GT(positions, 2000);
 }
 
+// The same for the main picker, which also works out exchange values and
+// sorts lazily: what it hands out must be what this gives, the picker as it
+// reads when every score is known first. Hash move; captures by repeated
+// selection until the best left loses, the losing rest set aside as that
+// selection left them; killers; non-captures by repeated selection; the
+// losing captures by repeated selection.
+void select_down(std::vector<Move>& moves, std::vector<int>& scores, size_t pos) {
+  size_t best = pos;
+  for (size_t i = pos + 1; i < moves.size(); i++)
+    if (scores[i] > scores[best]) best = i;
+  std::swap(moves[pos], moves[best]);
+  std::swap(scores[pos], scores[best]);
+}
+
+std::vector<Move> eager_main_order(Searcher& s) {
+  const Move hash = s.pstack->hash_move;
+  Move killers[4];
+  s.node_killers(killers);
+  std::vector<Move> out;
+  if (hash) out.push_back(hash);
+
+  MoveList list;
+  list.count = s.gen_captures(list.moves);
+  std::vector<Move> captures(list.moves, list.moves + list.count);
+  std::vector<int> values;
+  for (Move m : captures) values.push_back(m == hash ? SKIP_MARKER : s.see(m));
+  size_t bad = captures.size();
+  for (size_t pos = 0; pos < captures.size(); pos++) {
+    select_down(captures, values, pos);
+    if (values[pos] < 0) {
+      bad = pos;
+      break;
+    }
+    out.push_back(captures[pos]);
+  }
+
+  std::vector<Move> tried{hash, killers[0], killers[1], killers[2], killers[3]};
+  std::vector<Move> killer_moves;
+  for (Move m : killers)
+    if (m && m != hash && std::count(killer_moves.begin(), killer_moves.end(), m) == 0 &&
+        s.is_pseudo_legal(m))
+      killer_moves.push_back(m), out.push_back(m);
+
+  list.count = s.gen_noncaptures(list.moves);
+  std::vector<Move> quiet(list.moves, list.moves + list.count);
+  std::vector<int> scores;
+  for (int i = 0; i < list.count; i++) {
+    const int64_t h = std::min<int64_t>(64 * int64_t(history_of(s.player, quiet[i])), int64_t(1) << 29);
+    scores.push_back(std::count(tried.begin(), tried.end(), quiet[i]) ? SKIP_MARKER
+                                                                      : int32_t(h - i + NONCAPTURE_BASE));
+  }
+  for (size_t pos = 0; pos < quiet.size(); pos++) {
+    select_down(quiet, scores, pos);
+    if (scores[pos] == SKIP_MARKER) break;
+    out.push_back(quiet[pos]);
+  }
+
+  std::vector<Move> losing(captures.begin() + bad, captures.end());
+  std::vector<int> losing_values(values.begin() + bad, values.end());
+  for (size_t pos = 0; pos < losing.size(); pos++) {
+    select_down(losing, losing_values, pos);
+    if (losing_values[pos] == SKIP_MARKER) break;
+    out.push_back(losing[pos]);
+  }
+  return out;
+}
+
+TEST_F(PickerTest, MainOrderMatchesScoringEverythingFirst) {
+  std::mt19937 rng(11);
+  auto s = position(START_FEN);
+  std::vector<Move> earlier_quiet;  // killers from other positions, mostly not pseudo-legal here
+  int positions = 0, with_losing = 0;
+  for (int game = 0; game < 40; game++) {
+    s->set_fen(START_FEN);
+    for (int ply = 0; ply < 80; ply++) {
+      MoveList all;
+      all.count = s->gen_all(all.moves);
+      if (!s->in_check() && all.count > 0) {
+        auto any = [&](const std::vector<Move>& pool) {
+          return pool.empty() || rng() % 4 == 0 ? Move(0) : pool[rng() % pool.size()];
+        };
+        std::vector<Move> quiet;
+        for (int i = 0; i < all.count; i++)
+          if (!move_is_capture(all.moves[i])) quiet.push_back(all.moves[i]);
+        // History: nothing, small counts, or counts past the score's cap.
+        clear_history();
+        if (game % 3 != 0) {
+          for (Move m : quiet)
+            if (rng() % 3 == 0) history_table[s->player][history_index(m)] = int(rng() % 8) << (game % 3 == 2 ? 22 : 0);
+          history_in_use = true;
+        }
+        s->ply = 2;
+        s->pstack = s->stack + 2;
+        s->pstack->hash_move = rng() % 3 ? all.moves[rng() % all.count] : 0;
+        s->pstack->killer[0] = any(quiet);
+        s->pstack->killer[1] = any(rng() % 2 ? quiet : earlier_quiet);
+        s->stack[0].killer[0] = any(quiet);
+        s->stack[0].killer[1] = any(earlier_quiet);
+        const std::vector<Move> want = eager_main_order(*s);
+        s->pstack->gen_stage = STAGE_START;
+        std::vector<Move> got;
+        while (Move m = s->next_move()) {
+          got.push_back(m);
+          // The search reads the value of a capture handed out by value.
+          const PlyRecord& r = *s->pstack;
+          if (handing_out(r.gen_stage, STAGE_CAPTURES) || handing_out(r.gen_stage, STAGE_LOSING_CAPTURES)) {
+            ASSERT_EQ(r.scores[r.current - 1], s->see(m)) << move_text(m);
+          }
+          if (got.size() > MAX_MOVES) break;
+        }
+        if (s->pstack->bad_start != -1) with_losing++;
+        ASSERT_EQ(got, want) << "game " << game << " ply " << ply;
+        s->ply = 0;
+        s->pstack = s->stack;
+        positions++;
+        earlier_quiet = quiet;
+      }
+      MoveList list;
+      const int legal = s->gen_legal_moves(list);
+      if (legal == 0) break;
+      int pick = int(rng() % unsigned(legal));
+      for (int i = 0; i < legal && !move_is_capture(list.moves[pick]); i++)
+        if (move_is_capture(list.moves[i]) && rng() % 2) pick = i;
+      s->do_move(list.moves[pick]);
+    }
+  }
+  EXPECT_GT(positions, 1500);
+  EXPECT_GT(with_losing, 200);
+}
+
 TEST_F(PickerTest, CutoffUpdatesKillersAndHistory) {
   auto s = position(MIXED);
   Move a = find_move(*s, "Qd1-d3"), b = find_move(*s, "Ka1-b1"), cap = find_move(*s, "Nf3xe5");
