@@ -232,8 +232,10 @@ int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
     t.score[BLACK] += table_at(king_end_pst, s.king_square(BLACK));
   }
 
-  const int sign = s.player == WHITE ? 1 : -1;
-  p.lazy_score = scaled(sign * (t.score[WHITE] - t.score[BLACK]), scale, s.player);
+  // White's view turned to the side to move's, and back for the cache.
+  const bool black = s.player == BLACK;
+  auto view = [black](int v) { return black ? -v : v; };
+  p.lazy_score = scaled(view(t.score[WHITE] - t.score[BLACK]), scale, s.player);
 
   if (mode == EVAL_LAZY_ONLY) {
     p.eval_score = p.lazy_score;
@@ -262,11 +264,11 @@ int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
   p.hanging = uint8_t(positional_terms(s, x, t, masks_exact(s)));
   p.eval_flags = x.eval_flags;
 
-  const int score = scaled(sign * (t.score[WHITE] - t.score[BLACK]), scale, s.player);
+  const int score = scaled(view(t.score[WHITE] - t.score[BLACK]), scale, s.player);
   entry.key_low.store(uint32_t(key), relaxed);
   entry.key_high.store(uint32_t(key >> 32), relaxed);
-  entry.score.store(int16_t(sign * score), relaxed);
-  entry.lazy_score.store(int16_t(sign * p.lazy_score), relaxed);
+  entry.score.store(int16_t(view(score)), relaxed);
+  entry.lazy_score.store(int16_t(view(p.lazy_score)), relaxed);
   entry.info.store(uint16_t(p.eval_flags | (p.hanging << 8)), relaxed);
   bump(eval_stats.full_evals);
 
