@@ -244,19 +244,20 @@ int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
     return p.eval_score;
   }
 
-  if (mode == EVAL_LAZY_ALLOWED && cut && !gives_check(s, 1) && !gives_check(s, 2)) {
+  if (mode == EVAL_LAZY_ALLOWED && cut && !(cut->parent.eval_flags & EVAL_FLAG_LAZY)) {
     const EvalResult& parent = cut->parent;
-    if (!(parent.eval_flags & EVAL_FLAG_LAZY)) {
-      int margin = x.eval_params->lazy_margin;
-      if (margin < LAZY_CAPTURE_MARGIN && volatile_last_move(s)) margin = LAZY_CAPTURE_MARGIN;
-      // The parent's positional correction, seen from this side.
-      const int estimate = p.lazy_score + (parent.lazy_score - parent.eval_score);
-      if (estimate - margin > cut->beta || estimate + margin < cut->alpha) {
-        p.eval_score = estimate;
-        p.eval_flags |= EVAL_FLAG_LAZY;
-        bump(eval_stats.lazy_evals);
-        return estimate;
-      }
+    // The parent's positional correction, seen from this side.
+    const int estimate = p.lazy_score + (parent.lazy_score - parent.eval_score);
+    auto outside = [&](int margin) { return estimate - margin > cut->beta || estimate + margin < cut->alpha; };
+    // The cheap window test first: a wider margin only makes the cut rarer,
+    // so where the usual one fails the checks and the last move need no look.
+    const int margin = x.eval_params->lazy_margin;
+    if (outside(margin) && !gives_check(s, 1) && !gives_check(s, 2) &&
+        (margin >= LAZY_CAPTURE_MARGIN || !volatile_last_move(s) || outside(LAZY_CAPTURE_MARGIN))) {
+      p.eval_score = estimate;
+      p.eval_flags |= EVAL_FLAG_LAZY;
+      bump(eval_stats.lazy_evals);
+      return estimate;
     }
   }
 
