@@ -195,7 +195,9 @@ void pawn_pass(const Position& s, EvalScratch& x) {
   return masks ? hanging : count_hanging(s, x);
 }
 
-int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
+// Flattened: material, imbalance and the cheap terms are one body with the
+// cache probe; the rare endgame rules and the positional terms stay apart.
+[[gnu::flatten]] int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
   p.eval_flags = 0;
   p.hanging = 0;
 
