@@ -177,7 +177,7 @@ TEST_F(PickerTest, EvasionsAreOneBatch) {
     s->pstack->check_budget = 8;
     Picked p = pick_all(*s, c.quiescence);
     EXPECT_EQ(p.moves, c.order);
-    for (int stage : p.stages) EXPECT_EQ(stage, STAGE_DONE);
+    for (int stage : p.stages) EXPECT_EQ(stage, c.quiescence ? int(QSTAGE_EVASIONS) : int(STAGE_EVASIONS));
   }
 }
 
