@@ -2,6 +2,7 @@
 // list links, counters and key XORs per move; unmaking restores the keys,
 // rights, en-passant square and clock from the history record.
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdlib>
 
@@ -146,7 +147,98 @@ using move_making::RARE_MOVE;
   all_man_count--;
 }
 
+namespace {
+
+// The four castlings, White's king side first (index castling_index): both
+// men's squares and bits, and what the move adds to the mover's pcsq_score.
+struct CastleShape {
+  Square king_from, king_to, rook_from, rook_to;
+  uint64_t king_bits, rook_bits;
+  int pcsq_gain;
+};
+
+constexpr CastleShape castle_shape(int side, bool queen_side) {
+  const Square e = side == WHITE ? E1 : E8;
+  const int king = WKING + 6 * side, rook = WROOK + 6 * side;
+  CastleShape c{};
+  c.king_from = e;
+  c.king_to = queen_side ? e - 2 : e + 2;
+  c.rook_from = queen_side ? e - 4 : e + 3;
+  c.rook_to = queen_side ? e - 1 : e + 1;
+  c.king_bits = square_bit(c.king_from) | square_bit(c.king_to);
+  c.rook_bits = square_bit(c.rook_from) | square_bit(c.rook_to);
+  c.pcsq_gain = pcsq[king][c.king_to] - pcsq[king][c.king_from] + pcsq[rook][c.rook_to] - pcsq[rook][c.rook_from];
+  return c;
+}
+
+inline constexpr CastleShape castle_shapes[4] = {castle_shape(WHITE, false), castle_shape(WHITE, true),
+                                                 castle_shape(BLACK, false), castle_shape(BLACK, true)};
+
+// Both men's key changes, per castling: the keys are not known at compile
+// time, but they are constant before any code runs.
+const std::array<uint64_t, 4> castle_piece_keys = [] {
+  std::array<uint64_t, 4> keys{};
+  for (int i = 0; i < 4; i++) {
+    const CastleShape& c = castle_shapes[i];
+    const int king = WKING + 6 * (i >> 1), rook = WROOK + 6 * (i >> 1);
+    keys[i] = piece_key[king][sq64(c.king_from)] ^ piece_key[king][sq64(c.king_to)] ^
+              piece_key[rook][sq64(c.rook_from)] ^ piece_key[rook][sq64(c.rook_to)];
+  }
+  return keys;
+}();
+
+constexpr int castling_index(Move move) { return (piece_color[move_piece(move)] << 1) | (move_to(move) < move_from(move)); }
+
+}  // namespace
+
+// Castling on its own path: every square is known from the move, and no
+// man is taken, promoted or passed.
+[[gnu::noinline]] void Position::make_castle(Move move) {
+  const int us = player;
+  const int i = castling_index(move);
+  const CastleShape& c = castle_shapes[i];
+  const int king = WKING + 6 * us, rook = WROOK + 6 * us;
+  int* const bd = board;
+  occupied ^= c.king_bits ^ c.rook_bits;
+  side_masks[us] ^= c.king_bits ^ c.rook_bits;
+  piece_masks[king] ^= c.king_bits;
+  piece_masks[rook] ^= c.rook_bits;
+  bd[c.king_to] = king;
+  bd[c.king_from] = EMPTY;
+  bd[c.rook_to] = rook;
+  bd[c.rook_from] = EMPTY;
+  shift_node(c.king_from, c.king_to);
+  shift_node(c.rook_from, c.rook_to);
+  pcsq_score[us] += c.pcsq_gain;
+  uint64_t key = hash_key ^ castle_piece_keys[i];
+  if (const int ep = epsquare) key ^= ep_key[file_of(ep)];
+  epsquare = 0;
+  fifty++;
+  const int old = castle, rights = old & castle_mask.keep[c.king_from];
+  hash_key = key ^ castle_key[old] ^ castle_key[rights];
+  castle = rights;
+}
+
+[[gnu::noinline]] void Position::unmake_castle(Move move) {
+  const int us = player;
+  const CastleShape& c = castle_shapes[castling_index(move)];
+  const int king = WKING + 6 * us, rook = WROOK + 6 * us;
+  int* const bd = board;
+  occupied ^= c.king_bits ^ c.rook_bits;
+  side_masks[us] ^= c.king_bits ^ c.rook_bits;
+  piece_masks[king] ^= c.king_bits;
+  piece_masks[rook] ^= c.rook_bits;
+  bd[c.rook_from] = rook;
+  bd[c.rook_to] = EMPTY;
+  bd[c.king_from] = king;
+  bd[c.king_to] = EMPTY;
+  shift_node(c.rook_to, c.rook_from);
+  shift_node(c.king_to, c.king_from);
+  pcsq_score[us] -= c.pcsq_gain;
+}
+
 [[gnu::noinline]] void Position::make_rare(Move move) {
+  if (move & MOVE_CASTLE) return make_castle(move);
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move), p = move_promotion(move);
   if (x) {
@@ -255,6 +347,7 @@ using move_making::RARE_MOVE;
 void Position::undo_move() { unmake_last(); }
 
 [[gnu::noinline]] void Position::unmake_rare(Move move) {
+  if (move & MOVE_CASTLE) return unmake_castle(move);
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move), p = move_promotion(move);
 

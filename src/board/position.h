@@ -199,6 +199,8 @@ class Position {
   inline void play(const Move& move);
   inline void make_ordinary(Move move);
   void make_rare(Move move);
+  void make_castle(Move move);
+  void unmake_castle(Move move);
   inline void unmake_last();
   inline void unmake_ordinary(Move move, unsigned us);
   inline void shift_node(Square from, Square to);

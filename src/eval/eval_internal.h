@@ -15,8 +15,7 @@ struct EvalTerms {
   int tropism[2];
 };
 
-// Highest and lowest set bit of a non-zero byte.
-inline int high_bit(unsigned bits) { return 31 - __builtin_clz(bits); }
+// Lowest set bit of a non-zero byte.
 inline int low_bit(unsigned bits) { return __builtin_ctz(bits); }
 
 inline uint8_t* side_map(EvalScratch& x, int side) { return x.attack_map_store[side] + 33; }
@@ -39,12 +38,26 @@ constexpr FileMasks make_file_masks() {
 }
 inline constexpr FileMasks file_masks = make_file_masks();
 
-// The ranks of a side's pawns on file f (-1 .. 8) as bits, bit r for rank r:
-// the file's bits gathered into one byte by a multiply that makes no carries.
-inline unsigned file_ranks(const EvalScratch& x, int side, int f) {
-  const Bitboard on_file = x.pawns[side] & file_masks.file[f + 1];
-  return unsigned(((on_file >> (f < 0 ? 0 : f)) * 0x0102040810204080ULL) >> 56);
+// The squares in front of a man of each side on its own file and on the two
+// files beside it, by square index: where enemy pawns could still chase it.
+struct FrontSpans {
+  Bitboard file[2][64], adjacent[2][64];
+};
+constexpr FrontSpans make_front_spans() {
+  FrontSpans t{};
+  for (int side = WHITE; side <= BLACK; side++)
+    for (int i = 0; i < 64; i++) {
+      const int f = i & 7, r = i >> 3;
+      for (int rr = 0; rr < 8; rr++) {
+        if (side == WHITE ? rr <= r : rr >= r) continue;
+        t.file[side][i] |= Bitboard(1) << (rr * 8 + f);
+        if (f > 0) t.adjacent[side][i] |= Bitboard(1) << (rr * 8 + f - 1);
+        if (f < 7) t.adjacent[side][i] |= Bitboard(1) << (rr * 8 + f + 1);
+      }
+    }
+  return t;
 }
+inline constexpr FrontSpans front_spans = make_front_spans();
 
 // Pawns of `side` attacking square t: 0, 1 or 2.
 inline int pawn_hits(const EvalScratch& x, int side, Square t) {

@@ -29,10 +29,40 @@ constexpr FrontSquares make_front_squares() {
 }
 inline constexpr FrontSquares front_squares = make_front_squares();
 
+// Shelter of a king of SIDE on the wing of the rook file ROOK_FILE (0 or 7):
+// its pawns on the rook, knight and bishop files, the fianchetto hole. Adds
+// to U and sets the holes bits (bishop, knight, rook file without a pawn).
+template <int SIDE, int ROOK_FILE>
+void shelter(const Position& s, int& U, int& holes) {
+  constexpr int OTHER = 1 - SIDE;
+  constexpr int PAWN = WPAWN + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE;
+  constexpr int rook_file = ROOK_FILE, knight_file = ROOK_FILE == 0 ? 1 : 6, bishop_file = ROOK_FILE == 0 ? 2 : 5;
+  auto at = [&](int file, int rel_rank) {
+    return s.board[make_square(SIDE == WHITE ? rel_rank : 7 - rel_rank, file)];
+  };
+  if (at(bishop_file, 1) == PAWN) U += 2;
+  else if (at(bishop_file, 2) == PAWN || at(bishop_file, 3) == PAWN) U += 1;
+  else holes |= 1;
+  if (at(knight_file, 1) == PAWN) U += 4;
+  else if (at(knight_file, 2) == PAWN) U += 2;
+  else if (at(knight_file, 3) == PAWN) U += 1;
+  else holes |= 2;
+  if (at(rook_file, 1) == PAWN) U += 3;
+  else if (at(rook_file, 2) == PAWN) U += 2;
+  else if (at(rook_file, 3) == PAWN) U += 1;
+  else holes |= 4;
+  if (at(knight_file, 1) != PAWN) {
+    // The fianchetto hole: weak unless covered by pawns or a bishop.
+    if (at(bishop_file, 1) != PAWN) U -= 1;
+    if (at(bishop_file, 2) != PAWN) U -= 2;
+    if (piece_color[at(rook_file, 2)] == OTHER || piece_color[at(bishop_file, 2)] == OTHER) U -= 2;
+    if (at(knight_file, 1) == BISHOP) U += 1;
+  }
+}
+
 template <int SIDE>
 void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   constexpr int OTHER = 1 - SIDE;
-  constexpr int PAWN = WPAWN + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE;
   constexpr int UP = SIDE == WHITE ? 16 : -16;
   const int enemy_material = s.piece_material[OTHER];
   if (s.man_count[WQUEEN + 6 * OTHER] == 0 || enemy_material <= 9) return;
@@ -82,31 +112,8 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   if (enemy_material > 14) {
     // Shelter of a king on a wing: pawns on the rook, knight and bishop files.
     int U = 0, holes = 0;
-    if (kf <= 2 || kf >= 5) {
-      const int rook_file = kf <= 2 ? 0 : 7, knight_file = kf <= 2 ? 1 : 6,
-                bishop_file = kf <= 2 ? 2 : 5;
-      auto at = [&](int file, int rel_rank) {
-        return s.board[make_square(SIDE == WHITE ? rel_rank : 7 - rel_rank, file)];
-      };
-      if (at(bishop_file, 1) == PAWN) U += 2;
-      else if (at(bishop_file, 2) == PAWN || at(bishop_file, 3) == PAWN) U += 1;
-      else holes |= 1;
-      if (at(knight_file, 1) == PAWN) U += 4;
-      else if (at(knight_file, 2) == PAWN) U += 2;
-      else if (at(knight_file, 3) == PAWN) U += 1;
-      else holes |= 2;
-      if (at(rook_file, 1) == PAWN) U += 3;
-      else if (at(rook_file, 2) == PAWN) U += 2;
-      else if (at(rook_file, 3) == PAWN) U += 1;
-      else holes |= 4;
-      if (at(knight_file, 1) != PAWN) {
-        // The fianchetto hole: weak unless covered by pawns or a bishop.
-        if (at(bishop_file, 1) != PAWN) U -= 1;
-        if (at(bishop_file, 2) != PAWN) U -= 2;
-        if (piece_color[at(rook_file, 2)] == OTHER || piece_color[at(bishop_file, 2)] == OTHER) U -= 2;
-        if (at(knight_file, 1) == BISHOP) U += 1;
-      }
-    }
+    if (kf <= 2) shelter<SIDE, 0>(s, U, holes);
+    else if (kf >= 5) shelter<SIDE, 7>(s, U, holes);
 
     // Pawn storm, only against a king on the other wing from the enemy king.
     if (std::abs(kf - file_of(s.king_square(OTHER))) >= 3) {
@@ -148,7 +155,8 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
     x.eval_flags |= SIDE == WHITE ? EVAL_FLAG_WHITE_KING_DANGER : EVAL_FLAG_BLACK_KING_DANGER;
   if (V > KING_ATTACK_MAX) V = KING_ATTACK_MAX;
   const int scale = x.eval_params->king_safety_scale;
-  t.score[OTHER] += king_attack_table.v[V] * scale / 100 + X * scale / 100;
+  // Both products are at least 0: divided unsigned, without the sign fix.
+  t.score[OTHER] += int(unsigned(king_attack_table.v[V] * scale) / 100u + unsigned(X * scale) / 100u);
 }
 
 }  // namespace

@@ -52,35 +52,40 @@ int pawn_structure(const Position& s, EvalScratch& x, const PawnRanks& pr, int s
   const int own_pawn = WPAWN + 6 * side;
   int score = 0;
   uint8_t passed = 0;
+  // The squares our pawns hit more often than theirs, and the other way round.
+  const Bitboard m1 = x.pawn_west[side] | x.pawn_east[side], m2 = x.pawn_west[side] & x.pawn_east[side];
+  const Bitboard e1 = x.pawn_west[other] | x.pawn_east[other], e2 = x.pawn_west[other] & x.pawn_east[other];
+  const Bitboard mine_more = (m1 & ~e1) | (m2 & ~e2), theirs_more = (e1 & ~m1) | (e2 & ~m2);
+  auto at = [](Bitboard b, Square t) { return ((b >> sq64(t)) & 1) != 0; };
+  // The squares a candidate must pass on its way to the seventh rank.
+  constexpr Bitboard INNER_RANKS = 0x00FFFFFFFFFFFF00ULL;
 
   for (const PieceNode* n = s.plist[own_pawn]; n; n = n->next) {
     const Square sq = n->square;
     const int f = file_of(sq), r = rank_of(sq);
     const int rel = side == WHITE ? r : 7 - r;  // table rank
     const unsigned front = side == WHITE ? ranks_above(r) : ranks_below(r);
-    auto mine = [&](Square t) { return pawn_hits(x, side, t); };
-    auto enemy = [&](Square t) { return pawn_hits(x, other, t); };
 
     if (my_ranks[f + 1] & ~(1u << r)) score -= doubled_penalty.v[rel][f];
 
     if (my_ranks[f] == 0 && my_ranks[f + 2] == 0) {
       score -= isolated_penalty.v[rel][f];
-    } else if (mine(sq) <= enemy(sq)) {
+    } else if (!at(mine_more, sq)) {
       // Can a neighbour pawn still step up beside it and defend it?
       bool supported = false;
       if (rel >= 3) {
         const Square back_l = side == WHITE ? sq - 33 : sq + 31;
         const Square back_r = side == WHITE ? sq - 31 : sq + 33;
         const Square step_l = back_l + up, step_r = back_r + up;
-        if (s.board[back_l] == own_pawn && !is_pawn(s.board[step_l]) && enemy(step_l) <= mine(step_l))
+        if (s.board[back_l] == own_pawn && !is_pawn(s.board[step_l]) && !at(theirs_more, step_l))
           supported = true;
-        if (s.board[back_r] == own_pawn && !is_pawn(s.board[step_r]) && enemy(step_r) <= mine(step_r))
+        if (s.board[back_r] == own_pawn && !is_pawn(s.board[step_r]) && !at(theirs_more, step_r))
           supported = true;
       }
       if (!supported) {
         const Square stop = sq + up;
-        if (is_pawn(s.board[stop]) || enemy(stop) > mine(stop) ||
-            (enemy(stop) == mine(stop) && enemy(sq) == mine(sq))) {
+        // (Here ours never outnumber theirs on sq.)
+        if (is_pawn(s.board[stop]) || at(theirs_more, stop) || (!at(mine_more, stop) && !at(theirs_more, sq))) {
           int penalty = backward_penalty.v[rel][f];
           if ((my_ranks[f + 1] | their_ranks[f + 1]) & front) penalty /= 2;
           score -= penalty;
@@ -92,17 +97,7 @@ int pawn_structure(const Position& s, EvalScratch& x, const PawnRanks& pr, int s
       passed |= uint8_t(1 << f);
     } else if (((my_ranks[f + 1] | their_ranks[f + 1]) & front) == 0) {
       // Candidate: the way up the file is at least held by our pawns.
-      bool held = true;
-      const int last = side == WHITE ? 6 : 1;
-      for (int rr = r + (side == WHITE ? 1 : -1); side == WHITE ? rr <= last : rr >= last;
-           rr += side == WHITE ? 1 : -1) {
-        Square t = make_square(rr, f);
-        if (mine(t) < enemy(t)) {
-          held = false;
-          break;
-        }
-      }
-      if (held) score += passed_bonus[rel] / 2;
+      if (!(theirs_more & front_spans.file[side][sq64(sq)] & INNER_RANKS)) score += passed_bonus[rel] / 2;
     }
   }
   x.passed_files[side] = passed;
@@ -186,11 +181,14 @@ int eval_pawns(const Position& s, EvalScratch& x) {
     part[BLACK] = b * structure_scale / 100;
   }
 
-  int race[2];
-  part[WHITE] += passed_pawns(s, x, WHITE, race[WHITE]);
-  part[BLACK] += passed_pawns(s, x, BLACK, race[BLACK]);
-  if (race[WHITE] < race[BLACK]) part[WHITE] += PAWN_RACE_BONUS;
-  else if (race[BLACK] < race[WHITE]) part[BLACK] += PAWN_RACE_BONUS;
+  // Most positions have no passer: then no pawn race either.
+  if (x.passed_files[WHITE] | x.passed_files[BLACK]) {
+    int race[2];
+    part[WHITE] += passed_pawns(s, x, WHITE, race[WHITE]);
+    part[BLACK] += passed_pawns(s, x, BLACK, race[BLACK]);
+    if (race[WHITE] < race[BLACK]) part[WHITE] += PAWN_RACE_BONUS;
+    else if (race[BLACK] < race[WHITE]) part[BLACK] += PAWN_RACE_BONUS;
+  }
 
   const int* M = s.piece_material;
   if (M[WHITE] > 0 && M[BLACK] > 0) return part[WHITE] - part[BLACK];

@@ -60,6 +60,8 @@ struct Pass {
   EvalScratch& x;
   EvalTerms& t;
   Bitboard occupied, empty;
+  int king[2];  // square indices of the kings
+  bool endgame;
   SideAttacks a[2];
 };
 
@@ -78,7 +80,7 @@ void knights(Pass& P) {
   using S = SideCodes<SIDE>;
   const Position& s = P.s;
   const Bitboard unsafe = P.a[S::OTHER].by_pawn();
-  const int8_t* tropism = tropism_pairs.v[sq64(s.king_square(S::OTHER))];
+  const int8_t* tropism = tropism_pairs.v[P.king[S::OTHER]];
   int mobility = 0, score = 0, trop = 0;
   for (Bitboard b = s.piece_masks[S::KNIGHT]; b; b &= b - 1) {
     const int i = low_index(b);
@@ -123,7 +125,7 @@ void bishops(Pass& P) {
   const Bitboard unsafe = P.a[S::OTHER].by_pawn();
   const Bitboard pin_targets = m[S::E_KNIGHT] | m[S::E_ROOK] | m[S::E_QUEEN];
   const Bitboard pin_behind = m[S::E_KING] | m[S::E_QUEEN] | m[S::E_ROOK];
-  const int8_t* tropism = tropism_pairs.v[sq64(s.king_square(S::OTHER))];
+  const int8_t* tropism = tropism_pairs.v[P.king[S::OTHER]];
   int mobility = 0, score = 0, trop = 0, pinned = 0;
   for (Bitboard b = m[S::BISHOP]; b; b &= b - 1) {
     const int i = low_index(b);
@@ -151,8 +153,8 @@ void rooks(Pass& P) {
   const Bitboard unsafe = P.a[S::OTHER].by_minor_or_less();
   const Bitboard pin_targets = m[S::E_QUEEN] | m[S::E_BISHOP] | m[S::E_KNIGHT];
   const Bitboard pin_behind = m[S::E_KING] | m[S::E_QUEEN];
-  const Square enemy_king = s.king_square(S::OTHER);
-  const int8_t* tropism = tropism_pairs.v[sq64(enemy_king)];
+  const Square enemy_king = sq88(P.king[S::OTHER]);
+  const int8_t* tropism = tropism_pairs.v[P.king[S::OTHER]];
   int mobility = 0, pinned = 0;
   for (Bitboard b = m[S::ROOK]; b; b &= b - 1) {
     const int i = low_index(b);
@@ -161,7 +163,7 @@ void rooks(Pass& P) {
     const int safe = count<HW>(moves & ~unsafe);
     mobility += count<HW>(moves) + 2 * safe - low_safety_penalty(safe, rel_rank64<SIDE>(i));
     pinned += pins<false>(P.occupied, i, att, pin_targets, pin_behind);
-    rook_placement<SIDE>(s, P.x, P.t, sq88(i), enemy_king, tropism[i]);
+    rook_placement<SIDE>(s, P.x, P.t, sq88(i), enemy_king, tropism[i], P.endgame);
     const Bitboard all = att | xray<false>(P.occupied, i, att, m[S::QUEEN] | m[S::ROOK]);
     P.a[SIDE].rook_level |= all;
     P.a[SIDE].all |= all;
@@ -178,7 +180,7 @@ void queens(Pass& P) {
   // Straight lines test the rook-or-less bits, diagonals the pawn bits.
   const Bitboard unsafe_straight = P.a[S::OTHER].by_rook_or_less();
   const Bitboard unsafe_diagonal = P.a[S::OTHER].by_pawn();
-  const int8_t* tropism = tropism_pairs.v[sq64(s.king_square(S::OTHER))];
+  const int8_t* tropism = tropism_pairs.v[P.king[S::OTHER]];
   for (Bitboard b = m[S::QUEEN]; b; b &= b - 1) {
     const int i = low_index(b);
     const Square sq = sq88(i);
@@ -222,7 +224,14 @@ int hanging(const Pass& P) {
 
 template <bool HW>
 int pass(const Position& s, EvalScratch& x, EvalTerms& t) {
-  Pass P{s, x, t, s.occupied, ~s.occupied, {}};
+  Pass P{s,
+         x,
+         t,
+         s.occupied,
+         ~s.occupied,
+         {low_index(s.piece_masks[WKING]), low_index(s.piece_masks[BKING])},
+         s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL,
+         {}};
   for (int side = WHITE; side <= BLACK; side++) {
     P.a[side].pawns = x.pawn_west[side] | x.pawn_east[side];
     P.a[side].all = P.a[side].pawns;
@@ -240,7 +249,7 @@ int pass(const Position& s, EvalScratch& x, EvalTerms& t) {
   for (int side = WHITE; side <= BLACK; side++) {
     SideAttacks& a = P.a[side];
     EvalScratch::KingThreats& k = x.threats[side];
-    const Bitboard king = step_attacks.king[sq64(s.king_square(side))];
+    const Bitboard king = step_attacks.king[P.king[side]];
     k.beyond_king = a.all;
     a.all |= king;
     k.queen = a.queen;

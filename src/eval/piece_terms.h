@@ -43,27 +43,6 @@ inline int low_safety_penalty(int safe, int r) {
   return 0;
 }
 
-// The squares in front of a man of each side on its own file and on the two
-// files beside it, by square index: where enemy pawns could still chase it.
-struct FrontSpans {
-  Bitboard file[2][64], adjacent[2][64];
-};
-constexpr FrontSpans make_front_spans() {
-  FrontSpans t{};
-  for (int side = WHITE; side <= BLACK; side++)
-    for (int i = 0; i < 64; i++) {
-      const int f = i & 7, r = i >> 3;
-      for (int rr = 0; rr < 8; rr++) {
-        if (side == WHITE ? rr <= r : rr >= r) continue;
-        t.file[side][i] |= Bitboard(1) << (rr * 8 + f);
-        if (f > 0) t.adjacent[side][i] |= Bitboard(1) << (rr * 8 + f - 1);
-        if (f < 7) t.adjacent[side][i] |= Bitboard(1) << (rr * 8 + f + 1);
-      }
-    }
-  return t;
-}
-inline constexpr FrontSpans front_spans = make_front_spans();
-
 // Worth of a minor of SIDE on an outpost square of index i (v from the outpost
 // table): more when no enemy pawn can ever chase it away, more again for the
 // own pawns that guard it (`pawn_guarded`: an own pawn attacks the square).
@@ -96,14 +75,14 @@ bool on_seventh(const Position& s, const EvalScratch& x, Square sq) {
 }
 
 // Everything a rook of SIDE on sq scores besides its mobility and pins;
-// dist_trop is its tropism by distance to the enemy king.
+// dist_trop is its tropism by distance to the enemy king, endgame whether
+// the piece material left is an endgame's.
 template <int SIDE>
 void rook_placement(const Position& s, const EvalScratch& x, EvalTerms& t, Square sq, Square enemy_king,
-                    int dist_trop) {
+                    int dist_trop, bool endgame) {
   using namespace evalt;
   using S = SideCodes<SIDE>;
   const int f = file_of(sq), r = rank_of(sq);
-  const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
   if (on_seventh<SIDE>(s, x, sq)) {
     t.seventh[SIDE] += SEVENTH_ROOK_COUNT;
   } else if (endgame && x.pawns[S::OTHER]) {

@@ -27,13 +27,28 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
 
   for (;;) {
     if (Move move = next_move()) {
-      // Below a node one ply from the leaves every legal move is a leaf:
-      // made, tested and taken back without stepping onto its record, which
-      // nothing would read; nor would anything read whether it gives check.
+      // One ply from the leaves every legal move is a leaf: made, tested
+      // and taken back without stepping onto its record, which nothing
+      // would read; nor would anything read whether it gives check. The
+      // node's moves are run through here in one go, with what the test
+      // needs held in locals.
       if (pstack->depth <= 1) {
-        make_leaf(move);
-        if (!may_expose_king(move, pinned[ply]) || !mover_king_attacked(checked[ply])) leaves++;
-        unmake_leaf();
+        // may_expose_king with the king's own square among the pinned:
+        // a king move starts there.
+        const uint64_t exposers = pinned[ply] | square_bit(king_square(player));
+        const bool in_check_here = checked[ply];
+        uint64_t found = 0;
+        do {
+          make_leaf(move);
+          const bool may_expose = (move & MOVE_EP) || ((exposers >> sq64(move_from(move))) & 1);
+          found += !may_expose || !mover_king_attacked(in_check_here);
+          unmake_leaf();
+        } while ((move = next_move()));
+        leaves += found;
+        if (ply == root_ply) break;
+        ply--;
+        pstack--;
+        undo_move();
         continue;
       }
       do_move(move);
