@@ -15,8 +15,7 @@ struct EvalTerms {
   int tropism[2];
 };
 
-// Highest and lowest set bit of a non-zero byte.
-inline int high_bit(unsigned bits) { return 31 - __builtin_clz(bits); }
+// Lowest set bit of a non-zero byte.
 inline int low_bit(unsigned bits) { return __builtin_ctz(bits); }
 
 inline uint8_t* side_map(EvalScratch& x, int side) { return x.attack_map_store[side] + 33; }
@@ -38,13 +37,6 @@ constexpr FileMasks make_file_masks() {
   return t;
 }
 inline constexpr FileMasks file_masks = make_file_masks();
-
-// The ranks of a side's pawns on file f (-1 .. 8) as bits, bit r for rank r:
-// the file's bits gathered into one byte by a multiply that makes no carries.
-inline unsigned file_ranks(const EvalScratch& x, int side, int f) {
-  const Bitboard on_file = x.pawns[side] & file_masks.file[f + 1];
-  return unsigned(((on_file >> (f < 0 ? 0 : f)) * 0x0102040810204080ULL) >> 56);
-}
 
 // The squares in front of a man of each side on its own file and on the two
 // files beside it, by square index: where enemy pawns could still chase it.

@@ -195,7 +195,9 @@ void pawn_pass(const Position& s, EvalScratch& x) {
   return masks ? hanging : count_hanging(s, x);
 }
 
-int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
+// Flattened: material, imbalance and the cheap terms are one body with the
+// cache probe; the rare endgame rules and the positional terms stay apart.
+[[gnu::flatten]] int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
   p.eval_flags = 0;
   p.hanging = 0;
 
@@ -232,8 +234,10 @@ int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
     t.score[BLACK] += table_at(king_end_pst, s.king_square(BLACK));
   }
 
-  const int sign = s.player == WHITE ? 1 : -1;
-  p.lazy_score = scaled(sign * (t.score[WHITE] - t.score[BLACK]), scale, s.player);
+  // White's view turned to the side to move's, and back for the cache.
+  const bool black = s.player == BLACK;
+  auto view = [black](int v) { return black ? -v : v; };
+  p.lazy_score = scaled(view(t.score[WHITE] - t.score[BLACK]), scale, s.player);
 
   if (mode == EVAL_LAZY_ONLY) {
     p.eval_score = p.lazy_score;
@@ -242,19 +246,20 @@ int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
     return p.eval_score;
   }
 
-  if (mode == EVAL_LAZY_ALLOWED && cut && !gives_check(s, 1) && !gives_check(s, 2)) {
+  if (mode == EVAL_LAZY_ALLOWED && cut && !(cut->parent.eval_flags & EVAL_FLAG_LAZY)) {
     const EvalResult& parent = cut->parent;
-    if (!(parent.eval_flags & EVAL_FLAG_LAZY)) {
-      int margin = x.eval_params->lazy_margin;
-      if (margin < LAZY_CAPTURE_MARGIN && volatile_last_move(s)) margin = LAZY_CAPTURE_MARGIN;
-      // The parent's positional correction, seen from this side.
-      const int estimate = p.lazy_score + (parent.lazy_score - parent.eval_score);
-      if (estimate - margin > cut->beta || estimate + margin < cut->alpha) {
-        p.eval_score = estimate;
-        p.eval_flags |= EVAL_FLAG_LAZY;
-        bump(eval_stats.lazy_evals);
-        return estimate;
-      }
+    // The parent's positional correction, seen from this side.
+    const int estimate = p.lazy_score + (parent.lazy_score - parent.eval_score);
+    auto outside = [&](int margin) { return estimate - margin > cut->beta || estimate + margin < cut->alpha; };
+    // The cheap window test first: a wider margin only makes the cut rarer,
+    // so where the usual one fails the checks and the last move need no look.
+    const int margin = x.eval_params->lazy_margin;
+    if (outside(margin) && !gives_check(s, 1) && !gives_check(s, 2) &&
+        (margin >= LAZY_CAPTURE_MARGIN || !volatile_last_move(s) || outside(LAZY_CAPTURE_MARGIN))) {
+      p.eval_score = estimate;
+      p.eval_flags |= EVAL_FLAG_LAZY;
+      bump(eval_stats.lazy_evals);
+      return estimate;
     }
   }
 
@@ -262,11 +267,11 @@ int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
   p.hanging = uint8_t(positional_terms(s, x, t, masks_exact(s)));
   p.eval_flags = x.eval_flags;
 
-  const int score = scaled(sign * (t.score[WHITE] - t.score[BLACK]), scale, s.player);
+  const int score = scaled(view(t.score[WHITE] - t.score[BLACK]), scale, s.player);
   entry.key_low.store(uint32_t(key), relaxed);
   entry.key_high.store(uint32_t(key >> 32), relaxed);
-  entry.score.store(int16_t(sign * score), relaxed);
-  entry.lazy_score.store(int16_t(sign * p.lazy_score), relaxed);
+  entry.score.store(int16_t(view(score)), relaxed);
+  entry.lazy_score.store(int16_t(view(p.lazy_score)), relaxed);
   entry.info.store(uint16_t(p.eval_flags | (p.hanging << 8)), relaxed);
   bump(eval_stats.full_evals);
 

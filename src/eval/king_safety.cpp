@@ -155,7 +155,8 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
     x.eval_flags |= SIDE == WHITE ? EVAL_FLAG_WHITE_KING_DANGER : EVAL_FLAG_BLACK_KING_DANGER;
   if (V > KING_ATTACK_MAX) V = KING_ATTACK_MAX;
   const int scale = x.eval_params->king_safety_scale;
-  t.score[OTHER] += king_attack_table.v[V] * scale / 100 + X * scale / 100;
+  // Both products are at least 0: divided unsigned, without the sign fix.
+  t.score[OTHER] += int(unsigned(king_attack_table.v[V] * scale) / 100u + unsigned(X * scale) / 100u);
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ int imbalance(const Position& s, const EvalScratch& scratch, int& score) {
     int pair = count_of(s, y, WBISHOP) ? BISHOP_PAIR_VS_BISHOP
                : count_of(s, y, WKNIGHT) ? BISHOP_PAIR_VS_KNIGHT
                                          : BISHOP_PAIR_VS_NONE;
-    bonus[x] += pair * scratch.eval_params->bishop_pair_scale / 100;
+    const int scale = scratch.eval_params->bishop_pair_scale;  // mostly 100: no division then
+    bonus[x] += scale == 100 ? pair : pair * scale / 100;
   }
   score = (s.pcsq_score[WHITE] + bonus[WHITE]) - (s.pcsq_score[BLACK] + bonus[BLACK]);
   return 0;

@@ -181,11 +181,14 @@ int eval_pawns(const Position& s, EvalScratch& x) {
     part[BLACK] = b * structure_scale / 100;
   }
 
-  int race[2];
-  part[WHITE] += passed_pawns(s, x, WHITE, race[WHITE]);
-  part[BLACK] += passed_pawns(s, x, BLACK, race[BLACK]);
-  if (race[WHITE] < race[BLACK]) part[WHITE] += PAWN_RACE_BONUS;
-  else if (race[BLACK] < race[WHITE]) part[BLACK] += PAWN_RACE_BONUS;
+  // Most positions have no passer: then no pawn race either.
+  if (x.passed_files[WHITE] | x.passed_files[BLACK]) {
+    int race[2];
+    part[WHITE] += passed_pawns(s, x, WHITE, race[WHITE]);
+    part[BLACK] += passed_pawns(s, x, BLACK, race[BLACK]);
+    if (race[WHITE] < race[BLACK]) part[WHITE] += PAWN_RACE_BONUS;
+    else if (race[BLACK] < race[WHITE]) part[BLACK] += PAWN_RACE_BONUS;
+  }
 
   const int* M = s.piece_material;
   if (M[WHITE] > 0 && M[BLACK] > 0) return part[WHITE] - part[BLACK];

@@ -273,7 +273,7 @@ Move Searcher::next_move_staged() {
         if (in_check()) {
           r->count += gen_evasions(r->moves + r->count);
           score_evasions(true);
-          r->gen_stage = STAGE_DONE;
+          r->gen_stage = STAGE_EVASIONS;
           continue;
         }
         // The search has already tested the hash move for pseudo-legality.

@@ -9,7 +9,8 @@
 
 // Stages of the main picker. gen_stage holds the number of the next stage to
 // run, so while a stage's moves are handed out it holds that stage's number
-// plus one. In check one batch of evasions replaces all stages.
+// plus one. In check one batch of evasions replaces all stages, and the stage
+// then says so: once the picker has run, the node need not ask the board.
 enum PickerStage : int {
   STAGE_START = 0,
   STAGE_HASH_MOVE = 1,
@@ -18,6 +19,7 @@ enum PickerStage : int {
   STAGE_NONCAPTURES = 4,
   STAGE_LOSING_CAPTURES = 5,
   STAGE_DONE = 6,
+  STAGE_EVASIONS = 7,  // in check: the one batch handed out, nothing after it
 };
 
 // Stages of the quiescence picker, numbered like the main picker's so that
@@ -27,7 +29,7 @@ enum QPickerStage : int {
   QSTAGE_CAPTURES = 2,  // captures that do not lose material
   QSTAGE_CHECKS = 3,    // quiet checks, while the check budget lasts
   QSTAGE_END = 4,       // both stages run
-  QSTAGE_EVASIONS = 6,  // in check: every evasion handed out in one batch
+  QSTAGE_EVASIONS = 7,  // in check: every evasion handed out in one batch
 };
 
 // Whether the moves going out are those of `stage`: gen_stage names the next

@@ -7,6 +7,7 @@
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
+#include "search/move_picker.h"
 #include "search/node_entry.h"
 #include "search/search_driver.h"
 #include "search/search_params.h"
@@ -59,12 +60,13 @@ void Searcher::qsearch() {
 
       case Q_MOVE_LOOP: {
         Move m = next_qmove();
+        // The picker's stage tells whether the node is in check.
+        const bool evading = n->gen_stage == QSTAGE_EVASIONS;
         if (m == 0) {
-          if (in_check() && n->legal_moves == 0) n->best_score = mated_score(ply);
+          if (evading && n->legal_moves == 0) n->best_score = mated_score(ply);
           action = Q_RETURN;
           break;
         }
-        const bool evading = in_check();
         do_move(m);
         prefetch_eval_entry(hash_key);
         if (mover_king_attacked(evading)) {

@@ -334,7 +334,7 @@ NodeStep Searcher::next_child() {
   PlyRecord* n = pstack;
   const Move m = next_move();
   if (m == 0) return NO_MOVES;
-  const bool node_in_check = in_check();
+  const bool node_in_check = n->gen_stage == STAGE_EVASIONS;
   if (!enter_move(m, node_in_check)) return MOVE_LOOP;
   n->legal_moves++;
   child_depth(m, node_in_check);
@@ -388,7 +388,7 @@ NodeStep Searcher::child_done() {
 
 NodeStep Searcher::moves_done() {
   PlyRecord* n = pstack;
-  if (n->legal_moves == 0) n->best_score = in_check() ? mated_score(ply) : 0;
+  if (n->legal_moves == 0) n->best_score = n->gen_stage == STAGE_EVASIONS ? mated_score(ply) : 0;
   tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
            n->mate_threat);
   return in_iid_pass(n->search_state) ? FINISH_IID : RETURN;

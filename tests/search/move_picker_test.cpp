@@ -177,7 +177,7 @@ TEST_F(PickerTest, EvasionsAreOneBatch) {
     s->pstack->check_budget = 8;
     Picked p = pick_all(*s, c.quiescence);
     EXPECT_EQ(p.moves, c.order);
-    for (int stage : p.stages) EXPECT_EQ(stage, STAGE_DONE);
+    for (int stage : p.stages) EXPECT_EQ(stage, c.quiescence ? int(QSTAGE_EVASIONS) : int(STAGE_EVASIONS));
   }
 }
 
@@ -201,8 +201,16 @@ std::vector<Move> eager_quiescence_order(Searcher& s) {
   r.count = s.gen_captures(r.moves);
   std::vector<Move> moves;
   std::vector<int> scores;
-  for (int i = 0; i < r.count; i++)
-    if (int v = s.see(r.moves[i]); v >= 0) moves.push_back(r.moves[i]), scores.push_back(v);
+  for (int i = 0; i < r.count; i++) {
+    const Move m = r.moves[i];
+    const int v = s.see(m);
+    // What lets the picker hand out some captures unvalued: the exchange
+    // never loses more than the capturer (a king aside).
+    if (piece_kind[move_piece(m)] != KING) {
+      EXPECT_GE(v, s.see_bound(m) - 100 * piece_value[move_piece(m)]) << move_text(m);
+    }
+    if (v >= 0) moves.push_back(m), scores.push_back(v);
+  }
   for (size_t pos = 0; pos < moves.size(); pos++) {
     size_t best = pos;
     for (size_t i = pos + 1; i < moves.size(); i++)
