@@ -120,7 +120,7 @@ using move_making::RARE_MOVE;
 // Flattened: the list links are worth inlining here, the hottest caller.
 // The check status routines stay out of line (noinline above): inlined, they
 // crowd the make's registers and it spills.
-[[gnu::flatten]] void Position::do_move(const Move& move) { play<true>(move); }
+[[gnu::flatten]] void Position::do_move(const Move& move) { play<true, true>(move); }
 
 // The man an ordinary capture takes, off its square t (which the mover then
 // fills): keys, lists, masks, counts.

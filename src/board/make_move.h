@@ -70,7 +70,9 @@ static_assert(offsetof(HistoryEntry, pawn_hash_low) == offsetof(HistoryEntry, ha
   }
 }
 
-template <bool CHECKS>
+// UNDO: the record also keeps what the unmake restores (keys, rights,
+// en-passant square, clock); without it the caller keeps them.
+template <bool CHECKS, bool UNDO>
 [[gnu::always_inline]] inline void Position::play(const Move& move_ref) {
   using namespace move_making;
   assert(hply < MAX_HISTORY);
@@ -78,10 +80,12 @@ template <bool CHECKS>
   const int n = hply;
   HistoryEntry& h = hstack[n];
   h.move = move;
-  h.castle = castle;
-  h.epsquare = epsquare;
-  h.fifty = fifty;
-  save_keys(h);
+  if (UNDO) {
+    h.castle = castle;
+    h.epsquare = epsquare;
+    h.fifty = fifty;
+    save_keys(h);
+  }
   const Square f = move_from(move), t = move_to(move);
   if (move & RARE_MOVE) {
     // Castling and en passant open lines of their own: those are worked out
@@ -198,6 +202,28 @@ template <bool CHECKS>
 
 // A perft leaf, made and taken back inline where the leaves are counted:
 // do_move without the check status (nothing asks before the leaf is taken
-// back; its record says no check) and undo_move.
-[[gnu::always_inline]] inline void Position::make_leaf(Move move) { play<false>(move); }
-[[gnu::always_inline]] inline void Position::unmake_leaf() { unmake_last(); }
+// back; its record says no check) and undo_move. Nothing reads the record's
+// keys, rights, en-passant square or clock before the leaf is taken back,
+// so they are not written there: the caller holds them (LeafUndo) and the
+// unmake restores them from it, out of registers the compiler can see.
+[[gnu::always_inline]] inline Position::LeafUndo Position::make_leaf(Move move) {
+  const LeafUndo undo{castle, epsquare, fifty, hash_key, pawn_hash_key};
+  play<false, false>(move);
+  return undo;
+}
+[[gnu::always_inline]] inline void Position::unmake_leaf(Move move, const LeafUndo& undo) {
+  using namespace move_making;
+  assert(hply > 0 && hstack[hply - 1].move == move);
+  hply--;
+  const int us = opponent;
+  player = us;
+  opponent = us ^ 1;
+  castle = undo.castle;
+  epsquare = undo.epsquare;
+  fifty = undo.fifty;
+  hash_key = undo.hash_key;
+  pawn_hash_key = undo.pawn_hash_key;
+  if (move & RARE_MOVE) unmake_rare(move);
+  else unmake_ordinary(move, unsigned(us));
+  assert(validate());
+}

@@ -171,9 +171,14 @@ class Position {
   void undo_move();
   // A perft leaf, inlined where the leaves are counted (board/make_move.h):
   // do_move for a move taken back before anything asks whether it gives
-  // check (its record says no check, unexamined), and its undo_move.
-  inline void make_leaf(Move move);
-  inline void unmake_leaf();
+  // check (its record says no check, unexamined) or reads the history, and
+  // its undo_move, handed the move and what make_leaf returned.
+  struct LeafUndo {
+    int castle, epsquare, fifty;
+    uint64_t hash_key, pawn_hash_key;
+  };
+  inline LeafUndo make_leaf(Move move);
+  inline void unmake_leaf(Move move, const LeafUndo& undo);
   int check_status(Move move, int& square) const;
   void copy_from(const Position& src);
 
@@ -195,7 +200,7 @@ class Position {
   bool validate() const;
 
  private:
-  template <bool CHECKS>
+  template <bool CHECKS, bool UNDO>
   inline void play(const Move& move);
   inline void make_ordinary(Move move);
   void make_rare(Move move);

@@ -39,10 +39,10 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
         const bool in_check_here = checked[ply];
         uint64_t found = 0;
         do {
-          make_leaf(move);
+          const Position::LeafUndo undo = make_leaf(move);
           const bool may_expose = (move & MOVE_EP) || ((exposers >> sq64(move_from(move))) & 1);
           found += !may_expose || !mover_king_attacked(in_check_here);
-          unmake_leaf();
+          unmake_leaf(move, undo);
         } while ((move = next_move()));
         leaves += found;
         if (ply == root_ply) break;
