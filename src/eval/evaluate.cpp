@@ -195,28 +195,13 @@ void pawn_pass(const Position& s, EvalScratch& x) {
   return masks ? hanging : count_hanging(s, x);
 }
 
-// Flattened: material, imbalance and the cheap terms are one body with the
-// cache probe; the rare endgame rules and the positional terms stay apart.
-[[gnu::flatten]] int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
-  p.eval_flags = 0;
-  p.hanging = 0;
+namespace {
 
-  const uint64_t key = s.hash_key;
-  EvalHashEntry& entry = eval_hash_slot(key);
-  bump(eval_stats.eval_hash_probes);
-  if (key_matches(entry.key_low, entry.key_high, key)) {
-    bump(eval_stats.eval_hash_hits);
-    bump(eval_stats.full_evals);
-    int score = entry.score.load(relaxed), lazy = entry.lazy_score.load(relaxed);
-    if (s.player == BLACK) score = -score, lazy = -lazy;
-    const uint16_t info = entry.info.load(relaxed);
-    p.eval_flags = uint8_t(info);
-    p.hanging = uint8_t(info >> 8);
-    p.lazy_score = lazy;
-    p.eval_score = side_to_move_terms(s, p, score);
-    return p.eval_score;
-  }
-
+// Everything after a cache miss. Flattened: material, imbalance and the
+// cheap terms are one body; the rare endgame rules and the positional terms
+// stay apart. Out of line, so that a cache hit saves no registers.
+[[gnu::flatten, gnu::noinline]] int evaluate_uncached(const Position& s, EvalResult& p, int mode, const LazyCut* cut,
+                                                     EvalHashEntry& entry, uint64_t key) {
   EvalScratch x;
   int material, scale[2] = {FULL_SCALE, FULL_SCALE};
   if (eval_material(s, x, material, scale[WHITE], scale[BLACK])) {
@@ -277,4 +262,28 @@ void pawn_pass(const Position& s, EvalScratch& x) {
 
   p.eval_score = side_to_move_terms(s, p, score);
   return p.eval_score;
+}
+
+}  // namespace
+
+int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
+  p.eval_flags = 0;
+  p.hanging = 0;
+
+  const uint64_t key = s.hash_key;
+  EvalHashEntry& entry = eval_hash_slot(key);
+  bump(eval_stats.eval_hash_probes);
+  if (key_matches(entry.key_low, entry.key_high, key)) {
+    bump(eval_stats.eval_hash_hits);
+    bump(eval_stats.full_evals);
+    int score = entry.score.load(relaxed), lazy = entry.lazy_score.load(relaxed);
+    if (s.player == BLACK) score = -score, lazy = -lazy;
+    const uint16_t info = entry.info.load(relaxed);
+    p.eval_flags = uint8_t(info);
+    p.hanging = uint8_t(info >> 8);
+    p.lazy_score = lazy;
+    p.eval_score = side_to_move_terms(s, p, score);
+    return p.eval_score;
+  }
+  return evaluate_uncached(s, p, mode, cut, entry, key);
 }
