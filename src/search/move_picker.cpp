@@ -146,12 +146,13 @@ Move hand_out_check(const Searcher& s, PlyRecord& r) {
   return 0;
 }
 
-// The main search's captures go out the same way, but all of them, the
-// losing ones set aside for the last stage once the best left loses: often
-// the first capture cuts off and the rest never need a value. An unknown
-// value is kept as its bound lifted above every exchange value (which may
-// be negative here), and each pick does the very selection step a full
-// evaluation up front would, swaps included, so the order and the losing
+// The main search's first capture goes out the same way: often it cuts off
+// and the rest never need a value. An unknown value is kept as its bound
+// lifted above every exchange value (which may be negative here), and the
+// pick is the very selection step a full evaluation up front would take,
+// swap included. A node that wants a second capture mostly wants them all
+// (perft always), so then every value is worked out and the rest ordered
+// at once, as the first step would have left them: the order and the losing
 // tail's arrangement come out the same.
 constexpr int32_t UNKNOWN_BASE = 1 << 24;
 constexpr int32_t pending_value(int bound) { return UNKNOWN_BASE + bound; }
@@ -191,8 +192,26 @@ Move hand_out_main_capture(const Searcher& s, PlyRecord& r) {
       return 0;
     }
     r.current_move = r.moves[r.current++];
+    r.sort_mode = 2;  // the rest at once
     return r.current_move;
   }
+}
+
+// Orders the captures left once, best exchange first, the losing tail set
+// aside for the last stage.
+void order_captures(const Searcher& s, PlyRecord& r) {
+  for (int i = r.current; i < r.count; i++)
+    if (r.scores[i] >= UNKNOWN_BASE) r.scores[i] = s.see(r.moves[i]);
+  for (int pos = r.current; pos < r.count; pos++) {
+    select_best(r, pos);
+    if (r.scores[pos] < 0) {
+      r.bad_start = pos;
+      r.bad_end = r.count;
+      r.count = pos;
+      break;
+    }
+  }
+  r.sort_mode = 0;
 }
 
 // Entries from..count - 1 into falling score order, equal ones keeping
@@ -266,8 +285,11 @@ Move Searcher::next_move_staged() {
     r->bad_start = -1;
   }
   for (;;) {
-    if (handing_out(r->gen_stage, STAGE_CAPTURES)) {
+    if (handing_out(r->gen_stage, STAGE_CAPTURES) && r->sort_mode == 1) {
       if (Move m = hand_out_main_capture(*this, *r)) return m;
+    } else if (handing_out(r->gen_stage, STAGE_CAPTURES)) {
+      if (r->sort_mode == 2) order_captures(*this, *r);
+      if (Move m = hand_out(*r)) return m;
     } else if (Move m = hand_out(*r)) {
       return m;
     }
@@ -291,11 +313,14 @@ Move Searcher::next_move_staged() {
       case STAGE_CAPTURES: {
         int start = r->count;
         r->count += gen_captures(r->moves + r->count);
-        // Best exchange first, each value worked out only when needed; the
-        // losing tail is set aside for the last stage.
+        // Best exchange first, the losing tail set aside for the last stage.
         for (int i = start; i < r->count; i++)
           r->scores[i] = r->moves[i] == r->hash_move ? SKIP_MARKER : pending_value(see_bound(r->moves[i]));
-        r->sort_mode = 1;  // never the inline path of next_move
+        // Without a hash move or any history yet (perft, fresh tables) few
+        // nodes cut off: every capture is valued and ordered at once. Both
+        // ways give the same order.
+        if (!r->hash_move && !history_in_use.load(std::memory_order_relaxed)) order_captures(*this, *r);
+        else r->sort_mode = 1;  // the first one by itself, never the inline path of next_move
         break;
       }
 
