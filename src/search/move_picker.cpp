@@ -212,6 +212,10 @@ void sort_down(PlyRecord& r, int from) {
   }
 }
 
+// Out of line: inlined into the quiescence search, the checks generator's
+// set-up ran at its every call, though most nodes never reach that stage.
+[[gnu::noinline]] int generate_checks(const Searcher& s, Move* out) { return s.gen_checks(out); }
+
 int32_t evasion_capture_score(int see) {
   return see >= 0 ? see : see - LOSING_EVASION_OFFSET;
 }
@@ -389,7 +393,7 @@ Move Searcher::next_qmove() {
       r->sort_mode = 1;
     } else if (r->check_budget > 0) {  // QSTAGE_CHECKS
       // Quiet checks that do not hang the checking man, in generation order.
-      r->count += gen_checks(r->moves + r->count);
+      r->count += generate_checks(*this, r->moves + r->count);
       r->sort_mode = 0;
     }
     r->gen_stage++;
