@@ -66,15 +66,14 @@ template <int SIDE>
   constexpr int SHORT = SIDE == WHITE ? CASTLE_WK : CASTLE_BK;
   constexpr int LONG = SIDE == WHITE ? CASTLE_WQ : CASTLE_BQ;
   if (!(s.castle & (SHORT | LONG))) return 0;
-  auto at = [&](Square sq) { return s.board[SIDE == WHITE ? sq : sq ^ 0x70]; };
+  // Read on the masks: the queen off its first two ranks, the squares empty.
+  constexpr auto bit = [](Square sq) { return square_bit(SIDE == WHITE ? sq : sq ^ 0x70); };
+  constexpr Bitboard HOME = SIDE == WHITE ? 0xFFFFULL : 0xFFFFULL << 48;
   int score = 0;
-  if (s.man_count[WQUEEN + 6 * SIDE] == 1) {
-    const int r = rank_of(s.plist[WQUEEN + 6 * SIDE]->square);
-    if (SIDE == WHITE ? r >= 2 : r <= 5) score -= EARLY_QUEEN;
-  }
+  if (s.man_count[WQUEEN + 6 * SIDE] == 1 && (s.piece_masks[WQUEEN + 6 * SIDE] & ~HOME)) score -= EARLY_QUEEN;
   if (s.castle & SHORT) {
-    if (at(F1) == EMPTY && at(G1) == EMPTY) score += CASTLE_PATH_SHORT;
-  } else if (at(B1) == EMPTY && at(C1) == EMPTY && at(D1) == EMPTY) {
+    if (!(s.occupied & (bit(F1) | bit(G1)))) score += CASTLE_PATH_SHORT;
+  } else if (!(s.occupied & (bit(B1) | bit(C1) | bit(D1)))) {
     score += CASTLE_PATH_LONG;
   }
   return score;

@@ -35,6 +35,10 @@ struct EvalScratch {
   uint8_t attack_map_store[2][186];  // squares -33 .. 152
   uint8_t* attack_map[2];            // attack_map[side][square]
   // Each side's pawns; their files as bits (bit f is file f), both sides' too.
+  // The ranks of a file (pawn_ranks) and the ranks holding pawns
+  // (pawn_rank_bits) are read off these masks where a term needs them; the
+  // per-file bytes are built only for the structure terms, by pawn_ranks() in
+  // pawns.cpp when the pawn hash misses.
   uint64_t pawns[2];
   uint8_t pawn_files[2];
   uint8_t all_pawn_files;
