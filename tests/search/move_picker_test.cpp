@@ -192,6 +192,19 @@ TEST_F(PickerTest, QuiescenceDropsLosingCapturesAndChecks) {
   EXPECT_EQ(pick_all(*s, true).moves, (std::vector<std::string>{"Qg1xg4"}));
 }
 
+// One move of a random game, captures preferred so that the games reach
+// crowded exchanges; false when the game is over.
+bool play_random_move(Searcher& s, std::mt19937& rng) {
+  MoveList list;
+  const int legal = s.gen_legal_moves(list);
+  if (legal == 0) return false;
+  int pick = int(rng() % unsigned(legal));
+  for (int i = 0; i < legal && !move_is_capture(list.moves[pick]); i++)
+    if (move_is_capture(list.moves[i]) && rng() % 2) pick = i;
+  s.do_move(list.moves[pick]);
+  return true;
+}
+
 // The quiescence picker works out exchange values lazily; what it hands out
 // must be what scoring every capture first gives: losing ones dropped, then
 // the best first by repeated selection (the earliest of equals, swapped to
@@ -240,14 +253,7 @@ TEST_F(PickerTest, QuiescenceOrderMatchesScoringEverythingFirst) {
         ASSERT_EQ(got, want) << "game " << game << " ply " << ply;
         positions++;
       }
-      MoveList list;
-      const int legal = s->gen_legal_moves(list);
-      if (legal == 0) break;
-      // Prefer captures so that the games reach crowded exchanges.
-      int pick = int(rng() % unsigned(legal));
-      for (int i = 0; i < legal && !move_is_capture(list.moves[pick]); i++)
-        if (move_is_capture(list.moves[i]) && rng() % 2) pick = i;
-      s->do_move(list.moves[pick]);
+      if (!play_random_move(*s, rng)) break;
     }
   }
   EXPECT_GT(positions, 2000);
@@ -370,13 +376,7 @@ TEST_F(PickerTest, MainOrderMatchesScoringEverythingFirst) {
         positions++;
         earlier_quiet = quiet;
       }
-      MoveList list;
-      const int legal = s->gen_legal_moves(list);
-      if (legal == 0) break;
-      int pick = int(rng() % unsigned(legal));
-      for (int i = 0; i < legal && !move_is_capture(list.moves[pick]); i++)
-        if (move_is_capture(list.moves[i]) && rng() % 2) pick = i;
-      s->do_move(list.moves[pick]);
+      if (!play_random_move(*s, rng)) break;
     }
   }
   EXPECT_GT(positions, 1500);
