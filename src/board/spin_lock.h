@@ -9,9 +9,10 @@
 // a machine with more threads than cores the thread it waits for may need
 // that core.
 struct SpinWait {
-  int spins = 0;
+  int spins = 0;  // stops counting at the limit, so a long wait cannot overflow it
   void pause() {
-    if (++spins < 2048) {
+    if (spins < 2048) {
+      spins++;
 #if defined(__x86_64__) || defined(__i386__)
       __builtin_ia32_pause();
 #endif

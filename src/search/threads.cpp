@@ -196,7 +196,8 @@ void thread_loop(int slot_index, Searcher* split) {
           // cores are short.
           pacing = JoinPacing();
           for (int spins = 0; slot.state.load(ACQUIRE) == SLOT_IDLE;) {
-            if (++spins < IDLE_SPINS) {
+            if (spins < IDLE_SPINS) {
+              spins++;
               wait.pause();
               if (!pacing.due()) continue;
               const bool joined = join_split_under_way(slot_index);
