@@ -132,11 +132,13 @@ class Position {
   // attacked before the move (in_check() there, or the full test).
   int mover_king_attacked(bool was_in_check) const;
   // The men of `side` that alone stand between its king and an enemy slider
-  // on that line. A move that is neither a king move nor en passant, by a
-  // man not among them, cannot expose a king that is not in check.
+  // on that line.
   uint64_t pinned_men(int side) const;
-  bool may_expose_king(Move m, uint64_t pinned) const {
-    return (m & MOVE_EP) || piece_kind[move_piece(m)] == KING || (pinned & square_bit(move_from(m)));
+  // Those and the king itself: a move that is not en passant, by a man not
+  // among them, cannot expose a king that is not in check.
+  uint64_t king_exposers(int side) const { return pinned_men(side) | square_bit(king_square(side)); }
+  static bool may_expose_king(Move m, uint64_t exposers) {
+    return (m & MOVE_EP) || ((exposers >> sq64(move_from(m))) & 1);
   }
   int line_blocked(Square a, Square b) const;
   int pinned_direction(Square s, int side) const;

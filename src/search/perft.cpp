@@ -22,8 +22,8 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
   checked[root_ply] = attacked(opponent, king_square(player)) != 0;
   // Out of check, only a move that may expose the king (see may_expose_king)
   // needs the test once made; in check every move does.
-  uint64_t pinned[MAX_PLY];
-  pinned[root_ply] = checked[root_ply] ? ~uint64_t(0) : pinned_men(player);
+  uint64_t exposers[MAX_PLY];
+  exposers[root_ply] = checked[root_ply] ? ~uint64_t(0) : king_exposers(player);
 
   for (;;) {
     if (Move move = next_move()) {
@@ -33,15 +33,12 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
       // node's moves are run through here in one go, with what the test
       // needs held in locals.
       if (pstack->depth <= 1) {
-        // may_expose_king with the king's own square among the pinned:
-        // a king move starts there.
-        const uint64_t exposers = pinned[ply] | square_bit(king_square(player));
+        const uint64_t node_exposers = exposers[ply];
         const bool in_check_here = checked[ply];
         uint64_t found = 0;
         do {
           const Position::LeafUndo undo = make_leaf(move);
-          const bool may_expose = (move & MOVE_EP) || ((exposers >> sq64(move_from(move))) & 1);
-          found += !may_expose || !mover_king_attacked(in_check_here);
+          found += !may_expose_king(move, node_exposers) || !mover_king_attacked(in_check_here);
           unmake_leaf(move, undo);
         } while ((move = next_move()));
         leaves += found;
@@ -54,7 +51,7 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
       do_move(move);
       ply++;
       pstack++;
-      if (may_expose_king(move, pinned[ply - 1]) && mover_king_attacked(checked[ply - 1])) {
+      if (may_expose_king(move, exposers[ply - 1]) && mover_king_attacked(checked[ply - 1])) {
         // the mover left its king in check
         ply--;
         pstack--;
@@ -67,7 +64,7 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
         leaves++;
       } else if (ply < MAX_PLY - 1) {
         checked[ply] = in_check();
-        pinned[ply] = checked[ply] ? ~uint64_t(0) : pinned_men(player);
+        exposers[ply] = checked[ply] ? ~uint64_t(0) : king_exposers(player);
         if (ply == 1 && on_root_move) on_root_move(move);
         continue;
       }

@@ -43,13 +43,13 @@ uint64_t perft(Position& s, int depth) {
   list.count = s.gen_all(list.moves);
   uint64_t n = 0;
   const bool was_in_check = s.attacked(s.opponent, s.king_square(s.player)) != 0;
-  const uint64_t pinned = s.pinned_men(s.player);
+  const uint64_t exposers = s.king_exposers(s.player);
   for (int i = 0; i < list.count; i++) {
     Move m = list.moves[i];
     s.do_move(m);
     const int exposed = s.attacked(s.player, s.king_square(s.opponent));
     EXPECT_EQ(s.mover_king_attacked(was_in_check), exposed) << move_text(m);
-    if (!was_in_check && !s.may_expose_king(m, pinned)) {
+    if (!was_in_check && !s.may_expose_king(m, exposers)) {
       EXPECT_EQ(exposed, 0) << move_text(m);
     }
     if (!exposed) {
@@ -235,9 +235,9 @@ TEST(Property, RandomGames) {
         for (Move m : generated) EXPECT_EQ(s->is_pseudo_legal(m), 1) << c.fen << " " << move_text(m);
         // Out of check, a move the pin test passes is legal.
         if (!in_check) {
-          const uint64_t pinned = s->pinned_men(s->player);
+          const uint64_t exposers = s->king_exposers(s->player);
           for (Move m : generated)
-            if (!s->may_expose_king(m, pinned)) {
+            if (!s->may_expose_king(m, exposers)) {
               EXPECT_TRUE(std::find(legal.begin(), legal.end(), m) != legal.end()) << c.fen << " " << move_text(m);
             }
         }
