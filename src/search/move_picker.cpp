@@ -46,7 +46,7 @@ int32_t quiet_evasion_score(int32_t history, int index) {
 // Hands out the next entry of the batch, or 0 when the batch is spent.
 Move hand_out(PlyRecord& r) {
   if (r.current >= r.count) return 0;
-  if (r.sort_mode) select_best(r, r.current);
+  if (r.sort_mode != SORT_IN_ORDER) select_best(r, r.current);
   if (r.scores[r.current] == SKIP_MARKER) {  // only skipped moves remain
     r.current = r.count;
     return 0;
@@ -146,6 +146,13 @@ Move hand_out_check(const Searcher& s, PlyRecord& r) {
   return 0;
 }
 
+// The losing captures from pos on wait for the last stage, in place.
+void set_aside_losing(PlyRecord& r, int pos) {
+  r.bad_start = pos;
+  r.bad_end = r.count;
+  r.count = pos;
+}
+
 // The main search's first capture goes out the same way: often it cuts off
 // and the rest never need a value. An unknown value is kept as its bound
 // lifted above every exchange value (which may be negative here), and the
@@ -186,13 +193,11 @@ Move hand_out_main_capture(const Searcher& s, PlyRecord& r) {
       std::swap(r.scores[best], r.scores[r.current]);
     }
     if (r.scores[r.current] < 0) {  // every capture left loses: they wait
-      r.bad_start = r.current;
-      r.bad_end = r.count;
-      r.count = r.current;
+      set_aside_losing(r, r.current);
       return 0;
     }
     r.current_move = r.moves[r.current++];
-    r.sort_mode = 2;  // the rest at once
+    r.sort_mode = SORT_CAPTURES_REST;
     return r.current_move;
   }
 }
@@ -205,13 +210,11 @@ void order_captures(const Searcher& s, PlyRecord& r) {
   for (int pos = r.current; pos < r.count; pos++) {
     select_best(r, pos);
     if (r.scores[pos] < 0) {
-      r.bad_start = pos;
-      r.bad_end = r.count;
-      r.count = pos;
+      set_aside_losing(r, pos);
       break;
     }
   }
-  r.sort_mode = 0;
+  r.sort_mode = SORT_IN_ORDER;
 }
 
 // Entries from..count - 1 into falling score order, equal ones keeping
@@ -274,7 +277,7 @@ void Searcher::score_evasions(bool use_hash_and_killers) {
     else score = quiet_evasion_score(history_of(player, m), i);
     r->scores[i] = score;
   }
-  r->sort_mode = 1;
+  r->sort_mode = SORT_SELECT;
 }
 
 Move Searcher::next_move_staged() {
@@ -285,13 +288,11 @@ Move Searcher::next_move_staged() {
     r->bad_start = -1;
   }
   for (;;) {
-    if (handing_out(r->gen_stage, STAGE_CAPTURES) && r->sort_mode == 1) {
+    if (handing_out(r->gen_stage, STAGE_CAPTURES) && r->sort_mode == SORT_SELECT) {
       if (Move m = hand_out_main_capture(*this, *r)) return m;
-    } else if (handing_out(r->gen_stage, STAGE_CAPTURES)) {
-      if (r->sort_mode == 2) order_captures(*this, *r);
+    } else {
+      if (r->sort_mode == SORT_CAPTURES_REST) order_captures(*this, *r);
       if (Move m = hand_out(*r)) return m;
-    } else if (Move m = hand_out(*r)) {
-      return m;
     }
     if (r->gen_stage >= STAGE_DONE) return 0;
     switch (r->gen_stage) {
@@ -303,7 +304,7 @@ Move Searcher::next_move_staged() {
           continue;
         }
         // The search has already tested the hash move for pseudo-legality.
-        r->sort_mode = 0;
+        r->sort_mode = SORT_IN_ORDER;
         if (r->hash_move) {
           r->moves[r->count] = r->hash_move;
           r->scores[r->count++] = HASH_MOVE_SCORE;
@@ -320,14 +321,14 @@ Move Searcher::next_move_staged() {
         // nodes cut off: every capture is valued and ordered at once. Both
         // ways give the same order.
         if (!r->hash_move && !history_in_use.load(std::memory_order_relaxed)) order_captures(*this, *r);
-        else r->sort_mode = 1;  // the first one by itself, never the inline path of next_move
+        else r->sort_mode = SORT_SELECT;  // the first one by itself, never the inline path of next_move
         break;
       }
 
       case STAGE_KILLERS: {
         // New entries go behind the losing captures, which stay in place.
         if (r->bad_start != -1) r->current = r->count = r->bad_end;
-        r->sort_mode = 0;
+        r->sort_mode = SORT_IN_ORDER;
         Move killers[4];
         node_killers(killers);
         int first = r->count;
@@ -357,7 +358,7 @@ Move Searcher::next_move_staged() {
         // the list, which then goes out in its own order.
         if (none_tried && !history_in_use.load(std::memory_order_relaxed)) {
           for (int i = start; i < r->count; i++) r->scores[i] = noncapture_score(0, i);
-          r->sort_mode = 0;
+          r->sort_mode = SORT_IN_ORDER;
           break;
         }
         for (int i = start; i < r->count; i++) {
@@ -371,7 +372,7 @@ Move Searcher::next_move_staged() {
         // time gives the order of one sort. Most of the list is in order
         // already (history zero), so an insertion sort costs little.
         sort_down(*r, start);
-        r->sort_mode = 0;
+        r->sort_mode = SORT_IN_ORDER;
         break;
       }
 
@@ -379,7 +380,7 @@ Move Searcher::next_move_staged() {
         if (r->bad_start != -1) {
           r->current = r->bad_start;
           r->count = r->bad_end;
-          r->sort_mode = 1;
+          r->sort_mode = SORT_SELECT;
         }
         break;
     }
@@ -415,11 +416,11 @@ Move Searcher::next_qmove() {
       r->count += gen_captures(r->moves + r->count);
       for (int i = start; i < r->count; i++)
         r->scores[i] = unknown_value(see_bound(r->moves[i]));
-      r->sort_mode = 1;
+      r->sort_mode = SORT_SELECT;
     } else if (r->check_budget > 0) {  // QSTAGE_CHECKS
       // Quiet checks that do not hang the checking man, in generation order.
       r->count += generate_checks(*this, r->moves + r->count);
-      r->sort_mode = 0;
+      r->sort_mode = SORT_IN_ORDER;
     }
     r->gen_stage++;
   }

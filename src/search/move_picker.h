@@ -32,6 +32,15 @@ enum QPickerStage : int {
   QSTAGE_EVASIONS = 7,  // in check: every evasion handed out in one batch
 };
 
+// How a batch goes out (PlyRecord::sort_mode). The capture stage of the
+// main picker starts in SORT_SELECT, valuing only what may go out first,
+// and after its first capture turns to SORT_CAPTURES_REST.
+enum SortMode : int32_t {
+  SORT_IN_ORDER = 0,       // list order, already ordered
+  SORT_SELECT = 1,         // the best remaining entry at each pick
+  SORT_CAPTURES_REST = 2,  // capture stage: the rest valued and ordered at once
+};
+
 // Whether the moves going out are those of `stage`: gen_stage names the next
 // stage to run, so while a stage's moves are handed out it holds the number
 // of the stage after it. The one place that reads the field that way.
@@ -72,7 +81,7 @@ void clear_history();
 // stage) goes through the full picker.
 inline Move Searcher::next_move() {
   PlyRecord* r = pstack;
-  if (r->gen_stage != STAGE_START && r->current < r->count && !r->sort_mode &&
+  if (r->gen_stage != STAGE_START && r->current < r->count && r->sort_mode == SORT_IN_ORDER &&
       r->scores[r->current] != SKIP_MARKER)
     return r->current_move = r->moves[r->current++];
   return next_move_staged();

@@ -43,7 +43,7 @@ struct PlyRecord : PlyShared {
   int32_t pv_length;           // end index of pv
   int32_t current;             // picker: next entry of moves to hand out
   int32_t gen_stage;           // picker: next stage to run (STAGE_* in search/move_picker.h)
-  int32_t sort_mode;           // picker: 0 list order, 1 select the best remaining entry (captures: 1 the first, 2 the rest at once)
+  int32_t sort_mode;           // picker: how the batch goes out (SortMode in search/move_picker.h)
   int32_t bad_start, bad_end;  // picker: losing captures set aside, -1 when none
   int32_t legal_moves;         // legal moves made at this node so far
   int32_t check_budget;        // quiescence: eighths of a ply for which quiet checks are tried
