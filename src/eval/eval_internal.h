@@ -4,6 +4,7 @@
 
 #include "board/bitboard.h"
 #include "board/position.h"
+#include "eval/eval_tables.h"
 #include "eval/evaluate.h"
 
 // Per-side sums collected by one full evaluation.
@@ -14,6 +15,11 @@ struct EvalTerms {
   int open_files[2];
   int tropism[2];
 };
+
+// Whether the piece material left on both sides is an endgame's.
+inline bool is_endgame(const Position& s) {
+  return s.piece_material[WHITE] + s.piece_material[BLACK] <= evalt::ENDGAME_MATERIAL;
+}
 
 // Lowest set bit of a non-zero byte.
 inline int low_bit(unsigned bits) { return __builtin_ctz(bits); }

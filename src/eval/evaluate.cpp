@@ -210,10 +210,9 @@ namespace {
   }
 
   EvalTerms t{};
-  t.score[WHITE] = material + patterns<WHITE>(s) + development<WHITE>(s);
-  t.score[BLACK] = patterns<BLACK>(s) + development<BLACK>(s);
-  const bool endgame = s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL;
-  if (endgame) {
+  t.score[WHITE] = material + pattern_terms(s, WHITE);
+  t.score[BLACK] = pattern_terms(s, BLACK);
+  if (is_endgame(s)) {
     t.score[WHITE] += table_at(king_end_pst, s.king_square(WHITE));
     t.score[BLACK] += table_at(king_end_pst, s.king_square(BLACK));
   }

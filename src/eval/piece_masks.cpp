@@ -230,7 +230,7 @@ int pass(const Position& s, EvalScratch& x, EvalTerms& t) {
          s.occupied,
          ~s.occupied,
          {low_index(s.piece_masks[WKING]), low_index(s.piece_masks[BKING])},
-         s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL,
+         is_endgame(s),
          {}};
   for (int side = WHITE; side <= BLACK; side++) {
     P.a[side].pawns = x.pawn_west[side] | x.pawn_east[side];

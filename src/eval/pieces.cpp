@@ -114,7 +114,7 @@ void rooks(const Position& s, EvalScratch& x, EvalTerms& t) {
     t.mobility[SIDE] += moves + 2 * safe - low_safety_penalty(safe, S::rel_rank(sq));
 
     rook_placement<SIDE>(s, x, t, sq, enemy_king, tropism_pairs.v[sq64(sq)][sq64(enemy_king)],
-                         s.piece_material[WHITE] + s.piece_material[BLACK] <= ENDGAME_MATERIAL);
+                         is_endgame(s));
   }
 }
 
