@@ -78,9 +78,13 @@ TEST_F(SearchNode, MatedSideScoresByDistance) {
   // (The check status comes from the move that gave it, so the mate is played.)
   Searcher& mated = position("6rk/8/8/8/8/8/r5PP/7K b - -", "a2a1");
   EXPECT_EQ(node_score(mated, 2), -9800);
-  // Stalemate is a draw.
+  // At the horizon the quiescence search knows the mate too.
+  EXPECT_EQ(node_score(mated, 0), -9800);
+  // Stalemate is a draw; the quiescence search, which does not look for
+  // one, at least takes it for no mate.
   Searcher& stale = position("7k/4Q3/6K1/8/8/8/8/8 w - -", "e7f7");
   EXPECT_EQ(node_score(stale, 2), 0);
+  EXPECT_GT(node_score(stale, 0), -9000);
 }
 
 TEST_F(SearchNode, StoppedSearchLeavesTheSearcherAtTheRoot) {
