@@ -11,6 +11,7 @@
 
 #include "board/position.h"
 #include "board/tokenize.h"
+#include "default_personality.h"
 #include "eval/eval_cache.h"
 
 PersonalityParams personality_params[3] = {};
@@ -100,4 +101,14 @@ void read_personality_text(const char* name, const std::string& file_text, Perso
     params.*(match->field) =
         personality_value_in_range(*match, read_int(words[++i]), std::string("Personality ") + name + ": ", messages);
   }
+}
+
+const PersonalityParams& built_in_personality() {
+  static const PersonalityParams params = [] {
+    PersonalityParams p{};
+    std::string messages;
+    read_personality_text("default", DEFAULT_PERSONALITY_TEXT, p, messages);
+    return p;
+  }();
+  return params;
 }

@@ -94,3 +94,8 @@ bool load_personality(const char* name, PersonalityParams& params, std::string& 
 // only for the messages.
 void read_personality_text(const char* name, const std::string& text, PersonalityParams& params,
                            std::string& messages);
+
+// The shipped personality/default.per, built into the binary: what `talvern
+// bench` searches with from any folder, and the one parameter set that tests
+// and benches start from.
+const PersonalityParams& built_in_personality();

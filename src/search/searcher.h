@@ -30,7 +30,8 @@ class Searcher : public Position {
   PlyRecord stack[MAX_PLY];
   std::atomic<int> stop{0};  // set by the parallel search to end this record's work
   // The parameter set of the position a move leads to, chosen as it is
-  // entered: its extensions and futility margin.
+  // entered, for the search's own rules there: the move's extensions and the
+  // futility margin. The evaluation picks its set from the position itself.
   const PersonalityParams* eval_params = nullptr;
 
   // ---- parallel search (search/split_point.cpp) ----
