@@ -68,6 +68,10 @@ class PiecePassTest : public EvalTest {
 TEST_F(PiecePassTest, RecordedTermsOfAnyMaterial) {
   std::ifstream in(TALVERN_SOURCE_DIR "/tests/eval/data/piece_pass_terms.txt");
   ASSERT_TRUE(in) << "fixture missing";
+  PersonalityParams params = test_params();
+  params.king_safety_scale = params.mobility_scale = params.rook_on_7th_scale = 100;
+  params.pawn_structure_scale = params.passed_pawn_scale = 100;
+  set_params(params);
   std::string line;
   int lines = 0, full_counts = 0, three_knights_two_queens = 0;
   while (std::getline(in, line)) {
