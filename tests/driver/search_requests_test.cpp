@@ -101,9 +101,11 @@ TEST_F(SearchRequests, ASingleRootMoveIsSearchedAndReported) {
     ASSERT_TRUE(engine.send(c.protocol));
     ASSERT_TRUE(engine.write(c.lines));
     const std::regex wanted(c.line);
-    // Wait until the wanted line is out (polling the output as it grows).
+    // Wait until the wanted line is out (polling the output as it grows, a
+    // line or a tenth of a second at a time: the option list alone has
+    // dozens of lines).
     bool found = false;
-    for (int k = 0; k < 50 && !found; ++k) {
+    for (int k = 0; k < 300 && !found; ++k) {
       engine.wait_for("\n", 100);
       found = std::regex_search(engine.output(), wanted);
     }
