@@ -116,6 +116,23 @@ tune: configure
 	python3 tools/tune/spsa.py --engine $(BUILD_DIR)/talvern --referee $(BUILD_DIR)/talvern-referee \
 	  --out $(TUNE_OUT) $(TUNE_ARGS)
 
+# Quiet positions from the engine's games against itself, for fitting the
+# evaluation (tools/texel/positions_main.cpp): into TEXEL_DATA (out of git),
+# one file per worker; the same command again resumes an interrupted run.
+# TEXEL_CPUS=12,13 pins the workers. The bitbases are made first when missing.
+TEXEL_DATA ?= build/texel-data
+TEXEL_GAMES ?= 60000
+TEXEL_NODES ?= 3000
+TEXEL_SEED ?= 1
+TEXEL_JOBS ?= $(JOBS)
+TEXEL_CPUS ?=
+.PHONY: texel-data
+texel-data: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern-positions
+	@if [ ! -f egbb/egbbso.so ]; then $(MAKE) bitbases JOBS=$(JOBS); fi
+	$(if $(TEXEL_CPUS),taskset -c $(TEXEL_CPUS)) ./$(BUILD_DIR)/talvern-positions play $(TEXEL_DATA) \
+	  --games $(TEXEL_GAMES) --nodes $(TEXEL_NODES) --seed $(TEXEL_SEED) -j $(TEXEL_JOBS) --egbb egbb/
+
 # Random sessions against the engine for FUZZ_SECONDS (tools/fuzz/fuzz.py):
 # UCI and xboard games with stops, ponderhits, quits and bursts in one write,
 # damaged books and damaged bitbases (the 3-man tables are made first). Add
