@@ -133,6 +133,19 @@ texel-data: configure
 	$(if $(TEXEL_CPUS),taskset -c $(TEXEL_CPUS)) ./$(BUILD_DIR)/talvern-positions play $(TEXEL_DATA) \
 	  --games $(TEXEL_GAMES) --nodes $(TEXEL_NODES) --seed $(TEXEL_SEED) -j $(TEXEL_JOBS) --egbb egbb/
 
+# Fits the evaluation's weights to TEXEL_DATA (tools/texel/tuner_main.cpp):
+# state and history in TEXEL_STATE (the same command again resumes), the
+# fitted personality into TEXEL_OUT, the error curves into history.svg.
+TEXEL_STATE ?= build/texel-tune
+TEXEL_OUT ?= $(TEXEL_STATE)/tuned_eval.per
+TEXEL_TUNE_ARGS ?= --epochs 400 --relinearize 100
+.PHONY: texel-tune
+texel-tune: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern-tuner
+	$(if $(TEXEL_CPUS),taskset -c $(TEXEL_CPUS)) ./$(BUILD_DIR)/talvern-tuner $(TEXEL_STATE) --data $(TEXEL_DATA) \
+	  -j $(TEXEL_JOBS) --egbb egbb/ --out $(TEXEL_OUT) $(TEXEL_TUNE_ARGS)
+	python3 tools/texel/plot_history.py $(TEXEL_STATE)/history.csv $(TEXEL_STATE)/history.svg
+
 # Random sessions against the engine for FUZZ_SECONDS (tools/fuzz/fuzz.py):
 # UCI and xboard games with stops, ponderhits, quits and bursts in one write,
 # damaged books and damaged bitbases (the 3-man tables are made first). Add

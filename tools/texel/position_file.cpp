@@ -1,6 +1,7 @@
 #include "position_file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -205,7 +206,11 @@ bool read_text_positions(const std::string& path, std::vector<PackedPosition>& o
       ok = false;
       break;
     }
-    out.push_back(pack_position(*s, r, uint32_t(number)));
+    // The game number when the line gives one (as dump writes it), else the line's.
+    uint32_t game = uint32_t(number);
+    const size_t tag = text.find("| game ", bar + 1);
+    if (tag != std::string::npos) game = uint32_t(std::strtoul(text.c_str() + tag + 7, nullptr, 10));
+    out.push_back(pack_position(*s, r, game));
   }
   std::fclose(f);
   return ok;

@@ -75,8 +75,9 @@ struct PositionFile {
 // Reads a file of packed positions; false with a message for anything else.
 bool read_position_file(const std::string& path, PositionFile& out, std::string& error);
 
-// A labelled position of a text file: "FEN | result", result 1-0, 0-1 or 1/2
-// (or 1, 0, 0.5); '#' starts a comment line. For samples and hand-made sets.
+// A labelled position of a text file: "FEN | result [| game N]", result 1-0,
+// 0-1 or 1/2 (or 1, 0, 0.5); '#' starts a comment line. For samples and
+// hand-made sets; without a game number the line number stands for it.
 bool read_text_positions(const std::string& path, std::vector<PackedPosition>& out, std::string& error);
 
 // The positions of a file list: packed files, folders of them (every
