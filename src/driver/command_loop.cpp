@@ -61,7 +61,6 @@ void init_engine() {
   // first record of its slot.
   set_threads(1);
   search_settings.egbb_loaded = false;
-  spin_unlock(global_lock);
   find_data_folders();
   tt_resize(256);
   eval_hash_resize(256);

@@ -11,6 +11,7 @@
 
 #include "board/position.h"
 #include "board/tokenize.h"
+#include "default_personality.h"
 #include "eval/eval_cache.h"
 
 PersonalityParams personality_params[3] = {};
@@ -85,6 +86,10 @@ void read_personality_text(const char* name, const std::string& file_text, Perso
     at = end;
   }
 
+  // The search rules a file does not name are off, whatever was loaded
+  // before: a file means the same search after any other.
+  for (size_t k = FIRST_RULE_PARAM; k < std::size(PERSONALITY_PARAMS); k++) params.*(PERSONALITY_PARAMS[k].field) = 0;
+
   std::vector<char*> words;
   tokenize(text.data(), words);
   for (std::size_t i = 0; words[i]; ++i) {
@@ -100,4 +105,14 @@ void read_personality_text(const char* name, const std::string& file_text, Perso
     params.*(match->field) =
         personality_value_in_range(*match, read_int(words[++i]), std::string("Personality ") + name + ": ", messages);
   }
+}
+
+const PersonalityParams& built_in_personality() {
+  static const PersonalityParams params = [] {
+    PersonalityParams p{};
+    std::string messages;
+    read_personality_text("default", DEFAULT_PERSONALITY_TEXT, p, messages);
+    return p;
+  }();
+  return params;
 }

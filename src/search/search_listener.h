@@ -24,8 +24,10 @@
 //                             search is asked once about every line: the
 //                             kept lines not yet run when it starts come
 //                             first, as if they had just arrived.
-//   poll_input(s)             the search's poll point (every POLL_INTERVAL
-//                             nodes and after each iteration): read what
+//   poll_input(s)             the search's poll point (every poll interval
+//                             of the move's budget, POLL_INTERVAL nodes or
+//                             FINE_POLL_INTERVAL on a short clock, and after
+//                             each iteration): read what
 //                             waits, hand each line to on_search_input, and
 //                             answer whether waiting input stops the search.
 //                             With nothing waiting the search applies its own

@@ -30,7 +30,8 @@ class Searcher : public Position {
   PlyRecord stack[MAX_PLY];
   std::atomic<int> stop{0};  // set by the parallel search to end this record's work
   // The parameter set of the position a move leads to, chosen as it is
-  // entered: its extensions and futility margin.
+  // entered, for the search's own rules there: the move's extensions and the
+  // futility margin. The evaluation picks its set from the position itself.
   const PersonalityParams* eval_params = nullptr;
 
   // ---- parallel search (search/split_point.cpp) ----
@@ -128,6 +129,8 @@ class Searcher : public Position {
   void child_depth(Move m, bool node_in_check); // depth, parameter set, extensions
   void reduce_child();                          // late-move reductions
   bool futile(Move m, bool node_in_check);      // true: pruned, best score updated
+  bool late_move_pruned(bool node_in_check);    // true: a late quiet move not searched
+  bool exchange_pruned(Move m);                 // before m is made: true when it is not searched
   // With m taken back and pstack on the node again: m's score a into the
   // node's best score and move, and alpha, bound and PV when it raises alpha.
   // True on a fail high (bound BOUND_LOWER), which the caller finishes.

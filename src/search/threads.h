@@ -10,7 +10,7 @@
 // Search records of one thread slot, its share of the searcher pool. A
 // thread holds one record for every split point it works at at once: one for
 // each split it offered along its line and is still working at (splits nest
-// one or more plies apart, each with more than three plies left), and one
+// one or more plies apart, each with more than one ply left), and one
 // for each split it joined while it waited as a master. A slot whose records
 // are all taken neither splits nor joins until one comes back, which costs
 // parallelism, never a result. Twelve middlegames searched to depth 12 by

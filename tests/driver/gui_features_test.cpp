@@ -23,7 +23,7 @@ class Features : public ::testing::Test {
  protected:
   void start(bool on, const std::string& more_ini = "") {
     talvern_test::write_test_setup(folder_, std::string("ht 2\n") + (on ? "gui_features on\n" : "") + more_ini);
-    folder_.write("personality/other.per", talvern_test::TEST_PERSONALITY);
+    folder_.write("personality/other.per", DEFAULT_PERSONALITY_TEXT);
     ASSERT_TRUE(engine_.start(TALVERN_BINARY, folder_.path()));
     engine_.exchange("xboard\n");
   }
@@ -217,8 +217,8 @@ const UciCase UCI_CASES[] = {
 TEST(UciFeatures, OptionLines) {
   for (const UciCase& c : UCI_CASES) {
     TempFolder folder;
-    folder.write("personality/default.per", talvern_test::TEST_PERSONALITY);
-    folder.write("personality/other.per", talvern_test::TEST_PERSONALITY);
+    folder.write("personality/default.per", DEFAULT_PERSONALITY_TEXT);
+    folder.write("personality/other.per", DEFAULT_PERSONALITY_TEXT);
     folder.write("talvern.ini", std::string("personality default\nht 2\n") + c.ini);
     EngineProcess engine;
     ASSERT_TRUE(engine.start(TALVERN_BINARY, folder.path()));

@@ -34,7 +34,7 @@ class Uci : public ::testing::Test {
  protected:
   void SetUp() override {
     talvern_test::write_test_setup(folder_, "ht 2\n");
-    folder_.write("personality/other.per", talvern_test::TEST_PERSONALITY);
+    folder_.write("personality/other.per", DEFAULT_PERSONALITY_TEXT);
     ASSERT_TRUE(engine_.start(TALVERN_BINARY, folder_.path()));
     ASSERT_TRUE(engine_.send("uci"));
     ASSERT_TRUE(engine_.wait_for("uciok\n"));

@@ -26,7 +26,7 @@ class BitbaseProbe : public ::testing::Test {
   static void SetUpTestSuite() {
     log_on = false;
     init_engine();
-    use_personality(plain_personality());
+    use_personality(built_in_personality());
     ASSERT_TRUE(load_egbb(FAKE_EGBB_DIR, 0, 1));
     ASSERT_TRUE(fake.attach(FAKE_EGBB_DIR));
   }

@@ -97,7 +97,7 @@ bool legal_in(const char* fen, const std::string& text) {
 class ParallelProtocol : public ::testing::Test {
  protected:
   void SetUp() override {
-    talvern_test::write_default_setup(folder_, TALVERN_SOURCE_DIR, "ht 16\n");
+    talvern_test::write_default_setup(folder_, "ht 16\n");
   }
   bool start(EngineProcess& engine) {
     return engine.start(TALVERN_BINARY, folder_.path()) && engine.send("xboard\nnew\nforce");

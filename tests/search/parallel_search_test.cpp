@@ -65,9 +65,7 @@ class ParallelSearch : public ::testing::Test {
   static void SetUpTestSuite() {
     log_on = false;
     init_engine();
-    PersonalityParams p = plain_personality();
-    p.check_ext = 8;
-    use_personality(p);
+    use_personality(built_in_personality());
   }
   void TearDown() override { set_threads(1); }
 };

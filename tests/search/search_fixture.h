@@ -12,16 +12,7 @@
 #include "search/search_stats.h"
 #include "search/threads.h"
 
-// The usual evaluation margins and scales with no search extension: suites
-// add the extensions they need, then use_personality puts it in every phase.
-inline PersonalityParams plain_personality() {
-  PersonalityParams p{};
-  p.futl_margin = 300;
-  p.lazy_margin = 200;
-  p.bishop_pair_scale = p.king_safety_scale = p.mobility_scale = 100;
-  p.pawn_structure_scale = p.passed_pawn_scale = p.rook_on_7th_scale = 100;
-  return p;
-}
+// The shipped default personality in every phase, or another set built on it.
 inline void use_personality(const PersonalityParams& p) {
   for (PersonalityParams& phase : personality_params) phase = p;
 }

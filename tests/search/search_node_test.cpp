@@ -33,14 +33,7 @@ class SearchNode : public ::testing::Test {
   static void SetUpTestSuite() {
     log_on = false;
     init_engine();
-    PersonalityParams p = plain_personality();
-    p.check_ext = 8;
-    p.re_capture_ext = 6;
-    p.pawn_push7_ext = 6;
-    p.one_reply_ext = 8;
-    p.mate_threat_ext = 8;
-    p.horizon_ext = 2;
-    use_personality(p);
+    use_personality(built_in_personality());
   }
   void SetUp() override { tt_clear(); }
 

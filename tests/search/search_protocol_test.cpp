@@ -48,7 +48,7 @@ std::string move_played(const std::string& out) {
 class SearchProtocol : public ::testing::Test {
  protected:
   void SetUp() override {
-    talvern_test::write_default_setup(folder_, TALVERN_SOURCE_DIR, "ht 16\n");
+    talvern_test::write_default_setup(folder_, "ht 16\n");
   }
   // Sets up a position, lets the engine move in it and returns all it
   // printed. Nothing more is sent until the move is out: any input would stop
