@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -154,7 +155,20 @@ TEST_F(Texel, AnInterruptedWorkerResumesAfterItsLastWholeGame) {
   ASSERT_TRUE(read_position_file(cut + "/part-0.tpos", pf, error));
   EXPECT_EQ(pf.games.size(), 2u);
   ASSERT_TRUE(run_worker(cut, run, 0, error)) << error;
-  EXPECT_EQ(file_bytes(cut + "/part-0.tpos"), bytes);
+  // The same games again; only the time each took may differ.
+  PositionFile again;
+  ASSERT_TRUE(read_position_file(file, pf, error));
+  ASSERT_TRUE(read_position_file(cut + "/part-0.tpos", again, error));
+  EXPECT_EQ(again.complete_bytes, long(bytes.size()));
+  ASSERT_EQ(again.positions.size(), pf.positions.size());
+  EXPECT_EQ(std::memcmp(again.positions.data(), pf.positions.data(), pf.positions.size() * sizeof(PackedPosition)), 0);
+  ASSERT_EQ(again.games.size(), 3u);
+  for (size_t g = 0; g < 3; g++) {
+    EXPECT_EQ(again.games[g].game, pf.games[g].game);
+    EXPECT_EQ(again.games[g].kept, pf.games[g].kept);
+    EXPECT_EQ(again.games[g].plies, pf.games[g].plies);
+    EXPECT_EQ(again.games[g].result, pf.games[g].result);
+  }
 
   RunHeader other = run;
   other.nodes = 400;
