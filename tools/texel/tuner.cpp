@@ -205,13 +205,17 @@ bool measure_linear_set(const std::vector<PackedPosition>& positions, TunableWei
       cf.clear();
       for (int i = 0; i < nw; i++) {
         const int h = steps[size_t(i)];
+        const bool again = w.set_up_again(i);
         w.set(i, value[size_t(i)] + h);
         eval_cache_clear();
+        if (again) unpack_position(positions[p], *s);
         const int up = evaluate(*s, r, EVAL_FULL);
         w.set(i, value[size_t(i)] - h);
         eval_cache_clear();
+        if (again) unpack_position(positions[p], *s);
         const int down = evaluate(*s, r, EVAL_FULL);
         w.set(i, value[size_t(i)]);
+        if (again) unpack_position(positions[p], *s);
         if (up != down) {
           idx.push_back(uint16_t(i));
           cf.push_back(float(white_view(*s, up - down)) / float(2 * h));

@@ -21,6 +21,12 @@ class TunableWeights {
   virtual void set(int i, int value) = 0;
   virtual int min(int i) const = 0;
   virtual int max(int i) const = 0;
+  // True for a weight that a set-up position keeps a sum of (the piece-square
+  // score): the position must be set up again after it changes.
+  virtual bool set_up_again(int i) const {
+    (void)i;
+    return false;
+  }
 };
 
 // The evaluation's weights of the personality record: the exchange bonus and
