@@ -150,16 +150,14 @@ using move_making::RARE_MOVE;
 namespace {
 
 // The four castlings, White's king side first (index castling_index): both
-// men's squares and bits, and what the move adds to the mover's pcsq_score.
+// men's squares and bits.
 struct CastleShape {
   Square king_from, king_to, rook_from, rook_to;
   uint64_t king_bits, rook_bits;
-  int pcsq_gain;
 };
 
 constexpr CastleShape castle_shape(int side, bool queen_side) {
   const Square e = side == WHITE ? E1 : E8;
-  const int king = WKING + 6 * side, rook = WROOK + 6 * side;
   CastleShape c{};
   c.king_from = e;
   c.king_to = queen_side ? e - 2 : e + 2;
@@ -167,8 +165,13 @@ constexpr CastleShape castle_shape(int side, bool queen_side) {
   c.rook_to = queen_side ? e - 1 : e + 1;
   c.king_bits = square_bit(c.king_from) | square_bit(c.king_to);
   c.rook_bits = square_bit(c.rook_from) | square_bit(c.rook_to);
-  c.pcsq_gain = pcsq[king][c.king_to] - pcsq[king][c.king_from] + pcsq[rook][c.rook_to] - pcsq[rook][c.rook_from];
   return c;
+}
+
+// What a castling adds to the mover's pcsq_score: read from the table as it
+// stands, which the evaluation's weights may have rebuilt.
+inline int castle_gain(const CastleShape& c, int king, int rook) {
+  return pcsq[king][c.king_to] - pcsq[king][c.king_from] + pcsq[rook][c.rook_to] - pcsq[rook][c.rook_from];
 }
 
 inline constexpr CastleShape castle_shapes[4] = {castle_shape(WHITE, false), castle_shape(WHITE, true),
@@ -209,7 +212,7 @@ constexpr int castling_index(Move move) { return (piece_color[move_piece(move)] 
   bd[c.rook_from] = EMPTY;
   shift_node(c.king_from, c.king_to);
   shift_node(c.rook_from, c.rook_to);
-  pcsq_score[us] += c.pcsq_gain;
+  pcsq_score[us] += castle_gain(c, king, rook);
   uint64_t key = hash_key ^ castle_piece_keys[i];
   if (const int ep = epsquare) key ^= ep_key[file_of(ep)];
   epsquare = 0;
@@ -234,7 +237,7 @@ constexpr int castling_index(Move move) { return (piece_color[move_piece(move)] 
   bd[c.king_to] = EMPTY;
   shift_node(c.rook_to, c.rook_from);
   shift_node(c.king_to, c.king_from);
-  pcsq_score[us] -= c.pcsq_gain;
+  pcsq_score[us] -= castle_gain(c, king, rook);
 }
 
 [[gnu::noinline]] void Position::make_rare(Move move) {

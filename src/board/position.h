@@ -90,6 +90,8 @@ class Position {
 
   // ---- set-up and text ----
   void init_position();
+  // pcsq_score summed anew, after the piece-square table has changed.
+  void recount_pcsq();
   // false, leaving the position unchanged, without exactly one king per side
   // or with more men than promotions allow
   bool set_fen(const char* text);
