@@ -371,16 +371,11 @@ class UciProtocol : public Protocol {
     Move best = search_game(request);
     const bool hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
 
-    if (lines_reported_ == 0) {
-      // A single legal move, a book move, or a search stopped before its
-      // first thinking line: the GUI still hears what is played.
-      char text[8];
-      uci_move_text(best, text);
-      if (best)
-        print("info depth 0 pv %s\n", text);
-      else
-        print("info depth 0 %s\n", game.attacked(game.opponent, game.king_square(game.player)) ? "score mate 0" : "score cp 0");
-    }
+    // A book move or a forced move on the clock comes without a search, and
+    // without a line: a line with a pv always carries a searched depth and
+    // its score. A position without a move says how it ends.
+    if (lines_reported_ == 0 && !best)
+      print("info depth 0 %s\n", game.attacked(game.opponent, game.king_square(game.player)) ? "score mate 0" : "score cp 0");
     held_best_ = best;
     held_ponder_ = ponder_move_after(best);
     holding_ = true;

@@ -34,6 +34,17 @@ std::atomic<int> input_lock{0};
 // search: a move with any time at all is a searched one.
 std::atomic<bool> first_iteration_done{false};
 
+// The root list leaves out legal moves (searchmoves, exclude).
+bool root_restricted = false;
+
+// The last completed iteration whose best line the table answered and that
+// was therefore not reported (depth 0: none). Once the search ends there,
+// its line is the answer's, and it is reported after all.
+struct UnreportedLine {
+  int depth, score, bound;
+};
+UnreportedLine unreported{0, 0, 0};
+
 int elapsed_ms() { return now_ms() - search_start_time; }
 
 // Plies since the set-up of the game, of those the board of s keeps too.
@@ -50,12 +61,6 @@ Move book_move(Searcher& s) {
   Move move = choose_book_move(s, s.stack[0].moves, s.stack[0].count, engine_book.file, engine_book.random, report_book_line);
   if (move) search_memory.last_book_ply = game_ply(s);
   return move;
-}
-
-bool in_root_list(const PlyRecord& root, Move m) {
-  for (int i = 0; i < root.count; i++)
-    if (root.moves[i] == m) return true;
-  return false;
 }
 
 // Keeps the root moves the filter names, in their order; all of them when it
@@ -89,6 +94,7 @@ void note_new_position(const Position& b) {
   search_memory.root_score.store(search_memory.prev_score, std::memory_order_relaxed);
   search_memory.double_time = true;
   search_memory.last_book_ply = b.hply;
+  search_memory.prev_known = false;
 }
 
 SearchStatistics collect_statistics(int e) {
@@ -195,9 +201,21 @@ int Searcher::search_root_child(int alpha, int beta, int node_type) {
   c->reduction = 0;
   c->depth = stack[0].depth - DEPTH_UNIT;
   set_child(*c, alpha, beta, node_type);
+  c->hash_result = PROBE_MISS;  // read by answered_by_table once the child is done
   search();
   return -c->best_score;
 }
+
+namespace {
+
+// Whether the search of a root move just done was answered by the table at
+// once (an earlier search of the position left a deep enough result), so
+// that its line was not searched at this depth.
+bool answered_by_table(const PlyRecord& child) {
+  return child.hash_result >= BOUND_EXACT && child.hash_move != 0 && child.legal_moves == 0;
+}
+
+}  // namespace
 
 // Takes the root move back; the nodes its subtree took.
 uint64_t Searcher::leave_root_move(uint64_t nodes_before) {
@@ -205,6 +223,14 @@ uint64_t Searcher::leave_root_move(uint64_t nodes_before) {
   ply = 0;
   pstack = stack;
   return search_stats.nodes.load(std::memory_order_relaxed) - nodes_before;
+}
+
+// The root's result goes into the table only from a search of every legal
+// move: the best of a restricted set (searchmoves, exclude) is no answer for
+// the position, and the next search, or a hint, would take it as one.
+void Searcher::store_root(int draft, int bound, int score, Move move) {
+  if (root_restricted) return;
+  tt_store(player, draft, 0, hash_key, bound, score, move, 0);
 }
 
 void Searcher::search_root() {
@@ -222,14 +248,10 @@ void Searcher::search_root() {
   node_decided();
   if (poll_due()) return;
 
-  const int hash_score = probe_node(root_draft);
-  // Under a root filter the table's move may be one the search must not play.
-  if (r->hash_move && active_request.root_filter_count > 0 && !in_root_list(*r, r->hash_move)) r->hash_move = 0;
-  if (table_decides(hash_score)) {
-    set_root_score(hash_score);
-    print_pv(hash_score, r->hash_result);
-    return;
-  }
+  // The root never takes its answer from the table: every depth it reports
+  // is one whose moves it has searched (their subtrees may still be cut by
+  // what an earlier search of the position left).
+  probe_node(root_draft);
   // A bitbase answer leaves no move: the root still searches its moves.
   bitbase_decides(root_draft);
 
@@ -238,6 +260,9 @@ void Searcher::search_root() {
   // one of them finds above alpha comes next here, with the full window.
   const bool shared = thread_count.load(std::memory_order_relaxed) > 1 && r->depth > SPLIT_MIN_DEPTH;
   std::fill_n(root_split.done, r->count, uint8_t(0));
+  // A depth is reported only once its best line has been searched: a line
+  // the table answers whole (a position searched before) is not news.
+  bool best_from_table = false;
   for (int from = 0, raised = -1;;) {
     while (from < r->count && root_split.done[from]) from++;
     const int i = raised >= 0 ? raised : from;
@@ -270,16 +295,21 @@ void Searcher::search_root() {
         search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
       else
         search_memory.score_in_doubt.store(
-            a <= r->alpha || engine_view(search_memory.root_score.load(std::memory_order_relaxed)) <=
-                                 engine_view(search_memory.prev_score) - ROOT_DOUBT_DROP,
+            a <= r->alpha || (search_memory.prev_known &&
+                              engine_view(search_memory.root_score.load(std::memory_order_relaxed)) <=
+                                  engine_view(search_memory.prev_score) - ROOT_DOUBT_DROP),
             std::memory_order_relaxed);
       r->best_score = a;
       r->best_move = m;
       set_pv(*r, 0, m, *c);
-      print_pv(a, bound_of(a, r->alpha, r->beta));
+      best_from_table = answered_by_table(*c);
+      if (!best_from_table) {
+        print_pv(a, bound_of(a, r->alpha, r->beta));
+        unreported.depth = 0;
+      }
       if (a > r->alpha) {
         if (a >= r->beta) {
-          tt_store(player, root_draft, 0, hash_key, BOUND_LOWER, a, m, 0);
+          store_root(root_draft, BOUND_LOWER, a, m);
           return;
         }
         r->alpha = a;
@@ -292,8 +322,9 @@ void Searcher::search_root() {
       if (raised >= 0) bump(search_stats.bad_splits);
     }
   }
-  print_pv(r->best_score, r->bound);
-  tt_store(player, root_draft, 0, hash_key, r->bound, r->best_score, r->best_move, 0);
+  if (!best_from_table) print_pv(r->best_score, r->bound);
+  else unreported = {iteration_depth.load(std::memory_order_relaxed), r->best_score, r->bound};
+  store_root(root_draft, r->bound, r->best_score, r->best_move);
 }
 
 namespace {
@@ -369,7 +400,7 @@ void Searcher::search_root_lines(int lines) {
     for (int i = 0; i < r->count; i++)
       if (r->moves[i] == root_lines[k].pv[0]) r->scores[i] = ROOT_BEST_SCORE - 1 - k;
   }
-  tt_store(player, root_draft, 0, hash_key, BOUND_EXACT, r->best_score, r->best_move, 0);
+  store_root(root_draft, BOUND_EXACT, r->best_score, r->best_move);
 }
 
 void poll_search(Searcher& root) {
@@ -387,15 +418,27 @@ void poll_search(Searcher& root) {
   // starts only at ponderhit; the budget counts the thought spent on the
   // move, pondering included; the node budget counts the whole search.
   const TimeControl& limits = active_request.limits;
-  const bool hard_limit_only = search_memory.score_in_doubt.load(std::memory_order_relaxed) ||
-                               !first_iteration_done.load(std::memory_order_relaxed);
-  if (poll_time_exceeded(limits, search_time(), search_memory.root_score.load(std::memory_order_relaxed),
-                         search_memory.prev_score, active_request.engine_side, hard_limit_only) ||
+  const int root_score = search_memory.root_score.load(std::memory_order_relaxed);
+  // With no earlier search of the game to compare with, the score has not
+  // changed.
+  const int prev_score = search_memory.prev_known ? search_memory.prev_score : root_score;
+  if (poll_time_exceeded(limits, search_time(), root_score, prev_score, active_request.engine_side,
+                         !first_iteration_done.load(std::memory_order_relaxed),
+                         search_memory.score_in_doubt.load(std::memory_order_relaxed)) ||
       node_budget_spent(limits, search_stats.nodes.load(std::memory_order_relaxed)))
     abort_search.store(1, std::memory_order_relaxed);
 }
 
 namespace {
+
+// A single legal move is played without a search only as a game move on the
+// clock: analysis, pondering, an infinite, depth, node or mate search and a
+// search of chosen root moves all want the move's score and line.
+bool forced_move_played_at_once(const SearchRequest& r) {
+  const TimeControl& l = r.limits;
+  return !l.infinite && !r.analyse && !r.ponder && r.mate_moves == 0 && r.root_filter_count == 0 &&
+         l.max_nodes == 0 && (l.max_depth == NO_DEPTH_LIMIT || l.depth_with_clock);
+}
 
 // Everything a search starts from afresh: the request, the counters, the stop
 // flags, the clocks, the hash age and what the search remembers per ply.
@@ -419,6 +462,7 @@ void start_search(Searcher& s, const SearchRequest& request) {
   clock_start.store(search_start_time, std::memory_order_relaxed);
   thinking_start.store(search_start_time, std::memory_order_relaxed);
   first_iteration_done.store(false, std::memory_order_relaxed);
+  unreported.depth = 0;
   awaiting_ponderhit.store(request.ponder, std::memory_order_relaxed);
   hash_tables.search_age = game_ply(s) & 31;
   reset_hash_counters();
@@ -438,7 +482,9 @@ int build_root_list(Searcher& s) {
   MoveList legal_moves;
   int legal = root.count = s.gen_legal_moves(legal_moves);
   std::copy(legal_moves.moves, legal_moves.moves + legal, root.moves);
-  if (active_request.root_filter_count > 0) root.count = legal = keep_filtered_moves(root, legal);
+  if (active_request.root_filter_count > 0) root.count = keep_filtered_moves(root, legal);
+  root_restricted = root.count < legal;
+  legal = root.count;
   for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
   return legal;
@@ -481,7 +527,7 @@ EasyMove find_easy_move(const PlyRecord& root) {
   EasyMove easy;
   // A fixed move time is used whole, easy move or not.
   const TimeControl& limits = active_request.limits;
-  if (root.scores[0] > root.scores[1] + EASY_MOVE_MARGIN && !limits.infinite && limits.move_time == TIME_NONE) {
+  if (root.count > 1 && root.scores[0] > root.scores[1] + EASY_MOVE_MARGIN && !limits.infinite && limits.move_time == TIME_NONE) {
     easy.move = root.moves[0];
     easy.score = root.scores[0];
     active_request.limits.alloc_time /= EASY_MOVE_DIVISOR;
@@ -576,6 +622,10 @@ void deepen(Searcher& s) {
   }
   // Every split point has ended with the root search: no helper works now.
   park_helpers();
+  if (unreported.depth > 0) {
+    iteration_depth = unreported.depth;
+    s.print_pv(unreported.score, unreported.bound);
+  }
 }
 
 }  // namespace
@@ -587,8 +637,8 @@ Move find_best_move(Searcher& s, const SearchRequest& request) {
   if (legal == 0) return 0;
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
-  // Neither a single legal move nor a book move uses the clock.
-  if (legal == 1) return root.moves[0];
+  // Neither a forced move nor a book move uses the clock.
+  if (legal == 1 && forced_move_played_at_once(active_request)) return root.moves[0];
   if (Move move = book_move(s)) return move;
 
   allocate_time(active_request.limits, game_ply(s), search_memory.double_time);
@@ -597,6 +647,7 @@ Move find_best_move(Searcher& s, const SearchRequest& request) {
   deepen(s);
 
   search_memory.prev_score = search_memory.root_score.load(std::memory_order_relaxed);
+  search_memory.prev_known = true;
   report_statistics(elapsed_ms());
   return root.pv[0];
 }

@@ -31,6 +31,9 @@ struct SearchMemory {
   std::atomic<bool> score_in_doubt{false};  // raised by the root search while its score is unsure
   bool double_time = false;     // a position was just set up: the next budget is doubled
   int last_book_ply = 0;        // hply of the last book move played, or of the last set-up
+  // prev_score comes from a search of this game, not from the material of a
+  // set-up: only then does a fall from it put the score in doubt.
+  bool prev_known = false;
 
   // A copy, only while no search runs.
   SearchMemory& operator=(const SearchMemory& o) {
@@ -39,6 +42,7 @@ struct SearchMemory {
     score_in_doubt.store(o.score_in_doubt.load(std::memory_order_relaxed), std::memory_order_relaxed);
     double_time = o.double_time;
     last_book_ply = o.last_book_ply;
+    prev_known = o.prev_known;
     return *this;
   }
 };
@@ -57,8 +61,9 @@ struct SearchSettings {
 extern SearchSettings search_settings;
 
 // A new position is on the game board: both scores become its material
-// balance (100 per pawn unit, White's view), the next budget is doubled, and
-// the book is asked again from its ply on.
+// balance (100 per pawn unit, White's view), which no search has confirmed
+// yet, the next budget is doubled, and the book is asked again from its ply
+// on.
 void note_new_position(const Position& board);
 
 // Driver values read by the input poll and the stop rules.
