@@ -2,6 +2,8 @@
 // thread count, the stop flag every thread reads, and the split-point lock.
 #pragma once
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "search/searcher.h"
 #include "board/spin_lock.h"
@@ -45,6 +47,32 @@ struct alignas(64) ThreadSlot {
   // node (Searchers working for it), so that it is free again as soon as
   // its own node is done. Changed under smp_lock.
   std::atomic<Searcher*> waiting_at{nullptr};
+
+  // Blocking and waking the slot's thread. It blocks only under sleep_lock,
+  // after it has seen under the lock that it must (its state, or `alive`
+  // for the thread that waits for it to end); whoever changes what it waits
+  // on takes the lock after the change and then wakes it. So the change is
+  // either seen before the thread blocks or wakes it: no wake-up is lost,
+  // whatever the order of the stores. (std::atomic::wait is not used: its
+  // notify skips the wake-up when it sees no thread waiting, and after a
+  // release store nothing orders that look after the store, so a thread
+  // that blocks just then may sleep on past the change, and its master
+  // spins for it forever.)
+  template <typename Done>
+  void block_until(Done done) {
+    std::unique_lock<std::mutex> lock(sleep_lock);
+    while (!done()) woken.wait(lock);
+  }
+  // After a change that a thread blocked here may wait for.
+  void wake() {
+    { std::lock_guard<std::mutex> lock(sleep_lock); }
+    woken.notify_all();
+  }
+
+ private:
+  // Off the first line, which idle threads spin on and splits write.
+  alignas(64) std::mutex sleep_lock;
+  std::condition_variable woken;
 };
 
 // Slot 0 (the main thread) is built in; a helper's slot is made when `mt`
@@ -102,4 +130,9 @@ bool join_split_under_way(int slot);
 // spin, ready to join split points; after the search they sleep again.
 void wake_helpers();
 void park_helpers();
+
+// Pauses an idle helper spins through before it blocks, 0 for the usual
+// number: a test lowers it so that helpers block between split points as
+// often as they can. Never changed during a search.
+void set_idle_spin_limit(int spins);
 static_assert(MAX_COUNTER_SHARDS >= MAX_THREADS, "one counter shard per thread slot");
