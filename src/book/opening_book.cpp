@@ -121,7 +121,7 @@ bool find_book_entry(const OpeningBook& book, int section, uint64_t key, BookEnt
 }
 
 Move choose_book_move(Position& s, const Move* moves, int count, const OpeningBook& book,
-                      BookRandom& random, BookOutput out) {
+                      BookRandom& random, const BookOutput& out) {
   struct Candidate {
     BookEntry entry;
     bool found;
@@ -189,7 +189,7 @@ Move choose_book_move(Position& s, const Move* moves, int count, const OpeningBo
   return chosen;
 }
 
-void show_book(Position& s, const OpeningBook& book, BookRandom& random, BookOutput out) {
+void show_book(Position& s, const OpeningBook& book, BookRandom& random, const BookOutput& out) {
   if (!book.file || s.history_room() < 1) return;
   MoveList legal;
   s.gen_legal_moves(legal);

@@ -128,7 +128,7 @@ class UciProtocol : public Protocol {
   // Runs on the polling search thread. isready and ponderhit are answered on
   // the spot; everything else (stop first of all) ends the search and is run
   // once the search has answered its bestmove.
-  InputAction on_search_input(const std::string& text, const SearchStatus&) override {
+  InputAction on_search_input(const std::string& text, const SearchStatus&, SearchRun& run) override {
     // Behind a line that stopped the search everything waits its turn: an
     // isready after stop is answered after the bestmove.
     if (interrupted_.load(std::memory_order_relaxed)) return InputAction::KEEP;
@@ -140,10 +140,8 @@ class UciProtocol : public Protocol {
       return InputAction::ANSWERED;
     }
     if (word == "ponderhit") {
-      if (awaiting_ponderhit.load(std::memory_order_relaxed)) {
-        clock_start.store(now_ms(), std::memory_order_relaxed);
-        awaiting_ponderhit.store(false, std::memory_order_release);
-      }
+      if (run.request.ponder) ponder_hit_.store(true, std::memory_order_relaxed);
+      run.ponder_hit();
       return InputAction::ANSWERED;
     }
     interrupted_.store(true, std::memory_order_release);
@@ -368,8 +366,9 @@ class UciProtocol : public Protocol {
     best_line_length_ = 0;
     last_.depth = -1;
     interrupted_.store(false, std::memory_order_relaxed);
+    ponder_hit_.store(false, std::memory_order_relaxed);
     Move best = search_game(request);
-    const bool hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
+    const bool hit = go.ponder && ponder_hit_.load(std::memory_order_relaxed);
 
     if (lines_reported_ == 0) {
       // A single legal move, a book move, or a search stopped before its
@@ -481,6 +480,7 @@ class UciProtocol : public Protocol {
   Move best_line_[2] = {0, 0};
   int best_line_length_ = 0;
   std::atomic<bool> interrupted_{false};
+  std::atomic<bool> ponder_hit_{false};  // a ponderhit came while this go pondered
 };
 
 const UciProtocol::CommandRow UciProtocol::COMMANDS[] = {
