@@ -51,15 +51,20 @@ bench: configure
 
 # The search bench's node count against the one the repository records in
 # tools/bench/signature (changed on purpose with the commit that changes the
-# search); a difference fails with both counts.
+# search); a difference fails with both counts. The shipped strong
+# personality, whose rules the default leaves off, has a count of its own
+# in tools/bench/signature-strong.
 bench-signature: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
-	@want=$$(cat tools/bench/signature); \
-	line=$$(./$(BUILD_DIR)/talvern_bench search); echo "$$line"; \
-	got=$$(echo "$$line" | sed -n 's/.* nodes \([0-9]*\),.*/\1/p'); \
-	if [ "$$got" != "$$want" ]; then \
-	  echo "bench signature differs: nodes $$got, tools/bench/signature records $$want"; exit 1; fi; \
-	echo "bench signature: nodes $$got, as recorded"
+	@for per in default strong; do \
+	  file=tools/bench/signature; [ $$per = default ] || file=tools/bench/signature-$$per; \
+	  want=$$(cat $$file); \
+	  line=$$(BENCH_PERSONALITY=$$per ./$(BUILD_DIR)/talvern_bench search); echo "$$per: $$line"; \
+	  got=$$(echo "$$line" | sed -n 's/.* nodes \([0-9]*\),.*/\1/p'); \
+	  if [ "$$got" != "$$want" ]; then \
+	    echo "bench signature differs: nodes $$got, $$file records $$want"; exit 1; fi; \
+	  echo "bench signature ($$per): nodes $$got, as recorded"; \
+	done
 
 # Every 3- and 4-man bitbase and the library that reads them, into egbb/ or
 # the folder given as EGBB_DIR=path.

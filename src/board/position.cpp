@@ -15,6 +15,7 @@ Position::Position() {
   }
   for (auto& head : plist) head = nullptr;
   std::memset(static_cast<void*>(hstack), 0, sizeof hstack);
+  set_standard_castle_rules();
 }
 
 void Position::init_position() {
@@ -56,5 +57,5 @@ void Position::init_position() {
     all_man_count++;
   }
   if (epsquare) hash_key ^= ep_key[file_of(epsquare)];
-  hash_key ^= castle_key[castle];
+  hash_key ^= castle_keys[castle];
 }

@@ -102,7 +102,7 @@ constexpr ByteTable make_pawn_centre_file() {
 }
 inline constexpr ByteTable pawn_centre_file = make_pawn_centre_file();
 
-// ---- pieces (pieces.cpp) ----
+// ---- pieces (piece_masks.cpp) ----
 inline constexpr int outpost_table[64] = {
     0, 0, 0,  0,  0,  0,  0, 0,
     0, 0, 0,  0,  0,  0,  0, 0,
@@ -127,10 +127,6 @@ inline constexpr int ROOK_ENDGAME_RANK_BONUS = 20;
 inline constexpr int ROOK_BEHIND_PASSER = 20;
 inline constexpr int SEVENTH_ROOK_COUNT = 2;
 inline constexpr int SEVENTH_QUEEN_COUNT = 3;
-
-// Attack-map increments and the byte tests built on them.
-inline constexpr uint8_t MAP_PAWN = 64, MAP_MINOR = 16, MAP_ROOK = 4, MAP_QUEEN = 2, MAP_KING = 1;
-inline constexpr uint8_t BY_PAWN = 0xC0, BY_MINOR_OR_LESS = 0xF0, BY_ROOK_OR_LESS = 0xFC;
 
 // ---- king safety (king_safety.cpp) ----
 inline constexpr int KING_ATTACK_MAX = 79;

@@ -2,8 +2,6 @@
 // then the expensive pawn, piece and king terms.
 #include "eval/evaluate.h"
 
-#include <cstring>
-
 #include "board/position.h"
 #include "eval/eval_cache.h"
 #include "eval/eval_internal.h"
@@ -144,42 +142,13 @@ void pawn_masks(const Position& s, EvalScratch& x) {
   x.all_pawn_files = x.pawn_files[WHITE] | x.pawn_files[BLACK];
 }
 
-void pawn_pass(const Position& s, EvalScratch& x) {
-  pawn_masks(s, x);
-  std::memset(x.attack_map_store, 0, sizeof x.attack_map_store);
-  x.attack_map[WHITE] = side_map(x, WHITE);
-  x.attack_map[BLACK] = side_map(x, BLACK);
-  uint8_t* wmap = x.attack_map[WHITE];
-  uint8_t* bmap = x.attack_map[BLACK];
-  for (const PieceNode* n = s.plist[WPAWN]; n; n = n->next) {
-    wmap[n->square + 15] += MAP_PAWN;
-    wmap[n->square + 17] += MAP_PAWN;
-  }
-  for (const PieceNode* n = s.plist[BPAWN]; n; n = n->next) {
-    bmap[n->square - 15] += MAP_PAWN;
-    bmap[n->square - 17] += MAP_PAWN;
-  }
-}
-
 // Out of line: its registers would otherwise be saved on every evaluation,
 // also on the lazy ones that never get here.
-[[gnu::noinline]] int positional_terms(const Position& s, EvalScratch& x, EvalTerms& t, bool masks) {
+[[gnu::noinline]] int positional_terms(const Position& s, EvalScratch& x, EvalTerms& t) {
   // Pawns first, so every piece sees the pawn attacks.
-  int hanging = 0;
-  if (masks) {
-    pawn_masks(s, x);
-    t.score[WHITE] += eval_pawns(s, x);
-    hanging = eval_pieces_masks(s, x, t);
-  } else {
-    pawn_pass(s, x);
-    t.score[WHITE] += eval_pawns(s, x);
-    eval_pieces(s, x, t);
-    for (int side = WHITE; side <= BLACK; side++) {
-      const Square k = s.king_square(side);
-      uint8_t* map = side_map(x, side);
-      for (int step : {1, -1, 15, -15, 16, -16, 17, -17}) map[k + step] += MAP_KING;
-    }
-  }
+  pawn_masks(s, x);
+  t.score[WHITE] += eval_pawns(s, x);
+  const int hanging = eval_pieces(s, x, t);
 
   const PersonalityParams& params = *x.eval_params;
   for (int side = WHITE; side <= BLACK; side++) {
@@ -191,7 +160,7 @@ void pawn_pass(const Position& s, EvalScratch& x) {
 
   eval_king_safety(s, x, t, WHITE);
   eval_king_safety(s, x, t, BLACK);
-  return masks ? hanging : count_hanging(s, x);
+  return hanging;
 }
 
 namespace {
@@ -247,7 +216,7 @@ namespace {
   }
 
   // Full evaluation.
-  p.hanging = uint8_t(positional_terms(s, x, t, masks_exact(s)));
+  p.hanging = uint8_t(positional_terms(s, x, t));
   p.eval_flags = x.eval_flags;
 
   const int score = scaled(view(t.score[WHITE] - t.score[BLACK]), scale, s.player);

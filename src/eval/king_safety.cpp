@@ -10,8 +10,6 @@ using namespace evalt;
 
 namespace {
 
-constexpr int king_steps[8] = {1, -1, 16, -16, 15, -15, 17, -17};
-
 // The three squares two ranks in front of a king of each side, by square index.
 struct FrontSquares {
   Bitboard squares[2][64];
@@ -63,7 +61,6 @@ void shelter(const Position& s, int& U, int& holes) {
 template <int SIDE>
 void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   constexpr int OTHER = 1 - SIDE;
-  constexpr int UP = SIDE == WHITE ? 16 : -16;
   const int enemy_material = s.piece_material[OTHER];
   if (s.man_count[WQUEEN + 6 * OTHER] == 0 || enemy_material <= 9) return;
 
@@ -72,42 +69,19 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   const int rel = SIDE == WHITE ? kr : 7 - kr;
 
   // Attack units: squares the king alone defends count more, queen contact
-  // attacks more still.
-  int V = 0;
-  bool queen_alone, rooks_or_minors;
-  if (x.threats_from_masks) {
-    const EvalScratch::KingThreats& e = x.threats[OTHER];
-    const Bitboard near = step_attacks.king[sq64(k)];
-    const Bitboard king_only = ~x.threats[SIDE].beyond_king;
-    // A square counts 1, one more when only the king defends it; a queen
-    // attack one more; the queen with another attacker one more again, and
-    // then also once more when only the king defends.
-    const Bitboard attacked = near & (e.other | e.queen), queen = near & e.queen, both = queen & e.other;
-    V = sparse_count(attacked) + sparse_count(attacked & king_only) + sparse_count(queen) + sparse_count(both) +
-        sparse_count(both & king_only);
-    const Bitboard zone = near | front_squares.squares[SIDE][sq64(k)];
-    queen_alone = !(zone & e.other) && (zone & e.queen);
-    rooks_or_minors = (zone & e.rook_or_minor_bits) != 0;
-  } else {
-    const uint8_t* A = side_map(x, OTHER);
-    const uint8_t* D = side_map(x, SIDE);
-    unsigned attackers = 0;
-    for (int step : king_steps) {
-      const Square to = k + step;
-      if (!on_board(to)) continue;
-      const unsigned a = A[to];
-      if (!a) continue;
-      attackers |= a;
-      const bool king_only = D[to] == MAP_KING;
-      if (!(a & MAP_QUEEN)) V += king_only ? 2 : 1;
-      else if (!(a & 0xFD)) V += king_only ? 3 : 2;
-      else V += king_only ? 5 : 3;
-    }
-    for (int step = 2 * UP - 1; step <= 2 * UP + 1; step++)
-      if (on_board(k + step)) attackers |= A[k + step];
-    queen_alone = attackers == MAP_QUEEN;
-    rooks_or_minors = (attackers & 0x3C) != 0;
-  }
+  // attacks more still. A square counts 1, one more when only the king
+  // defends it; a queen attack one more; the queen with another attacker one
+  // more again, and then also once more when only the king defends.
+  const EvalScratch::KingThreats& e = x.threats[OTHER];
+  const Bitboard near = step_attacks.king[sq64(k)];
+  const Bitboard king_only = ~x.threats[SIDE].beyond_king;
+  const Bitboard attacked = near & (e.other | e.queen), queen = near & e.queen, both = queen & e.other;
+  int V = sparse_count(attacked) + sparse_count(attacked & king_only) + sparse_count(queen) + sparse_count(both) +
+          sparse_count(both & king_only);
+  // Who attacks there and two ranks in front: the queen alone, or rooks or minors.
+  const Bitboard zone = near | front_squares.squares[SIDE][sq64(k)];
+  const bool queen_alone = !(zone & e.other) && (zone & e.queen);
+  const bool rooks_or_minors = (zone & e.rook_or_minor_bits) != 0;
 
   if (enemy_material > 14) {
     // Shelter of a king on a wing: pawns on the rook, knight and bishop files.

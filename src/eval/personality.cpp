@@ -86,6 +86,10 @@ void read_personality_text(const char* name, const std::string& file_text, Perso
     at = end;
   }
 
+  // The search rules a file does not name are off, whatever was loaded
+  // before: a file means the same search after any other.
+  for (size_t k = FIRST_RULE_PARAM; k < std::size(PERSONALITY_PARAMS); k++) params.*(PERSONALITY_PARAMS[k].field) = 0;
+
   std::vector<char*> words;
   tokenize(text.data(), words);
   for (std::size_t i = 0; words[i]; ++i) {

@@ -1,6 +1,5 @@
-// The placement terms of the piece pass that need no attack map: outposts,
-// seventh ranks, rook files and passers, tropism. Shared by the pass on byte
-// maps (pieces.cpp) and the pass on piece masks (piece_masks.cpp).
+// The placement terms of the piece pass that need no attack counts:
+// outposts, seventh ranks, rook files and passers, tropism.
 #pragma once
 #include <cstdlib>
 

@@ -16,6 +16,7 @@ inline void Searcher::start_node() {
   n->legal_moves = 0;
   n->best_score = -SCORE_INFINITY;
   n->best_move = 0;
+  n->quiet_count = 0;
 }
 
 inline bool Searcher::node_decided() {

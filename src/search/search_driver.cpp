@@ -146,6 +146,7 @@ void Searcher::start_root(int bound) {
   r->next_node_type = PV_NODE;
   r->extended = 0;
   r->reduction = 0;
+  r->static_eval = NO_STATIC_EVAL;
 }
 
 // Makes root move i and steps onto its child; the node count before it, for

@@ -134,6 +134,8 @@ class Searcher : public Position {
   void child_depth(Move m, bool node_in_check); // depth, parameter set, extensions
   void reduce_child();                          // late-move reductions
   bool futile(Move m, bool node_in_check);      // true: pruned, best score updated
+  bool late_move_pruned(bool node_in_check);    // true: a late quiet move not searched
+  bool exchange_pruned(Move m);                 // before m is made: true when it is not searched
   // With m taken back and pstack on the node again: m's score a into the
   // node's best score and move, and alpha, bound and PV when it raises alpha.
   // True on a fail high (bound BOUND_LOWER), which the caller finishes.

@@ -201,6 +201,7 @@ void Searcher::work_at_split() {
   PlyRecord& pn = p.stack[sp];
   PlyRecord* n = stack + sp;
   const bool node_in_check = in_check();
+  n->quiet_count = 0;  // this thread's own, for its history malus
   for (;;) {
     // The next move from the owner's picker, with the node's window as it
     // stands now: the rising alpha is shared through the split node.
@@ -219,6 +220,7 @@ void Searcher::work_at_split() {
       n->bound = pn.bound;
       n->best_score = pn.best_score;
       n->best_move = pn.best_move;
+      if (!node_in_check && exchange_pruned(m)) continue;
       if (enter_move(m, node_in_check)) break;
     }
     if (m == 0) {
@@ -230,12 +232,14 @@ void Searcher::work_at_split() {
     spin_unlock(p.split_lock);
 
     child_depth(m, node_in_check);
-    reduce_child();
     int a = 0;
     PlyRecord* c = pstack;
-    if (futile(m, node_in_check)) {
+    const bool pruned = late_move_pruned(node_in_check);
+    if (!pruned) reduce_child();
+    if (pruned || futile(m, node_in_check)) {
       leave_move();
     } else {
+      note_quiet(*n, m);
       // Every move here is a later move of the node: a null-window scout
       // first, the full window when it lands inside.
       set_child(*c, -n->alpha - 1, -n->alpha, CUT_NODE);

@@ -84,7 +84,19 @@ TEST_F(PersonalitySpins, OptionLinesFollowThePersonality) {
       "option name mobility_scale type spin default 100 min 0 max 300\n"
       "option name pawn_structure_scale type spin default 100 min 0 max 300\n"
       "option name passed_pawn_scale type spin default 100 min 0 max 300\n"
-      "option name rook_on_7th_scale type spin default 100 min 0 max 300\n";
+      "option name rook_on_7th_scale type spin default 100 min 0 max 300\n"
+      "option name lmr_table type spin default 0 min 0 max 200\n"
+      "option name lmp_count type spin default 0 min 0 max 30\n"
+      "option name rfp_margin type spin default 0 min 0 max 400\n"
+      "option name futl_plies type spin default 0 min 0 max 8\n"
+      "option name futl_growth type spin default 0 min 0 max 400\n"
+      "option name see_quiet type spin default 0 min 0 max 200\n"
+      "option name see_capture type spin default 0 min 0 max 400\n"
+      "option name null_base type spin default 0 min 0 max 6\n"
+      "option name null_verify type spin default 0 min 0 max 40\n"
+      "option name iid_cut_depth type spin default 0 min 0 max 40\n"
+      "option name history_max type spin default 0 min 0 max 30000\n"
+      "option name counter_move type spin default 0 min 0 max 1\n";
   EXPECT_EQ(options(), lines);
   EXPECT_EQ(quiet("setoption name futl_margin value 555\nsetoption name Mobility_Scale value 120\n"), "");
   std::string set = options();

@@ -52,8 +52,27 @@ TEST_F(PersonalityLoader, ReadsEveryNameAndLeavesAbsentOnesAlone) {
       "bishop_pair_scale 90\nking_safety_scale 110\nmobility_scale +5\n"
       "pawn_structure_scale 80\npassed_pawn_scale 120\r\nrook_on_7th_scale 70x\n");
   EXPECT_EQ(printed, "");
-  PersonalityParams want = {8, 6, 5, 7, 4, 2, 300, 250, 77, 90, 110, 5, 80, 120, 70};
+  PersonalityParams want = {8, 6, 5, 7, 4, 2, 300, 250, 77, 90, 110, 5, 80, 120, 70};  // rules off
   EXPECT_EQ(std::memcmp(&params_, &want, sizeof want), 0);
+}
+
+// The search rules are off unless the file names them: a file without them
+// after one with them searches as it always did.
+TEST_F(PersonalityLoader, SearchRulesAbsentFromAFileAreOff) {
+  load("lmr_table 45\nnull_base 3\ncounter_move 1\nfutl_margin 300\n");
+  EXPECT_EQ(params_.lmr_table, 45);
+  EXPECT_EQ(params_.null_base, 3);
+  EXPECT_EQ(params_.counter_move, 1);
+  load("history_max 9000\nfutl_margin 250\n");
+  EXPECT_EQ(params_.lmr_table, 0);
+  EXPECT_EQ(params_.null_base, 0);
+  EXPECT_EQ(params_.counter_move, 0);
+  EXPECT_EQ(params_.history_max, 9000);
+  EXPECT_EQ(params_.futl_margin, 250);
+  params_.exchange_bonus = 77;  // the fifteen keep what a file leaves out
+  load("check_ext 8\n");
+  EXPECT_EQ(params_.exchange_bonus, 77);
+  EXPECT_EQ(params_.history_max, 0);
 }
 
 TEST_F(PersonalityLoader, CommentLinesAndUnknownWords) {

@@ -44,11 +44,14 @@ int bench_setup(const char* name) {
   log_on = false;
   init_engine();
   // A book.dat in the folder (make book) must not answer the start position.
-  std::string setup = "personality default ht 16 eht 4 pht 2 book off";
+  // BENCH_PERSONALITY names another personality file to search with.
+  const char* per = std::getenv("BENCH_PERSONALITY");
+  const std::string personality = per && *per ? per : "default";
+  std::string setup = "personality " + personality + " ht 16 eht 4 pht 2 book off";
   if (!run_command_text(setup)) {
     dup2(saved, 1);
     close(saved);
-    std::printf("bench %s: cannot load personality/default.per (run from the repository)\n", name);
+    std::printf("bench %s: cannot load personality/%s.per (run from the repository)\n", name, personality.c_str());
     return -1;
   }
   return saved;
