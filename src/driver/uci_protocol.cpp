@@ -354,9 +354,7 @@ class UciProtocol : public Protocol {
     }
     for (const std::string& r : go.rejected) print("info string go: ignored \"%s\"\n", r.c_str());
     // A go without any limit means: search until stop.
-    if (gui_features && go.wtime == UCI_NOT_GIVEN && go.btime == UCI_NOT_GIVEN && go.movetime == UCI_NOT_GIVEN &&
-        go.depth == UCI_NOT_GIVEN && go.nodes == UCI_NOT_GIVEN && go.mate == UCI_NOT_GIVEN)
-      go.infinite = true;
+    if (gui_features && !uci_go_has_limit(go) && go.mate == UCI_NOT_GIVEN) go.infinite = true;
 
     SearchRequest request = go_request(go);
     // An analysing GUI wants the engine's own judgement, never a book move.
@@ -408,9 +406,7 @@ class UciProtocol : public Protocol {
     if (go.mate != UCI_NOT_GIVEN) {
       request.mate_moves = int(std::min<int64_t>(go.mate, MAX_PLY));
       // Alone, the mate is the only limit: no clock ends the search.
-      if (go.wtime == UCI_NOT_GIVEN && go.btime == UCI_NOT_GIVEN && go.movetime == UCI_NOT_GIVEN &&
-          go.depth == UCI_NOT_GIVEN && go.nodes == UCI_NOT_GIVEN)
-        request.limits.infinite = true;
+      if (!uci_go_has_limit(go)) request.limits.infinite = true;
     }
     request.ponder = go.ponder;
     request.engine_side = game.player;
