@@ -121,6 +121,36 @@ tune: configure
 	python3 tools/tune/spsa.py --engine $(BUILD_DIR)/talvern --referee $(BUILD_DIR)/talvern-referee \
 	  --out $(TUNE_OUT) $(TUNE_ARGS)
 
+# Quiet positions from the engine's games against itself, for fitting the
+# evaluation (tools/texel/positions_main.cpp): into TEXEL_DATA (out of git),
+# one file per worker; the same command again resumes an interrupted run.
+# TEXEL_CPUS=12,13 pins the workers. The bitbases are made first when missing.
+TEXEL_DATA ?= build/texel-data
+TEXEL_GAMES ?= 60000
+TEXEL_NODES ?= 3000
+TEXEL_SEED ?= 1
+TEXEL_JOBS ?= $(JOBS)
+TEXEL_CPUS ?=
+.PHONY: texel-data
+texel-data: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern-positions
+	@if [ ! -f egbb/egbbso.so ]; then $(MAKE) bitbases JOBS=$(JOBS); fi
+	$(if $(TEXEL_CPUS),taskset -c $(TEXEL_CPUS)) ./$(BUILD_DIR)/talvern-positions play $(TEXEL_DATA) \
+	  --games $(TEXEL_GAMES) --nodes $(TEXEL_NODES) --seed $(TEXEL_SEED) -j $(TEXEL_JOBS) --egbb egbb/
+
+# Fits the evaluation's weights to TEXEL_DATA (tools/texel/tuner_main.cpp):
+# state and history in TEXEL_STATE (the same command again resumes), the
+# fitted personality into TEXEL_OUT, the error curves into history.svg.
+TEXEL_STATE ?= build/texel-tune
+TEXEL_OUT ?= $(TEXEL_STATE)/tuned_eval.per
+TEXEL_TUNE_ARGS ?= --epochs 400 --relinearize 100
+.PHONY: texel-tune
+texel-tune: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern-tuner
+	$(if $(TEXEL_CPUS),taskset -c $(TEXEL_CPUS)) ./$(BUILD_DIR)/talvern-tuner $(TEXEL_STATE) --data $(TEXEL_DATA) \
+	  -j $(TEXEL_JOBS) --egbb egbb/ --out $(TEXEL_OUT) $(TEXEL_TUNE_ARGS)
+	python3 tools/texel/plot_history.py $(TEXEL_STATE)/history.csv $(TEXEL_STATE)/history.svg
+
 # Random sessions against the engine for FUZZ_SECONDS (tools/fuzz/fuzz.py):
 # UCI and xboard games with stops, ponderhits, quits and bursts in one write,
 # damaged books and damaged bitbases (the 3-man tables are made first). Add

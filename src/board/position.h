@@ -137,6 +137,9 @@ class Position {
   // king taking its own rook, as Chess960 notation writes it), 0 when no
   // right belongs to that rook.
   Move castle_move_by_rook(Square rook) const;
+  // The castling move that O-O or O-O-O names for the side to move while it
+  // holds that right (not tested for legality), else 0.
+  Move castle_by_name(const char* text) const;
   // Whether the squares a castling of the side to move needs are empty and
   // not attacked (the king's own square aside: the caller tests the check).
   // The attacks are tested with both men lifted off: a rook that shields the
@@ -290,5 +293,9 @@ void move_to_text(Move move, char* buffer);    // at least 9 bytes
 void square_to_text(Square s, char* buffer);   // at least 3 bytes
 void coordinate_text(Move move, char* out);     // e2e4, e7e8q: at least 6 bytes
 std::string move_fields_text(Move move);  // the fields of the move word, for listings
+// Coordinates with castling as the king taking its own rook, that rook's
+// square read off the game's rules (at least 6 bytes).
+void chess960_coordinate_text(const Position& rules, Move move, char* out);
+void castle_san_text(Move move, char* out);  // O-O or O-O-O: at least 6 bytes
 
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

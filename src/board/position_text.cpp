@@ -149,10 +149,7 @@ bool Position::set_fen(const char* text, std::string* error) {
     int pawns = c[WPAWN];
     int promoted = std::max(c[WQUEEN] - 1, 0) + std::max(c[WROOK] - 2, 0) +
                    std::max(c[WBISHOP] - 2, 0) + std::max(c[WKNIGHT] - 2, 0);
-    if (c[WKING] != 1 || pawns > 8 || promoted > 8 - pawns) {
-      if (error) *error = c[WKING] != 1 ? "each side needs exactly one king" : "more men than promotions allow";
-      return false;
-    }
+    if (c[WKING] != 1 || pawns > 8 || promoted > 8 - pawns) return false;
   }
   // The castling field is read before anything is written, so that a field
   // the men do not fit leaves the position as it was.
@@ -370,16 +367,19 @@ int Position::match_move(Move& move) {
   // The king onto its own rook is castling with that rook (the Chess960
   // way of writing it, and unambiguous in any start).
   const Square from = move_from(wanted), to = move_to(wanted);
-  if (board[from] == WKING + 6 * player && board[to] == WROOK + 6 * player) {
+  if (!(wanted & MOVE_CASTLE) && board[from] == WKING + 6 * player && board[to] == WROOK + 6 * player) {
     wanted = castle_move_by_rook(to);
     if (!wanted) return 0;
   }
+  const bool castling = wanted & MOVE_CASTLE;
   MoveList legal;
-  const auto named = [&](Move m) { return (m & MOVE_MATCH_MASK) == (wanted & MOVE_MATCH_MASK); };
+  const auto named = [&](Move m) {
+    return (m & MOVE_MATCH_MASK) == (wanted & MOVE_MATCH_MASK) && (!castling || (m & MOVE_CASTLE));
+  };
   const int n = gen_legal_moves(legal, named);
   if (n == 0) return 0;
   // A king's step to the g- or c-file may also be a Chess960 castling to
-  // it: the step is what the text says.
+  // it: the step is what coordinates say.
   move = legal.moves[0];
   for (int i = 0; i < n; i++)
     if (!(legal.moves[i] & MOVE_CASTLE)) move = legal.moves[i];
@@ -396,4 +396,29 @@ void coordinate_text(Move move, char* out) {
     out[4] = char(std::tolower(PIECE_LETTERS[piece_kind[p]]));
     out[5] = '\0';
   }
+}
+
+// Chess960 coordinate notation: castling as the king taking its own rook
+// (e1h1, b1a1), since a king's step to the g- or c-file may be a castling
+// too in such a start.
+void chess960_coordinate_text(const Position& rules, Move move, char* out) {
+  if (!(move & MOVE_CASTLE)) return coordinate_text(move, out);
+  square_to_text(move_from(move), out);
+  square_to_text(rules.castle_rules[castle_right_index(move)].rook_from, out + 2);
+}
+
+void castle_san_text(Move move, char* out) {
+  std::strcpy(out, castle_right_index(move) & 1 ? "O-O-O" : "O-O");
+}
+
+Move Position::castle_by_name(const char* text) const {
+  if (!text) return 0;
+  // O-O and O-O-O, with letter O or digit 0 as interfaces write them.
+  const char o = text[0];
+  if (o != 'O' && o != 'o' && o != '0') return 0;
+  const bool king_side = text[1] == '-' && text[2] == o && text[3] == '\0';
+  const bool queen_side = text[1] == '-' && text[2] == o && text[3] == '-' && text[4] == o && text[5] == '\0';
+  if (!king_side && !queen_side) return 0;
+  const int i = 2 * player + (queen_side ? 1 : 0);
+  return (castle >> i & 1) ? castle_rules[i].move : 0;
 }

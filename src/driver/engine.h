@@ -27,6 +27,9 @@ struct GameState {
   bool ponder = false;    // think on the opponent's time (hard / easy)
   int resign_value = 600; // resign below minus this many centipawns
   std::string opponent_name;  // as the interface's name command gave it
+  // Chess960 (UCI_Chess960, xboard's variant fischerandom): castling is
+  // written as the king taking its own rook (UCI) or as O-O (xboard).
+  bool chess960 = false;
 };
 // Every score lies well inside this, so a threshold beyond it means the same
 // as the limit, and negating it stays defined.

@@ -28,13 +28,15 @@ namespace {
 constexpr const char* AUTHOR = "the Talvern developers";
 constexpr int CURRMOVE_AFTER_MS = 1000;  // currmove lines only once a search has run this long
 
-// Coordinate notation, as UCI writes every move: e2e4, e1g1, e7e8q.
+// Coordinate notation, as UCI writes every move: e2e4, e1g1, e7e8q; with
+// UCI_Chess960 castling is the king taking its own rook (e1h1).
 void uci_move_text(Move move, char* out) {
   if (!move) {
     std::strcpy(out, "0000");
     return;
   }
-  coordinate_text(move, out);
+  if (game_state.chess960) chess960_coordinate_text(game, move, out);
+  else coordinate_text(move, out);
 }
 
 std::string lower(std::string text) {
@@ -172,6 +174,7 @@ class UciProtocol : public Protocol {
   bool cmd_ignore(const Words&) { return true; }
   bool cmd_d(const Words&) {  // console debugging
     print("%s", game.board_text().c_str());
+    if (gui_features) print("FEN: %s\n", game.fen_text().c_str());
     return true;
   }
 
@@ -190,6 +193,7 @@ class UciProtocol : public Protocol {
           MOVE_OVERHEAD_MAX);
     print("option name Clear Hash type button\n");
     if (gui_features) {
+      print("option name UCI_Chess960 type check default %s\n", game_state.chess960 ? "true" : "false");
       print("option name UCI_AnalyseMode type check default false\n");
       print("option name MultiPV type spin default %d min 1 max %d\n", lines_, MAX_LINES);
       // Every personality parameter, for testers that tune through spins.
@@ -249,6 +253,8 @@ class UciProtocol : public Protocol {
       if (spin_value(o, 0, MOVE_OVERHEAD_MAX, n)) time_control.move_overhead = n;
     } else if (name == "clear hash") {
       tt_clear();
+    } else if (name == "uci_chess960" && gui_features) {
+      if (check_value(o, b)) game_state.chess960 = b;
     } else if (name == "uci_analysemode" && gui_features) {
       if (check_value(o, b)) analyse_mode_ = b;
     } else if (name == "multipv" && gui_features) {
@@ -321,8 +327,10 @@ class UciProtocol : public Protocol {
       }
     }
     if (!same_base) {
-      if (!set_game_position(fen)) {
-        print("info string bad position (%s); the position is unchanged\n", fen.c_str());
+      std::string why;
+      if (!set_game_position(fen, &why)) {
+        print("info string bad position (%s%s%s); the position is unchanged\n", fen.c_str(),
+              why.empty() ? "" : ": ", why.c_str());
         return true;
       }
       game.fifty = std::min(p.halfmove_clock, 100);
@@ -368,16 +376,11 @@ class UciProtocol : public Protocol {
     Move best = search_game(request);
     const bool hit = go.ponder && ponder_hit_.load(std::memory_order_relaxed);
 
-    if (lines_reported_ == 0) {
-      // A single legal move, a book move, or a search stopped before its
-      // first thinking line: the GUI still hears what is played.
-      char text[8];
-      uci_move_text(best, text);
-      if (best)
-        print("info depth 0 pv %s\n", text);
-      else
-        print("info depth 0 %s\n", game.attacked(game.opponent, game.king_square(game.player)) ? "score mate 0" : "score cp 0");
-    }
+    // A book move or a forced move on the clock comes without a search, and
+    // without a line: a line with a pv always carries a searched depth and
+    // its score. A position without a move says how it ends.
+    if (lines_reported_ == 0 && !best)
+      print("info depth 0 %s\n", game.attacked(game.opponent, game.king_square(game.player)) ? "score mate 0" : "score cp 0");
     held_best_ = best;
     held_ponder_ = ponder_move_after(best);
     holding_ = true;

@@ -56,9 +56,7 @@ void follow_game_position() {
 
 // A word as a legal move of the game position, 0 when it is none.
 Move legal_move(const char* word) {
-  std::string text = word;
-  Move move = parse_move_text(text.data());
-  return move && game.match_move(move) ? move : 0;
+  return typed_game_move(word);
 }
 
 }  // namespace
@@ -67,7 +65,8 @@ void print_feature_lines() {
   // done=0 on a line of its own: some GUIs read no further on its line.
   print("feature done=0\n");
   print("feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 sigterm=0 "
-        "reuse=1 analyze=1 colors=0 name=1 memory=1 smp=1 exclude=1 egt=\"%s\" myname=\"Talvern %s\"\n",
+        "reuse=1 analyze=1 colors=0 name=1 memory=1 smp=1 exclude=1 egt=\"%s\" variants=\"normal,fischerandom\" "
+        "myname=\"Talvern %s\"\n",
         EGT_FORMAT, VERSION_TEXT);
   std::string combo;
   for (const std::string& name : personality_names()) {

@@ -145,7 +145,21 @@ Outcome cmd_protover(const Args&) {
 }
 Outcome cmd_ignore(const Args&) { return Outcome::CONTINUE; }
 
+// The engine's moves as XBoard reads them: long algebraic (Ke1-g1), and in
+// Chess960 castling as O-O / O-O-O, the form XBoard takes in that variant.
+void xboard_move_text(Move move, char* out) {
+  if (game_state.chess960 && (move & MOVE_CASTLE)) castle_san_text(move, out);
+  else move_to_text(move, out);
+}
+void xboard_coordinate_text(Move move, char* out) {
+  if (game_state.chess960 && (move & MOVE_CASTLE)) castle_san_text(move, out);
+  else coordinate_text(move, out);
+}
+
+// XBoard names the variant after new, before the set-up: new is normal
+// chess until a variant line says otherwise.
 Outcome cmd_new(const Args&) {
+  game_state.chess960 = false;
   tt_clear();
   set_game_start_position();
   game_state.engine_side = BLACK;
@@ -170,13 +184,21 @@ Outcome cmd_setboard(const Args& a) {
     ++counters;
     if (all_digits(a.arg(5))) ++counters;
   }
-  if (set_game_position(fen)) {
+  std::string why;
+  if (set_game_position(fen, &why)) {
     game_state.game_result = 0;
   } else {
-    print("Error (bad position): %s\n", fen.c_str());
+    print("Error (bad position%s%s): %s\n", why.empty() ? "" : ": ", why.c_str(), fen.c_str());
     game_state.engine_side = NEUTRAL;
   }
   return Outcome::taking(counters);
+}
+
+Outcome cmd_variant(const Args& a) {
+  if (std::strcmp(a.arg(0), "fischerandom") == 0) game_state.chess960 = true;
+  else if (std::strcmp(a.arg(0), "normal") == 0) game_state.chess960 = false;
+  else print("Error (unsupported variant): %s\n", a.arg(0));
+  return Outcome::CONTINUE;
 }
 
 Outcome cmd_analyze(const Args&) {
@@ -264,7 +286,7 @@ Move hint_move() {
 Outcome cmd_hint(const Args&) {
   if (Move m = hint_move()) {
     char text[8];
-    coordinate_text(m, text);
+    xboard_coordinate_text(m, text);
     print("Hint: %s\n", text);
   }
   return Outcome::CONTINUE;
@@ -415,6 +437,7 @@ Outcome cmd_help(const Args&) {
 
 Outcome cmd_d(const Args&) {
   print("%s", game.board_text().c_str());
+  if (gui_features) print("FEN: %s\n", game.fen_text().c_str());
   return Outcome::CONTINUE;
 }
 Outcome cmd_mirror(const Args&) { mirror_game(); return Outcome::CONTINUE; }
@@ -478,6 +501,7 @@ constexpr CommandRow COMMANDS[] = {
     {"include", 1, cmd_include, true},
     {"remove", 0, cmd_remove, true},
     {"hint", 0, cmd_hint, true},
+    {"variant", 1, cmd_variant, true},
     {"bk", 0, cmd_bk, true},
     {"post", 0, cmd_post, true},
     {"nopost", 0, cmd_nopost, true},
@@ -528,7 +552,7 @@ void engine_turn() {
   // now would land in the interface's next game.
   if (!move || move_withheld()) return;
   char text[16];
-  move_to_text(move, text);
+  xboard_move_text(move, text);
   print("move %s\n", text);
   play_game_move(move);
 
@@ -545,7 +569,7 @@ void engine_turn() {
   begin_search(SearchKind::PONDER);
   ponder_guess = ponder_move;
   if (ponder_move) {
-    move_to_text(ponder_move, text);
+    xboard_move_text(ponder_move, text);
     print("pondering after move [%s]\n", text);
   } else {
     print("pondering for opponent...\n");
@@ -595,7 +619,7 @@ class XboardProtocol : public Protocol {
                             t.elapsed_ms / 10, t.nodes);
     for (int i = 0; i < t.pv_length && i < PV_PRINT_MAX; i++) {
       char text[16];
-      move_to_text(t.pv[i], text);
+      xboard_move_text(t.pv[i], text);
       len += std::snprintf(line + len, sizeof line - len, " %s", text);
     }
     print("%s\n", line);
@@ -633,7 +657,7 @@ class XboardProtocol : public Protocol {
       return InputAction::STOP;
     }
     char text[16] = "";
-    if (st.current_move) move_to_text(st.current_move, text);
+    if (st.current_move) xboard_move_text(st.current_move, text);
     print("stat01: %d %" PRIu64 " %d %d %d %s\n", st.elapsed_ms / 10, st.nodes, st.depth,
           st.moves_left, st.move_count, text);
     return InputAction::ANSWERED;
@@ -661,7 +685,7 @@ class XboardProtocol : public Protocol {
     }
     if (line_is(line, "hint") && search_kind == SearchKind::PONDER && ponder_guess) {
       char text[8];
-      coordinate_text(ponder_guess, text);
+      xboard_coordinate_text(ponder_guess, text);
       print("Hint: %s\n", text);
       return InputAction::ANSWERED;
     }
@@ -702,7 +726,8 @@ bool parse_commands(CommandList& words) {
       // A move the position does not allow is an illegal move to a GUI; a
       // word that is no move at all stays an unknown command.
       std::string text = word;
-      if (gui_features && parse_move_text(text.data()))
+      const bool castling = text == "O-O" || text == "O-O-O" || text == "0-0" || text == "0-0-0";
+      if (gui_features && (castling || parse_move_text(text.data())))
         print("Illegal move: %s\n", word);
       else
         print("Error (unknown command): %s\n", word);

@@ -38,11 +38,12 @@ struct PersonalityParams {
   int32_t iid_cut_depth;  // internal deepening only at PV nodes and at cut nodes this deep
   int32_t history_max;    // history bonus and malus by depth, each counter bounded by this
   int32_t counter_move;   // the reply that last refuted the opponent's move is tried after the killers
+  int32_t cont_history;   // quiet moves ordered also by their record after the last two moves
 };
 
 // Whether any search rule that needs the node's own static score is on.
 inline bool uses_static_eval(const PersonalityParams& p) {
-  return p.lmr_table | p.lmp_count | p.rfp_margin | p.null_base;
+  return p.lmr_table | p.lmp_count | p.rfp_margin | p.null_base | (p.futl_plies > 1);
 }
 
 // One parameter: its name (in personality files and as a UCI option), its
@@ -83,6 +84,7 @@ inline constexpr PersonalityParam PERSONALITY_PARAMS[] = {
     {"iid_cut_depth", &PersonalityParams::iid_cut_depth, 0, 40},
     {"history_max", &PersonalityParams::history_max, 0, 30000},
     {"counter_move", &PersonalityParams::counter_move, 0, 1},
+    {"cont_history", &PersonalityParams::cont_history, 0, 1},
 };
 static_assert(sizeof PERSONALITY_PARAMS / sizeof PERSONALITY_PARAMS[0] == sizeof(PersonalityParams) / sizeof(int32_t),
               "every field of the record has its row");

@@ -12,12 +12,23 @@
 std::atomic<int32_t> history_table[2][4096];
 std::atomic<bool> history_in_use{false};
 std::atomic<Move> counter_moves[16][64];
+std::atomic<int16_t> cont_table[PIECE_TO][PIECE_TO];
+namespace {
+// Whether a search may have written the continuation table since it was
+// last cleared: a search without the rule pays nothing to clear it.
+std::atomic<bool> cont_history_used{false};
+}  // namespace
 
 void clear_history() {
   for (auto& side : history_table)
     for (auto& counter : side) counter.store(0, std::memory_order_relaxed);
   for (auto& piece : counter_moves)
     for (auto& move : piece) move.store(0, std::memory_order_relaxed);
+  if (cont_history_used.load(std::memory_order_relaxed)) {
+    for (auto& row : cont_table)
+      for (auto& counter : row) counter.store(0, std::memory_order_relaxed);
+    cont_history_used.store(false, std::memory_order_relaxed);
+  }
   history_in_use.store(false, std::memory_order_relaxed);
 }
 
@@ -378,11 +389,20 @@ Move Searcher::next_move_staged() {
           r->sort_mode = SORT_IN_ORDER;
           break;
         }
+        // With the continuation rule, what the move did after the last
+        // two moves counts beside its own record.
+        const std::atomic<int16_t>* cont[2] = {nullptr, nullptr};
+        if (phase_params(*this)->cont_history)
+          for (int k = 0; k < 2 && k < hply; k++)
+            if (const Move prev = hstack[hply - 1 - k].move) cont[k] = cont_table[piece_to(prev)];
         for (int i = start; i < r->count; i++) {
           Move m = r->moves[i];
           bool tried = !none_tried && (m == r->hash_move || m == killers[0] || m == killers[1] ||
                                        m == killers[2] || m == killers[3] || m == r->counter);
-          r->scores[i] = tried ? SKIP_MARKER : noncapture_score(history_of(player, m), i);
+          int32_t h = history_of(player, m);
+          for (const auto* c : cont)
+            if (c) h += c[piece_to(m)].load(std::memory_order_relaxed);
+          r->scores[i] = tried ? SKIP_MARKER : noncapture_score(h, i);
         }
         // No two scores are equal (the list index is part of each) but the
         // skipped moves', which never go out: taking the best left each
@@ -468,10 +488,21 @@ void Searcher::note_cutoff(Move move) {
   }
   const int d = r->depth / DEPTH_UNIT;
   const int bonus = 32 * std::clamp(d * d + 2 * d - 2, 1, 324);
-  auto update = [&](Move m, int delta) {
-    std::atomic<int32_t>& h = history_table[player][history_index(m)];
+  std::atomic<int16_t>* cont[2] = {nullptr, nullptr};
+  if (p.cont_history) {
+    if (!cont_history_used.load(std::memory_order_relaxed)) cont_history_used.store(true, std::memory_order_relaxed);
+    for (int k = 0; k < 2 && k < hply; k++)
+      if (const Move prev = hstack[hply - 1 - k].move) cont[k] = cont_table[piece_to(prev)];
+  }
+  auto gravity = [&](auto& h, int delta) {
+    using Counter = typename std::remove_reference_t<decltype(h)>::value_type;
     const int32_t v = h.load(std::memory_order_relaxed);
-    h.store(v + delta - int32_t(int64_t(v) * bonus / p.history_max), std::memory_order_relaxed);
+    h.store(Counter(v + delta - int32_t(int64_t(v) * bonus / p.history_max)), std::memory_order_relaxed);
+  };
+  auto update = [&](Move m, int delta) {
+    gravity(history_table[player][history_index(m)], delta);
+    for (auto* c : cont)
+      if (c) gravity(c[piece_to(m)], delta);
   };
   update(move, bonus);
   for (int i = 0; i < r->quiet_count; i++)

@@ -275,7 +275,11 @@ bool Searcher::futile(Move m, bool node_in_check) {
   PlyRecord* c = pstack;
   const int plies = std::max(eval_params->futl_plies, 1);
   if (c->depth < 1 || c->depth > plies * FUTILITY_MAX_DEPTH || in_check()) return false;
-  int e = -evaluate_node(EVAL_FULL);
+  // Beyond the last ply the node's own static score stands for the
+  // child's: cheaper, and the margin covers what one move changes.
+  const bool far = c->depth > FUTILITY_MAX_DEPTH;
+  if (far && n->static_eval == NO_STATIC_EVAL) return false;
+  int e = far ? n->static_eval : -evaluate_node(EVAL_FULL);
   const int margin = eval_params->futl_margin + eval_params->futl_growth * ((c->depth - 1) / DEPTH_UNIT);
   if (node_in_check || is_capture_or_promotion(m) || c->extended || all_man_count <= FEW_MEN ||
       margin + e >= n->alpha)

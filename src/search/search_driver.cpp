@@ -39,12 +39,6 @@ Move book_move(Searcher& s, SearchRun& run) {
   return move;
 }
 
-bool in_root_list(const PlyRecord& root, Move m) {
-  for (int i = 0; i < root.count; i++)
-    if (root.moves[i] == m) return true;
-  return false;
-}
-
 // Keeps the root moves the filter names, in their order; all of them when it
 // names none of them.
 int keep_filtered_moves(PlyRecord& root, int legal, const SearchRequest& r) {
@@ -173,9 +167,21 @@ int Searcher::search_root_child(int alpha, int beta, int node_type) {
   c->reduction = 0;
   c->depth = stack[0].depth - DEPTH_UNIT;
   set_child(*c, alpha, beta, node_type);
+  c->hash_result = PROBE_MISS;  // read by answered_by_table once the child is done
   search();
   return -c->best_score;
 }
+
+namespace {
+
+// Whether the search of a root move just done was answered by the table at
+// once (an earlier search of the position left a deep enough result), so
+// that its line was not searched at this depth.
+bool answered_by_table(const PlyRecord& child) {
+  return child.hash_result >= BOUND_EXACT && child.hash_move != 0 && child.legal_moves == 0;
+}
+
+}  // namespace
 
 // Takes the root move back; the nodes its subtree took.
 uint64_t Searcher::leave_root_move(uint64_t nodes_before) {
@@ -183,6 +189,14 @@ uint64_t Searcher::leave_root_move(uint64_t nodes_before) {
   ply = 0;
   pstack = stack;
   return run->stats.nodes.load(std::memory_order_relaxed) - nodes_before;
+}
+
+// The root's result goes into the table only from a search of every legal
+// move: the best of a restricted set (searchmoves, exclude) is no answer for
+// the position, and the next search, or a hint, would take it as one.
+void Searcher::store_root(int draft, int bound, int score, Move move) {
+  if (run->root_restricted) return;
+  tt_store(player, draft, 0, hash_key, bound, score, move, 0);
 }
 
 void Searcher::search_root() {
@@ -203,14 +217,10 @@ void Searcher::search_root() {
   node_decided();
   if (poll_due()) return;
 
-  const int hash_score = probe_node(root_draft);
-  // Under a root filter the table's move may be one the search must not play.
-  if (r->hash_move && sr.request.root_filter_count > 0 && !in_root_list(*r, r->hash_move)) r->hash_move = 0;
-  if (table_decides(hash_score)) {
-    set_root_score(hash_score);
-    print_pv(hash_score, r->hash_result);
-    return;
-  }
+  // The root never takes its answer from the table: every depth it reports
+  // is one whose moves it has searched (their subtrees may still be cut by
+  // what an earlier search of the position left).
+  probe_node(root_draft);
   // A bitbase answer leaves no move: the root still searches its moves.
   bitbase_decides(root_draft);
 
@@ -219,6 +229,9 @@ void Searcher::search_root() {
   // one of them finds above alpha comes next here, with the full window.
   const bool shared = thread_count.load(std::memory_order_relaxed) > 1 && r->depth > SPLIT_MIN_DEPTH;
   std::fill_n(root_split.done, r->count, uint8_t(0));
+  // A depth is reported only once its best line has been searched: a line
+  // the table answers whole (a position searched before) is not news.
+  bool best_from_table = false;
   for (int from = 0, raised = -1;;) {
     while (from < r->count && root_split.done[from]) from++;
     const int i = raised >= 0 ? raised : from;
@@ -251,16 +264,21 @@ void Searcher::search_root() {
         memory.score_in_doubt.store(false, std::memory_order_relaxed);
       else
         memory.score_in_doubt.store(
-            a <= r->alpha || engine_view(sr, memory.root_score.load(std::memory_order_relaxed)) <=
-                                 engine_view(sr, memory.prev_score) - ROOT_DOUBT_DROP,
+            a <= r->alpha || (memory.prev_known &&
+                              engine_view(sr, memory.root_score.load(std::memory_order_relaxed)) <=
+                                  engine_view(sr, memory.prev_score) - ROOT_DOUBT_DROP),
             std::memory_order_relaxed);
       r->best_score = a;
       r->best_move = m;
       set_pv(*r, 0, m, *c);
-      print_pv(a, bound_of(a, r->alpha, r->beta));
+      best_from_table = answered_by_table(*c);
+      if (!best_from_table) {
+        print_pv(a, bound_of(a, r->alpha, r->beta));
+        sr.unreported.depth = 0;
+      }
       if (a > r->alpha) {
         if (a >= r->beta) {
-          tt_store(player, root_draft, 0, hash_key, BOUND_LOWER, a, m, 0);
+          store_root(root_draft, BOUND_LOWER, a, m);
           return;
         }
         r->alpha = a;
@@ -273,8 +291,9 @@ void Searcher::search_root() {
       if (raised >= 0) bump(sr.stats.bad_splits);
     }
   }
-  print_pv(r->best_score, r->bound);
-  tt_store(player, root_draft, 0, hash_key, r->bound, r->best_score, r->best_move, 0);
+  if (!best_from_table) print_pv(r->best_score, r->bound);
+  else sr.unreported = {sr.iteration_depth.load(std::memory_order_relaxed), r->best_score, r->bound};
+  store_root(root_draft, r->bound, r->best_score, r->best_move);
 }
 
 // Every root move is searched with the k-th best score so far as its alpha:
@@ -340,7 +359,7 @@ void Searcher::search_root_lines(int lines) {
     for (int i = 0; i < r->count; i++)
       if (r->moves[i] == root_lines[k].pv[0]) r->scores[i] = ROOT_BEST_SCORE - 1 - k;
   }
-  tt_store(player, root_draft, 0, hash_key, BOUND_EXACT, r->best_score, r->best_move, 0);
+  store_root(root_draft, BOUND_EXACT, r->best_score, r->best_move);
 }
 
 void poll_search(SearchRun& run) {
@@ -358,15 +377,28 @@ void poll_search(SearchRun& run) {
   // starts only at ponderhit; the budget counts the thought spent on the
   // move, pondering included; the node budget counts the whole search.
   const TimeControl& limits = run.request.limits;
-  const bool hard_limit_only = run.memory.score_in_doubt.load(std::memory_order_relaxed) ||
-                               !run.first_iteration_done.load(std::memory_order_relaxed);
-  if (poll_time_exceeded(limits, run.budget, run.search_time(), run.memory.root_score.load(std::memory_order_relaxed),
-                         run.memory.prev_score, run.request.engine_side, hard_limit_only) ||
+  const SearchMemory& memory = run.memory;
+  const int root_score = memory.root_score.load(std::memory_order_relaxed);
+  // With no earlier search of the game to compare with, the score has not
+  // changed.
+  const int prev_score = memory.prev_known ? memory.prev_score : root_score;
+  if (poll_time_exceeded(limits, run.budget, run.search_time(), root_score, prev_score, run.request.engine_side,
+                         !run.first_iteration_done.load(std::memory_order_relaxed),
+                         memory.score_in_doubt.load(std::memory_order_relaxed)) ||
       node_budget_spent(limits, run.stats.nodes.load(std::memory_order_relaxed)))
     run.abort_search.store(1, std::memory_order_relaxed);
 }
 
 namespace {
+
+// A single legal move is played without a search only as a game move on the
+// clock: analysis, pondering, an infinite, depth, node or mate search and a
+// search of chosen root moves all want the move's score and line.
+bool forced_move_played_at_once(const SearchRequest& r) {
+  const TimeControl& l = r.limits;
+  return !l.infinite && !r.analyse && !r.ponder && r.mate_moves == 0 && r.root_filter_count == 0 &&
+         l.max_nodes == 0 && (l.max_depth == NO_DEPTH_LIMIT || l.depth_with_clock);
+}
 
 // What a search starts from afresh besides its run: the root record, the
 // hash age, the tables' counters and what the search remembers per ply.
@@ -395,7 +427,9 @@ int build_root_list(Searcher& s, const SearchRequest& request) {
   MoveList legal_moves;
   int legal = root.count = s.gen_legal_moves(legal_moves);
   std::copy(legal_moves.moves, legal_moves.moves + legal, root.moves);
-  if (request.root_filter_count > 0) root.count = legal = keep_filtered_moves(root, legal, request);
+  if (request.root_filter_count > 0) root.count = keep_filtered_moves(root, legal, request);
+  s.run->root_restricted = root.count < legal;
+  legal = root.count;
   for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
   return legal;
@@ -438,7 +472,7 @@ EasyMove find_easy_move(const PlyRecord& root, SearchRun& run) {
   EasyMove easy;
   // A fixed move time is used whole, easy move or not.
   const TimeControl& limits = run.request.limits;
-  if (root.scores[0] > root.scores[1] + EASY_MOVE_MARGIN && !limits.infinite && limits.move_time == TIME_NONE) {
+  if (root.count > 1 && root.scores[0] > root.scores[1] + EASY_MOVE_MARGIN && !limits.infinite && limits.move_time == TIME_NONE) {
     easy.move = root.moves[0];
     easy.score = root.scores[0];
     run.budget.alloc_time = easy_move_budget(run.base.alloc_time);
@@ -535,6 +569,10 @@ void deepen(Searcher& s, SearchRun& run) {
   }
   // Every split point has ended with the root search: no helper works now.
   park_helpers();
+  if (run.unreported.depth > 0) {
+    run.iteration_depth = run.unreported.depth;
+    s.print_pv(run.unreported.score, run.unreported.bound);
+  }
 }
 
 }  // namespace
@@ -546,8 +584,8 @@ Move find_best_move(Searcher& s, SearchRun& run) {
   if (legal == 0) return 0;
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
-  // Neither a single legal move nor a book move uses the clock.
-  if (legal == 1) return root.moves[0];
+  // Neither a forced move nor a book move uses the clock.
+  if (legal == 1 && forced_move_played_at_once(run.request)) return root.moves[0];
   if (Move move = book_move(s, run)) return move;
 
   run.base = run.budget = allocate_time(run.request.limits, game_ply(s), run.memory.double_time);
@@ -556,6 +594,7 @@ Move find_best_move(Searcher& s, SearchRun& run) {
   deepen(s, run);
 
   run.memory.prev_score = run.memory.root_score.load(std::memory_order_relaxed);
+  run.memory.prev_known = true;
   report_statistics(run, run.elapsed_ms());
   return root.pv[0];
 }

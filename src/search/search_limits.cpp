@@ -50,7 +50,7 @@ int easy_move_budget(int base_alloc) {
 }
 
 bool poll_time_exceeded(const TimeControl& tc, const MoveBudget& budget, SearchTime elapsed, int root, int prev,
-                        int engine_side, bool hard_limit_only) {
+                        int engine_side, bool hard_limit_only, bool in_doubt) {
   if (tc.infinite) return false;
   if (elapsed.on_clock >= budget.max_time) return true;
   if (hard_limit_only) return false;
@@ -58,12 +58,12 @@ bool poll_time_exceeded(const TimeControl& tc, const MoveBudget& budget, SearchT
   int q = engine_side != 0 ? -prev : prev;
   int d = q - s;
   float f;
-  if (s >= ROOT_WINNING_SCORE || s <= -ROOT_WINNING_SCORE) f = 1;
+  if (in_doubt) f = OVERRUN_MULTIPLE;
+  else if (s >= ROOT_WINNING_SCORE || s <= -ROOT_WINNING_SCORE) f = 1;
   else if (d <= -50) f = 2;
   else if (d < ROOT_DOUBT_DROP) f = 1;
   else if (d < 50) f = 1.5f;
-  else if (d < 100) f = 6;
-  else f = 12;
+  else f = OVERRUN_MULTIPLE;
   // In single precision, as the budget is scaled; a limit beyond the int range
   // (no clock: the budget is TIME_NONE) never fires.
   float limit = f * float(budget.alloc_time);

@@ -39,7 +39,7 @@ struct TimeControl {
   int max_depth = NO_DEPTH_LIMIT;
   int moves_to_go = 0;     // moves left to the control when the GUI says so (UCI); 0: from moves_per_control
   uint64_t max_nodes = 0;  // node budget of a search (UCI); 0: none
-  bool depth_with_clock = false;  // UCI: a depth limit that leaves the clock in force
+  bool depth_with_clock = false;  // a depth limit that leaves the clock in force (a clock was given)
   int move_overhead = DEFAULT_MOVE_OVERHEAD;  // ms, 0 to MOVE_OVERHEAD_MAX
   bool infinite = false;
 };
@@ -87,10 +87,14 @@ int easy_move_budget(int base_alloc);
 // Stop rule of the input poll (nothing waiting): true when the search must end.
 // The hard limit counts on the engine's clock, the budget rules on the time
 // thought. root and prev are White's view; engine_side turns them to the
-// engine's view. With hard_limit_only (the score is in doubt, or no iteration
-// has been completed yet) only the hard limit applies.
+// engine's view. With hard_limit_only (no iteration has been completed yet)
+// only the hard limit applies. A score that has fallen since the last search
+// buys time, and one in doubt (in_doubt: it failed low, or fell beyond
+// ROOT_DOUBT_DROP) buys the most, OVERRUN_MULTIPLE times the budget: no
+// move thinks longer than that, nor past the hard limit.
+inline constexpr int OVERRUN_MULTIPLE = 4;
 bool poll_time_exceeded(const TimeControl& tc, const MoveBudget& budget, SearchTime elapsed, int root, int prev,
-                        int engine_side, bool hard_limit_only);
+                        int engine_side, bool hard_limit_only, bool in_doubt = false);
 
 // After a completed iteration: true when a new one would not fit, that is once
 // SOFT_STOP_PERCENT of the budget has been thought (never while infinite, nor

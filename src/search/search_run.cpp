@@ -32,4 +32,5 @@ void note_new_position(SearchMemory& memory, const Position& b) {
   memory.root_score.store(memory.prev_score, std::memory_order_relaxed);
   memory.double_time = true;
   memory.last_book_ply = b.hply;
+  memory.prev_known = false;
 }

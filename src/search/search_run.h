@@ -32,6 +32,9 @@ struct SearchMemory {
   std::atomic<bool> score_in_doubt{false};  // raised by the root search while its score is unsure
   bool double_time = false;     // a position was just set up: the next budget is doubled
   int last_book_ply = 0;        // hply of the last book move played, or of the last set-up
+  // prev_score comes from a search of this game, not from the material of a
+  // set-up: only then does a fall from it put the score in doubt.
+  bool prev_known = false;
 
   // A copy, only while no search runs.
   SearchMemory& operator=(const SearchMemory& o) {
@@ -40,13 +43,14 @@ struct SearchMemory {
     score_in_doubt.store(o.score_in_doubt.load(std::memory_order_relaxed), std::memory_order_relaxed);
     double_time = o.double_time;
     last_book_ply = o.last_book_ply;
+    prev_known = o.prev_known;
     return *this;
   }
 };
 
 // A new position is set up: both scores become its material balance (100
-// per pawn unit, White's view), the next budget is doubled, and the book is
-// asked again from its ply on.
+// per pawn unit, White's view), which no search has confirmed yet, the next
+// budget is doubled, and the book is asked again from its ply on.
 void note_new_position(SearchMemory& memory, const Position& board);
 
 // What the engine's set-up tells a search; copied into the run when it
@@ -111,6 +115,15 @@ struct SearchRun {
   // Until the first iteration is done only the hard limit can stop the
   // search: a move with any time at all is a searched one.
   std::atomic<bool> first_iteration_done{false};
+  // The root list leaves out legal moves (searchmoves, exclude): its result
+  // is no answer for the position and is not stored.
+  bool root_restricted = false;
+  // The last completed iteration whose best line the table answered and that
+  // was therefore not reported (depth 0: none). Once the search ends there,
+  // its line is the answer's, and it is reported after all.
+  struct UnreportedLine {
+    int depth, score, bound;
+  } unreported{0, 0, 0};
   SearchStats stats;
   RootSplit root_split;
   RootLine root_lines[MAX_LINES];  // the lines of the current iteration, best first

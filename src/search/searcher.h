@@ -106,6 +106,7 @@ class Searcher : public Position {
   bool bitbase_decides(int draft);
   void qsearch();      // quiescence search of the node at pstack
   void search_root();  // one iteration at the root (stack[0])
+  void store_root(int draft, int bound, int score, Move move);
   // One thinking line: the root's line with score, the bound the score is
   // (BOUND_EXACT, or a fail-high or fail-low bound), and its place among
   // several lines (multipv, 0 with one line).

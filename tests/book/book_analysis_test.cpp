@@ -46,7 +46,8 @@ TEST(BookAnalysis, AnalysisNeverAnswersFromTheBook) {
     ASSERT_TRUE(engine.wait_for("bestmove "));
     const std::string out = engine.output();
     EXPECT_EQ(out.find(" score ") != std::string::npos, c.searched) << c.setup << c.go << "\n" << out;
-    if (!c.searched) EXPECT_NE(out.find("info depth 0 pv "), std::string::npos) << out;
+    // A book move comes without a line: every line with a pv is a searched one.
+    if (!c.searched) EXPECT_EQ(out.find(" pv "), std::string::npos) << out;
   }
 }
 

@@ -112,7 +112,8 @@ TEST_F(Features, HandshakeOffersTheFeaturesAndTheSettingsDialog) {
   EXPECT_EQ(exchange("gui_features on\nprotover 2\n"),
             "feature done=0\n"
             "feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 sigterm=0 "
-            "reuse=1 analyze=1 colors=0 name=1 memory=1 smp=1 exclude=1 egt=\"scorpio\" myname=\"Talvern 1.9\"\n"
+            "reuse=1 analyze=1 colors=0 name=1 memory=1 smp=1 exclude=1 egt=\"scorpio\" variants=\"normal,fischerandom\" "
+            "myname=\"Talvern 1.9\"\n"
             "feature option=\"Personality -combo other /// *test\"\n"
             "feature option=\"Hash -spin 2 1 2047\"\n"
             "feature option=\"Threads -spin 1 1 64\"\n"

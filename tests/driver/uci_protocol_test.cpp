@@ -313,13 +313,16 @@ TEST_F(Uci, LongGamesGetALegalMove) {
 
 TEST_F(Uci, SingleMoveAndNoMovePositions) {
   quiet("position fen 7k/8/8/8/8/8/6q1/7K w - - 0 1\n");
+  // On the clock the forced move is played at once, without a line; an
+  // analysis searches it and reports its score.
   std::string out = search("go wtime 10000 btime 10000");
   EXPECT_EQ(bestmove(), "bestmove h1g2");
-  EXPECT_NE(out.find("info depth 0 pv h1g2\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" pv "), std::string::npos) << out;
   engine_.send("go infinite");
   EXPECT_EQ(count(quiet(""), "bestmove"), 0);
-  search("stop");
-  EXPECT_EQ(bestmove(), "bestmove h1g2");
+  out = search("stop");
+  EXPECT_EQ(bestmove().rfind("bestmove h1g2", 0), 0u) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("info depth [1-9][0-9]* .*score .* pv h1g2"))) << out;
 
   // Fool's mate: no claim, a mate score and no move.
   out = quiet("position startpos moves f2f3 e7e5 g2g4 d8h4\n");

@@ -184,8 +184,8 @@ TEST_F(SearchProtocol, ResignsBelowTheThreshold) {
     bool resigns;
   } cases[] = {{"resign 600", true}, {"resign 5000", false}};
   for (const Case& c : cases) {
-    // White to move, two queens down.
-    std::string out = think("k7/8/8/8/8/8/qq6/7K w - -", std::string(c.resign) + "\nsd 3");
+    // White to move, two queens down, no mate in sight.
+    std::string out = think("kqq5/8/8/8/8/8/6PP/6RK w - -", std::string(c.resign) + "\nsd 3");
     ASSERT_FALSE(move_played(out).empty()) << out;
     EXPECT_EQ(out.find("\nresign\n") != std::string::npos, c.resigns) << c.resign << "\n" << out;
   }

@@ -152,7 +152,7 @@ TEST(TimeAllocation, PonderTimeCounts) {
     EXPECT_EQ(poll_time_exceeded(tc, b, c.t, 0, 0, 0, false), c.poll_stop) << c.name;
     EXPECT_EQ(soft_time_exceeded(tc, b, c.t.thought), c.soft_stop) << c.name;
   }
-  // In doubt, only the engine's clock counts.
+  // Before the first iteration is done, only the engine's clock counts.
   EXPECT_FALSE(poll_time_exceeded(tc, b, {5, 9000}, 0, 0, 0, true));
 }
 
@@ -168,27 +168,35 @@ TEST(TimeAllocation, LevelReadsMinutesAndSeconds) {
   EXPECT_EQ(tc.increment, 12000);
 }
 
-TEST(TimeAllocation, FixedTimeAndDepthExcludeEachOther) {
+// GUIs send time and otim before every move, whatever the time control:
+// st holds until level or another st, and sd limits the depth beside it.
+TEST(TimeAllocation, FixedTimeAndDepthHoldUntilReplaced) {
   TimeControl tc;
   MoveBudget b;
   tc.move_overhead = 0;
   tc_st(tc, 5);
-  tc.engine_time = 1000;  // the clock does not matter under st
+  tc_time(tc, 50);  // the clock does not matter under st
+  tc_otim(tc, 50);
+  tc_sd(tc, 99999999);
   b = allocate_time(tc, 10, false);
   EXPECT_EQ(b.alloc_time, 5000);
   EXPECT_EQ(b.max_time, 5000);
+  EXPECT_EQ(tc.max_depth, 99999999);
 
-  tc_time(tc, 6000);  // a clock update cancels st
+  tc_level(tc, 30, "1", 0);  // a new clock drops both
   EXPECT_EQ(tc.move_time, TIME_NONE);
+  EXPECT_EQ(tc.max_depth, NO_DEPTH_LIMIT);
   b = allocate_time(tc, 0, false);
   EXPECT_EQ(b.alloc_time, 60000 / 30 * 95 / 100);
 
-  tc_sd(tc, 6);  // a depth limit: no time limit at all
+  tc_sd(tc, 6);  // a depth limit alone: no time limit at all
   b = allocate_time(tc, 0, false);
   EXPECT_EQ(b.alloc_time, TIME_NONE);
   EXPECT_EQ(b.max_time, TIME_NONE);
-  tc_otim(tc, 100);
-  EXPECT_EQ(tc.max_depth, NO_DEPTH_LIMIT);
+  tc_time(tc, 6000);  // beside a clock both apply
+  b = allocate_time(tc, 0, false);
+  EXPECT_EQ(b.alloc_time, 60000 / 30 * 95 / 100);
+  EXPECT_EQ(tc.max_depth, 6);
 }
 
 struct PollCase {
@@ -245,10 +253,10 @@ TEST(TimeAllocation, PollStopsByScoreChange) {
       {"score rose by 50, past twice", 2000, 50, 0, 0, true},
       {"fell by 30: one and a half", 1499, -30, 0, 0, false},
       {"fell by 30, past one and a half", 1500, -30, 0, 0, true},
-      {"fell by 60: six times", 5999, -60, 0, 0, false},
-      {"fell by 100: twelve times, capped by max", 9999, -100, 0, 0, false},
-      {"hard limit", 10000, -100, 0, 0, true},
-      {"black engine sees the fall", 5999, 60, 0, 1, false},
+      {"fell by 60: four times", 3999, -60, 0, 0, false},
+      {"fell by 60, past four times", 4000, -60, 0, 0, true},
+      {"fell by 300: still four times", 4000, -300, 0, 0, true},
+      {"black engine sees the fall", 3999, 60, 0, 1, false},
       {"winning score keeps the factor at one", 1000, 2100, 2500, 0, true},
       {"losing score keeps the factor at one", 1000, -2000, 0, 0, true},
   };
@@ -270,9 +278,16 @@ TEST(TimeAllocation, PollExceptions) {
   tc.infinite = true;
   EXPECT_FALSE(poll_time_exceeded(tc, b, {50000, 50000}, 0, 0, 0, false));
   tc.infinite = false;
-  // A score in doubt: only the hard limit applies.
+  // Before the first iteration is done only the hard limit applies.
   EXPECT_FALSE(poll_time_exceeded(tc, b, {9999, 9999}, 0, 0, 0, true));
   EXPECT_TRUE(poll_time_exceeded(tc, b, {10000, 10000}, 0, 0, 0, true));
+  // A score in doubt buys four times the budget, never more, and never
+  // past the hard limit.
+  EXPECT_FALSE(poll_time_exceeded(tc, b, {3999, 3999}, 0, 0, 0, false, true));
+  EXPECT_TRUE(poll_time_exceeded(tc, b, {4000, 4000}, 0, 0, 0, false, true));
+  b.max_time = 2500;
+  EXPECT_TRUE(poll_time_exceeded(tc, b, {2500, 2500}, 0, 0, 0, false, true));
+  b.max_time = 10000;
 
   // No clock (sd): the budget is the largest int and no factor may overflow.
   b.alloc_time = b.max_time = TIME_NONE;

@@ -36,6 +36,7 @@ RANGES = {
     "iid_cut_depth": (0, 40),
     "history_max": (0, 30000),
     "counter_move": (0, 1),
+    "cont_history": (0, 1),
 }
 NAMES = list(RANGES)
 # The search rules, off at 0: a file may leave them out.
