@@ -39,6 +39,7 @@ struct PersonalityParams {
   int32_t history_max;    // history bonus and malus by depth, each counter bounded by this
   int32_t counter_move;   // the reply that last refuted the opponent's move is tried after the killers
   int32_t cont_history;   // quiet moves ordered also by their record after the last two moves
+  int32_t singular_depth; // from this depth (plies) a hash move that alone holds the score is extended
 };
 
 // Whether any search rule that needs the node's own static score is on.
@@ -85,6 +86,7 @@ inline constexpr PersonalityParam PERSONALITY_PARAMS[] = {
     {"history_max", &PersonalityParams::history_max, 0, 30000},
     {"counter_move", &PersonalityParams::counter_move, 0, 1},
     {"cont_history", &PersonalityParams::cont_history, 0, 1},
+    {"singular_depth", &PersonalityParams::singular_depth, 0, 40},
 };
 static_assert(sizeof PERSONALITY_PARAMS / sizeof PERSONALITY_PARAMS[0] == sizeof(PersonalityParams) / sizeof(int32_t),
               "every field of the record has its row");

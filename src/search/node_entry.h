@@ -41,6 +41,9 @@ inline int Searcher::probe_node(int draft) {
   const TTProbe p = tt_probe(player, draft, ply, hash_key, n->alpha, n->beta);
   n->hash_result = p.result;
   n->hash_move = p.move && is_pseudo_legal(p.move) ? p.move : 0;
+  n->hash_score = p.score;
+  n->hash_draft = p.draft;
+  n->hash_bound = p.bound;
   n->mate_threat |= p.mate_threat;
   return p.score;
 }

@@ -28,7 +28,10 @@ struct PlyShared {
   int32_t next_node_type;  // node type given to the first child
   int32_t saved_alpha, saved_beta;  // the window kept during internal deepening
   int32_t pass_depth;    // depth taken off for the shallower pass (deepening or verification)
-  int32_t verifying;     // 1: the pass verifies a null-move cutoff
+  int32_t pass_kind;     // what the shallower pass is for (PassKind)
+  int32_t hash_score, hash_draft, hash_bound;  // the table's entry, when one was found (hash_bound 0 if not)
+  Move excluded;         // the move a singular pass leaves out, 0 otherwise
+  Move singular;         // the move found singular here, extended by a ply
   int32_t depth;         // remaining depth in eighths of a ply
   int32_t bound;         // BOUND_UPPER, BOUND_EXACT or BOUND_LOWER so far
   SearchState search_state;  // what the node does next

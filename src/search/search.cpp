@@ -224,6 +224,10 @@ void Searcher::child_depth(Move m, bool node_in_check) {
     ext += d > 0 ? p.one_reply_ext : p.horizon_ext;
     c->extended = 1;
   }
+  if (n->singular && m == n->singular) {  // the one move that holds the score
+    ext += DEPTH_UNIT;
+    c->extended = 1;
+  }
   c->depth += std::min(ext, MAX_EXTENSION);
 }
 
@@ -345,6 +349,8 @@ NodeStep Searcher::enter_node() {
   const int draft = draft_of(n->depth);
   if (table_decides(probe_node(draft)) || bitbase_decides(draft)) return RETURN;
   n->static_eval = NO_STATIC_EVAL;
+  n->excluded = 0;
+  n->singular = 0;
   const PersonalityParams& p = *phase_params(*this);
   if (uses_static_eval(p) && !in_check()) {
     n->static_eval = evaluate_node(EVAL_FULL);
@@ -405,7 +411,7 @@ NodeStep Searcher::null_move_done(int a) {
       n->saved_beta = n->beta;
       n->pass_depth = n->depth - std::max((n + 1)->depth, DEPTH_UNIT);
       n->depth -= n->pass_depth;
-      n->verifying = 1;
+      n->pass_kind = PASS_VERIFY;
       n->search_state = STATE_IID_FULL;
       return MOVE_LOOP;
     }
@@ -419,11 +425,36 @@ NodeStep Searcher::null_move_done(int a) {
   return IID_STAGE;
 }
 
+// Singular extension: at a deep node whose hash move has a lower bound from
+// nearly as deep a search, not already within a pass.
+bool Searcher::singular_candidate() const {
+  const PlyRecord* n = pstack;
+  const int depth_plies = phase_params(*this)->singular_depth;
+  return depth_plies && ply > 0 && n->depth >= depth_plies * DEPTH_UNIT && n->excluded == 0 &&
+         (n->hash_bound == BOUND_LOWER || n->hash_bound == BOUND_EXACT) &&
+         n->hash_draft >= n->depth / DEPTH_UNIT - SINGULAR_DRAFT_SLACK && n->hash_score < MATE_BOUND &&
+         n->hash_score > -MATE_BOUND;
+}
+
 NodeStep Searcher::iid_stage() {
   PlyRecord* n = pstack;
   // A personality may keep it to PV nodes and to deep expected cut nodes,
   // where a first move found cheaply pays for itself.
   const int cut_depth = phase_params(*this)->iid_cut_depth;
+  if (n->hash_move && singular_candidate()) {
+    // Every move but the hash move, at half the depth, against a bound a
+    // little below the hash move's score.
+    n->saved_alpha = n->alpha;
+    n->saved_beta = n->beta;
+    n->beta = n->hash_score - SINGULAR_MARGIN * n->depth / DEPTH_UNIT;
+    n->alpha = n->beta - 1;
+    n->pass_depth = n->depth - (n->depth - DEPTH_UNIT) / 2;
+    n->depth -= n->pass_depth;
+    n->pass_kind = PASS_SINGULAR;
+    n->excluded = n->hash_move;
+    n->search_state = STATE_IID_FULL;
+    return MOVE_LOOP;
+  }
   if (n->hash_move || n->depth <= IID_MIN_DEPTH ||
       (cut_depth && n->node_type != PV_NODE && (n->node_type != CUT_NODE || n->depth < cut_depth * DEPTH_UNIT))) {
     n->search_state = STATE_FULL;
@@ -431,7 +462,7 @@ NodeStep Searcher::iid_stage() {
     n->saved_alpha = n->alpha;
     n->saved_beta = n->beta;
     n->pass_depth = IID_REDUCTION;
-    n->verifying = 0;
+    n->pass_kind = PASS_IID;
     n->depth -= IID_REDUCTION;
     n->search_state = STATE_IID_FULL;
   }
@@ -441,11 +472,19 @@ NodeStep Searcher::iid_stage() {
 NodeStep Searcher::finish_iid() {
   PlyRecord* n = pstack;
   n->depth += n->pass_depth;
-  if (n->verifying) {
-    n->verifying = 0;
-    if (n->best_score >= n->saved_beta) return RETURN;  // the null move's cutoff holds
+  if (n->pass_kind == PASS_VERIFY && n->best_score >= n->saved_beta) return RETURN;  // the null move's cutoff holds
+  if (n->pass_kind == PASS_SINGULAR) {
+    n->excluded = 0;
+    if (n->best_score < n->beta) {
+      n->singular = n->hash_move;  // every other move falls short
+    } else if (n->beta >= n->saved_beta) {
+      n->best_score = n->beta;  // several moves beat beta: one will
+      return RETURN;
+    }
+  } else if (n->best_move) {
+    n->hash_move = n->best_move;
   }
-  if (n->best_move) n->hash_move = n->best_move;
+  n->pass_kind = PASS_IID;
   n->alpha = n->saved_alpha;
   n->beta = n->saved_beta;
   start_node();
@@ -459,7 +498,7 @@ NodeStep Searcher::next_child() {
   const Move m = next_move();
   if (m == 0) return NO_MOVES;
   const bool node_in_check = n->gen_stage == STAGE_EVASIONS;
-  if (!node_in_check && exchange_pruned(m)) return MOVE_LOOP;
+  if (m == n->excluded || (!node_in_check && exchange_pruned(m))) return MOVE_LOOP;
   if (!enter_move(m, node_in_check)) return MOVE_LOOP;
   n->legal_moves++;
   child_depth(m, node_in_check);
@@ -495,7 +534,8 @@ NodeStep Searcher::child_done() {
   const Move m = n->current_move;
   if (take_score(m, a)) {
     note_cutoff(m);  // quiet moves only
-    tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
+    // Without its hash move the node's results are not its own: not stored.
+    if (!n->excluded) tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
     return in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
   }
   // With more than one ply left, idle threads may take the rest of the
@@ -509,8 +549,8 @@ NodeStep Searcher::child_done() {
     // A stopped split leaves a partial result: never stored.
     if (stop.load(std::memory_order_relaxed) || run->abort_search.load(std::memory_order_relaxed))
       return RETURN;
-    tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
-             n->mate_threat);
+    if (!n->excluded)
+      tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move, n->mate_threat);
     return in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
   }
   return MOVE_LOOP;
@@ -518,6 +558,12 @@ NodeStep Searcher::child_done() {
 
 NodeStep Searcher::moves_done() {
   PlyRecord* n = pstack;
+  if (n->excluded) {
+    // The hash move alone is legal (or every other move was pruned): it
+    // is singular.
+    if (n->legal_moves == 0) n->best_score = n->alpha;
+    return FINISH_IID;
+  }
   if (n->legal_moves == 0) n->best_score = n->gen_stage == STAGE_EVASIONS ? mated_score(ply) : 0;
   tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
            n->mate_threat);

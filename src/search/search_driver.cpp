@@ -141,6 +141,8 @@ void Searcher::start_root(int bound) {
   r->extended = 0;
   r->reduction = 0;
   r->static_eval = NO_STATIC_EVAL;
+  r->excluded = 0;
+  r->singular = 0;
 }
 
 // Makes root move i and steps onto its child; the node count before it, for

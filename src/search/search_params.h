@@ -73,6 +73,16 @@ inline constexpr int SEE_PRUNE_MAX_PLIES = 8;
 // every NULL_EVAL_STEP the static score lies above beta, three at most.
 inline constexpr int NULL_EVAL_STEP = 200;
 inline constexpr int NULL_EVAL_MAX = 3 * DEPTH_UNIT;
+// The shallower passes a node may make before its own move loop: internal
+// deepening for a first move, the verification of a null-move cutoff, and
+// the search without the hash move that finds it singular.
+enum PassKind : int32_t { PASS_IID = 0, PASS_VERIFY = 1, PASS_SINGULAR = 2 };
+// A hash move is singular when every other move, searched at half the
+// depth, stays this many centipawns per ply of depth below its score; the
+// table's entry must be a lower bound at most this many plies shallower.
+inline constexpr int SINGULAR_MARGIN = 2;
+inline constexpr int SINGULAR_DRAFT_SLACK = 3;
+
 // Quiet moves remembered at a node for the history malus.
 inline constexpr int MAX_QUIETS = 64;
 

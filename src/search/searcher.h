@@ -86,6 +86,7 @@ class Searcher : public Position {
   NodeStep null_move_stage();
   NodeStep null_move_done(int a);
   NodeStep iid_stage();
+  bool singular_candidate() const;  // the node's hash move may be tested for singularity
   NodeStep finish_iid();
   NodeStep next_child();
   NodeStep child_done();

@@ -220,7 +220,7 @@ void Searcher::work_at_split() {
       n->bound = pn.bound;
       n->best_score = pn.best_score;
       n->best_move = pn.best_move;
-      if (!node_in_check && exchange_pruned(m)) continue;
+      if (m == n->excluded || (!node_in_check && exchange_pruned(m))) continue;
       if (enter_move(m, node_in_check)) break;
     }
     if (m == 0) {

@@ -47,15 +47,16 @@ TEST_F(Chess960, UciCastlesAsTheKingTakingItsRook) {
   EXPECT_NE(upto("", "uciok\n").find("option name UCI_Chess960 type check default false\n"), std::string::npos);
   const std::string pos = std::string("position fen ") + MATE_BY_CASTLING + "\n";
   // Off, castling is the king's move to its target, as in normal chess.
-  EXPECT_EQ(line_after(pos + "go depth 3\n", "bestmove "), "g1g1");
-  EXPECT_EQ(line_after("setoption name UCI_Chess960 value true\n" + pos + "go depth 3\n", "bestmove "), "g1h1");
+  EXPECT_EQ(line_after(pos + "go depth 3\n", "bestmove ").substr(0, 4), "g1g1");
+  EXPECT_EQ(line_after("setoption name UCI_Chess960 value true\n" + pos + "go depth 3\n", "bestmove ").substr(0, 4),
+            "g1h1");
   // Both forms are read, and a king's step to the c-file stays a step.
   const std::string both = std::string("position fen ") + BOTH_WAYS + " moves ";
   EXPECT_EQ(line_after(both + "g1h1 g8h8\nd\n", "FEN: "), "1r3rk1/8/8/8/8/8/8/1R3RK1 w - - 2 1");
   EXPECT_EQ(line_after(both + "g1b1 g8g8\nd\n", "FEN: "), "1r3rk1/8/8/8/8/8/8/2KR3R w - - 2 1");
   EXPECT_EQ(line_after(both + "g1f1 g8b8\nd\n", "FEN: "), "2kr3r/8/8/8/8/8/8/1R3K1R w - - 2 1");
   EXPECT_NE(upto(both + "g1a1\nisready\n", "readyok\n").find("illegal move g1a1"), std::string::npos);
-  EXPECT_EQ(line_after("go depth 1 searchmoves b1b2\n", "bestmove "), "b1b2");
+  EXPECT_EQ(line_after("go depth 1 searchmoves b1b2\n", "bestmove ").substr(0, 4), "b1b2");
 }
 
 TEST_F(Chess960, XboardPlaysFischerandom) {

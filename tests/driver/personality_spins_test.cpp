@@ -97,7 +97,8 @@ TEST_F(PersonalitySpins, OptionLinesFollowThePersonality) {
       "option name iid_cut_depth type spin default 0 min 0 max 40\n"
       "option name history_max type spin default 0 min 0 max 30000\n"
       "option name counter_move type spin default 0 min 0 max 1\n"
-      "option name cont_history type spin default 0 min 0 max 1\n";
+      "option name cont_history type spin default 0 min 0 max 1\n"
+      "option name singular_depth type spin default 0 min 0 max 40\n";
   EXPECT_EQ(options(), lines);
   EXPECT_EQ(quiet("setoption name futl_margin value 555\nsetoption name Mobility_Scale value 120\n"), "");
   std::string set = options();

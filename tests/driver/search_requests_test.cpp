@@ -101,9 +101,11 @@ TEST_F(SearchRequests, ASingleRootMoveIsSearchedAndReported) {
     ASSERT_TRUE(engine.send(c.protocol));
     ASSERT_TRUE(engine.write(c.lines));
     const std::regex wanted(c.line);
-    // Wait until the wanted line is out (polling the output as it grows).
+    // Wait until the wanted line is out (polling the output as it grows):
+    // up to five seconds, however many lines come before it.
     bool found = false;
-    for (int k = 0; k < 50 && !found; ++k) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!found && std::chrono::steady_clock::now() < give_up) {
       engine.wait_for("\n", 100);
       found = std::regex_search(engine.output(), wanted);
     }

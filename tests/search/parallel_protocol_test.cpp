@@ -104,7 +104,7 @@ class ParallelProtocol : public ::testing::Test {
                                                "\nlmr_table 45\nlmp_count 3\nrfp_margin 90\nfutl_plies 3\n"
                                                "futl_growth 100\nsee_quiet 25\nsee_capture 90\nnull_base 3\n"
                                                "null_verify 4\niid_cut_depth 4\nhistory_max 10368\n"
-                                               "counter_move 1\ncont_history 1\n");
+                                               "counter_move 1\ncont_history 1\nsingular_depth 4\n");
   }
   bool start(EngineProcess& engine) {
     return engine.start(TALVERN_BINARY, folder_.path()) && engine.send("xboard\nnew\nforce");

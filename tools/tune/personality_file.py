@@ -37,6 +37,7 @@ RANGES = {
     "history_max": (0, 30000),
     "counter_move": (0, 1),
     "cont_history": (0, 1),
+    "singular_depth": (0, 40),
 }
 NAMES = list(RANGES)
 # The search rules, off at 0: a file may leave them out.
