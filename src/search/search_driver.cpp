@@ -100,10 +100,10 @@ SearchStatus search_status(const SearchRun& run) {
 // PV_PRINT_MAX moves. Every move made here is taken back.
 void Searcher::print_pv(int score, int bound) { print_line(stack[0].pv, stack[0].pv_length, score, bound, 0); }
 
-void Searcher::print_line(const Move* pv, int length, int score, int bound, int line_number) {
+void Searcher::print_line(const Move* pv, int length, int score, int bound, int line_number, int depth) {
   const int start_hply = hply;
-  ThinkingLine line{run->iteration_depth.load(), score, run->elapsed_ms(), run->stats.nodes.load(), nullptr, 0,
-                    bound, seldepth, run->stats.tbhits.load(), line_number};
+  ThinkingLine line{depth > 0 ? depth : run->iteration_depth.load(), score, run->elapsed_ms(), run->stats.nodes.load(),
+                    nullptr, 0, bound, seldepth, run->stats.tbhits.load(), line_number};
   Move moves[PV_PRINT_MAX];
   int printed = 0;
   for (; printed < length && printed < PV_PRINT_MAX; printed++) {
@@ -159,6 +159,15 @@ uint64_t Searcher::enter_root_move(int i) {
   ply = 1;
   pstack = stack + 1;
   return run->stats.nodes.load(std::memory_order_relaxed);
+}
+
+// The line of the deepest depth the table answered, once that depth is
+// passed or the search ends there.
+void Searcher::report_table_depth() {
+  SearchRun::UnreportedLine& unreported = run->unreported;
+  if (unreported.depth == 0) return;
+  print_line(stack[0].pv, stack[0].pv_length, unreported.score, unreported.bound, 0, unreported.depth);
+  unreported.depth = 0;
 }
 
 // Every search of a root move starts from the full child depth: the root
@@ -223,6 +232,7 @@ void Searcher::search_root() {
   // is one whose moves it has searched (their subtrees may still be cut by
   // what an earlier search of the position left).
   probe_node(root_draft);
+  if (r->hash_result < BOUND_EXACT) report_table_depth();
   // A bitbase answer leaves no move: the root still searches its moves.
   bitbase_decides(root_draft);
 
@@ -571,10 +581,7 @@ void deepen(Searcher& s, SearchRun& run) {
   }
   // Every split point has ended with the root search: no helper works now.
   park_helpers();
-  if (run.unreported.depth > 0) {
-    run.iteration_depth = run.unreported.depth;
-    s.print_pv(run.unreported.score, run.unreported.bound);
-  }
+  s.report_table_depth();
 }
 
 }  // namespace

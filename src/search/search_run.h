@@ -119,8 +119,10 @@ struct SearchRun {
   // is no answer for the position and is not stored.
   bool root_restricted = false;
   // The last completed iteration whose best line the table answered and that
-  // was therefore not reported (depth 0: none). Once the search ends there,
-  // its line is the answer's, and it is reported after all.
+  // was therefore not reported (depth 0: none). The depths a search of a
+  // position searched before finds in the table are reported as one line,
+  // the deepest, once the search reaches a depth the table does not hold, or
+  // ends.
   struct UnreportedLine {
     int depth, score, bound;
   } unreported{0, 0, 0};
