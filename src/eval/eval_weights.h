@@ -27,6 +27,10 @@ struct EvalWeights {
   // two more minors, two points up, a queen against none.
   int exchange_rules[5] = {8, 4, 3, 2, 3};
   int lone_king[2] = {500, 10};  // base, per step of king distance
+  // In eighths of the scale kept: no pawns and a small edge, with two bishops
+  // against a knight, otherwise; one pawn and a minor (or two knights) against
+  // as much, against more; opposite bishops alone, with more pieces.
+  int endgame_scales[6] = {4, 1, 2, 1, 4, 6};
   int king_end_pst[64] = {
       -30, -20, -10, 0,  0,  -10, -20, -30,
       -20, -10, 0,   10, 10, 0,   -10, -20,
@@ -134,6 +138,10 @@ struct EvalWeights {
       624, 624, 624, 624, 624, 624, 624, 624, 624, 624, 624, 624, 624, 624, 624, 624,
       624, 624, 624, 624, 624, 624, 624, 624, 624, 624, 624, 624, 624, 624, 624, 624,
   };
+  // Percent of the units and tropism kept: the queen alone attacks or the
+  // attacker has less than 15 points of pieces; less than 20; no rook or
+  // minor among the attackers.
+  int king_attack_kept[3] = {50, 80, 75};
   int king_file[8] = {1, 0, 2, 3, 3, 2, 0, 1};
   int king_rank[8] = {0, 1, 2, 3, 3, 3, 3, 3};
   int shelter_holes[8] = {0, 1, 3, 5, 2, 5, 5, 6};
@@ -208,8 +216,12 @@ std::string weights_text(const WeightSet& set);
 // The set in force and what the evaluation reads from it: one record for all
 // material when the phases agree (the usual case), else one blended record
 // per two points of piece material left.
+// Between searches only: a search reads them without a lock.
 const WeightSet& current_weights();
-void install_weights(const WeightSet& set);  // also rebuilds the running sums' table and empties the caches
+// Makes `set` the one in force: also rebuilds the piece-square table of the
+// running sums (positions set up before recount them: Position::recount_pcsq,
+// as a search root does) and empties the evaluation caches.
+void install_weights(const WeightSet& set);
 
 inline constexpr int WEIGHT_BUCKETS = 32;  // piece material 0, 2, .., 62 and more
 struct ActiveWeights {

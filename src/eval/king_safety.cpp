@@ -124,15 +124,14 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
 
   // Attacks matter less with little material behind them.
   int X = t.tropism[OTHER];
-  if (queen_alone || enemy_material < 15) {
-    V /= 2;
-    X /= 2;
-  } else if (enemy_material < 20) {
-    V = V * 4 / 5;
-    X = X * 4 / 5;
-  } else if (!rooks_or_minors) {
-    V = V * 3 / 4;
-    X = X * 3 / 4;
+  int kept = 100;  // percent
+  if (queen_alone || enemy_material < 15) kept = w.king_attack_kept[0];
+  else if (enemy_material < 20) kept = w.king_attack_kept[1];
+  else if (!rooks_or_minors) kept = w.king_attack_kept[2];
+  if (kept != 100) {
+    // Units, tropism and the share are at least 0: divided unsigned.
+    V = int(unsigned(V * kept) / 100u);
+    X = int(unsigned(X * kept) / 100u);
   }
   if (V > KING_DANGER_UNITS)
     x.eval_flags |= SIDE == WHITE ? EVAL_FLAG_WHITE_KING_DANGER : EVAL_FLAG_BLACK_KING_DANGER;

@@ -122,6 +122,7 @@ int imbalance(const Position& s, const EvalScratch& scratch, int& score) {
   const int* M = s.piece_material;
   const int* P = s.pawn_count;
   int scale[2] = {white_scale, black_scale};
+  const int* kept = scratch.weights->endgame_scales;  // in eighths
   for (int x = WHITE; x <= BLACK; x++) {
     const int y = 1 - x;
     const int knights = count_of(s, x, WKNIGHT);
@@ -131,16 +132,16 @@ int imbalance(const Position& s, const EvalScratch& scratch, int& score) {
     // Without pawns a small material edge is rarely enough.
     if (P[x] == 0 && M[x] <= 13 && M[x] >= M[y] && M[x] - M[y] <= 3) {
       if (M[x] == 6 && count_of(s, x, WBISHOP) == 2 && count_of(s, y, WKNIGHT) == 1)
-        scale[x] /= 2;
+        scale[x] = scale[x] * kept[0] / FULL_SCALE;
       else
-        scale[x] /= 8;
+        scale[x] = scale[x] * kept[1] / FULL_SCALE;
     }
     // One pawn and no more pieces than the defender.
     if (P[x] == 1 && M[x] <= 13 && M[x] <= M[y]) {
       if (M[x] == 3 || (M[x] == 6 && knights == 2))
-        scale[x] /= 4;
+        scale[x] = scale[x] * kept[2] / FULL_SCALE;
       else if (M[y] - M[x] >= 3)
-        scale[x] /= 8;
+        scale[x] = scale[x] * kept[3] / FULL_SCALE;
     }
   }
   // Opposite-coloured bishops.
@@ -148,7 +149,7 @@ int imbalance(const Position& s, const EvalScratch& scratch, int& score) {
       s.man_count[BBISHOP] == 1 && std::abs(P[WHITE] - P[BLACK]) <= 2 &&
       light_square(s.plist[WBISHOP]->square) != light_square(s.plist[BBISHOP]->square)) {
     for (int x = WHITE; x <= BLACK; x++)
-      if (P[x] >= P[1 - x]) scale[x] = M[WHITE] + M[BLACK] == 6 ? scale[x] / 2 : scale[x] * 3 / 4;
+      if (P[x] >= P[1 - x]) scale[x] = scale[x] * kept[M[WHITE] + M[BLACK] == 6 ? 4 : 5] / FULL_SCALE;
   }
   white_scale = scale[WHITE];
   black_scale = scale[BLACK];
