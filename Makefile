@@ -51,15 +51,20 @@ bench: configure
 
 # The search bench's node count against the one the repository records in
 # tools/bench/signature (changed on purpose with the commit that changes the
-# search); a difference fails with both counts.
+# search); a difference fails with both counts. The shipped strong
+# personality, whose rules the default leaves off, has a count of its own
+# in tools/bench/signature-strong.
 bench-signature: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_bench
-	@want=$$(cat tools/bench/signature); \
-	line=$$(./$(BUILD_DIR)/talvern_bench search); echo "$$line"; \
-	got=$$(echo "$$line" | sed -n 's/.* nodes \([0-9]*\),.*/\1/p'); \
-	if [ "$$got" != "$$want" ]; then \
-	  echo "bench signature differs: nodes $$got, tools/bench/signature records $$want"; exit 1; fi; \
-	echo "bench signature: nodes $$got, as recorded"
+	@for per in default strong; do \
+	  file=tools/bench/signature; [ $$per = default ] || file=tools/bench/signature-$$per; \
+	  want=$$(cat $$file); \
+	  line=$$(BENCH_PERSONALITY=$$per ./$(BUILD_DIR)/talvern_bench search); echo "$$per: $$line"; \
+	  got=$$(echo "$$line" | sed -n 's/.* nodes \([0-9]*\),.*/\1/p'); \
+	  if [ "$$got" != "$$want" ]; then \
+	    echo "bench signature differs: nodes $$got, $$file records $$want"; exit 1; fi; \
+	  echo "bench signature ($$per): nodes $$got, as recorded"; \
+	done
 
 # Every 3- and 4-man bitbase and the library that reads them, into egbb/ or
 # the folder given as EGBB_DIR=path.
@@ -115,6 +120,36 @@ tune: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern talvern-referee
 	python3 tools/tune/spsa.py --engine $(BUILD_DIR)/talvern --referee $(BUILD_DIR)/talvern-referee \
 	  --out $(TUNE_OUT) $(TUNE_ARGS)
+
+# Quiet positions from the engine's games against itself, for fitting the
+# evaluation (tools/texel/positions_main.cpp): into TEXEL_DATA (out of git),
+# one file per worker; the same command again resumes an interrupted run.
+# TEXEL_CPUS=12,13 pins the workers. The bitbases are made first when missing.
+TEXEL_DATA ?= build/texel-data
+TEXEL_GAMES ?= 60000
+TEXEL_NODES ?= 3000
+TEXEL_SEED ?= 1
+TEXEL_JOBS ?= $(JOBS)
+TEXEL_CPUS ?=
+.PHONY: texel-data
+texel-data: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern-positions
+	@if [ ! -f egbb/egbbso.so ]; then $(MAKE) bitbases JOBS=$(JOBS); fi
+	$(if $(TEXEL_CPUS),taskset -c $(TEXEL_CPUS)) ./$(BUILD_DIR)/talvern-positions play $(TEXEL_DATA) \
+	  --games $(TEXEL_GAMES) --nodes $(TEXEL_NODES) --seed $(TEXEL_SEED) -j $(TEXEL_JOBS) --egbb egbb/
+
+# Fits the evaluation's weights to TEXEL_DATA (tools/texel/tuner_main.cpp):
+# state and history in TEXEL_STATE (the same command again resumes), the
+# fitted personality into TEXEL_OUT, the error curves into history.svg.
+TEXEL_STATE ?= build/texel-tune
+TEXEL_OUT ?= $(TEXEL_STATE)/tuned_eval.per
+TEXEL_TUNE_ARGS ?= --epochs 400 --relinearize 100
+.PHONY: texel-tune
+texel-tune: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern-tuner
+	$(if $(TEXEL_CPUS),taskset -c $(TEXEL_CPUS)) ./$(BUILD_DIR)/talvern-tuner $(TEXEL_STATE) --data $(TEXEL_DATA) \
+	  -j $(TEXEL_JOBS) --egbb egbb/ --out $(TEXEL_OUT) $(TEXEL_TUNE_ARGS)
+	python3 tools/texel/plot_history.py $(TEXEL_STATE)/history.csv $(TEXEL_STATE)/history.svg
 
 # Random sessions against the engine for FUZZ_SECONDS (tools/fuzz/fuzz.py):
 # UCI and xboard games with stops, ponderhits, quits and bursts in one write,

@@ -42,7 +42,6 @@ inline constexpr const AttackEntry* attack_table = attack_table_store.entry + 12
 // The eight line directions, straight ones first; the exchange evaluator
 // takes the first men on the lines from a square in this order.
 inline constexpr int LINE_DIRS[8] = {16, -16, 1, -1, 17, 15, -15, -17};
-constexpr bool line_is_straight(int step) { return step == 16 || step == -16 || step == 1 || step == -1; }
 
 // For every square and direction, the squares beyond it up to the edge, one
 // bit per square (square_bit). Masked with the occupancy, the nearest bit is

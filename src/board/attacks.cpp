@@ -9,7 +9,7 @@ namespace {
 // Every kind is tested with one mask AND; a slider on a line through the
 // square then needs the squares between it and the square empty.
 template <int SIDE>
-int attacked_by(const Position& b, Square s) {
+int attacked_by(const Position& b, Square s, uint64_t occupied) {
   constexpr int base = SIDE * 6;
   const int i = sq64(s);
   const uint64_t* men = b.piece_masks;
@@ -19,14 +19,20 @@ int attacked_by(const Position& b, Square s) {
   const uint64_t queens = men[WQUEEN + base];
   const uint64_t sliders = ((men[WBISHOP + base] | queens) & open_reach.diagonal[i]) |
                            ((men[WROOK + base] | queens) & open_reach.straight[i]);
-  return sliders && any_slider_reaches(sliders, i, b.occupied) ? 1 : 0;
+  return sliders && any_slider_reaches(sliders, i, occupied) ? 1 : 0;
 }
 
 }  // namespace
 
 int Position::attacked(int side, Square s) const {
-  if (side == WHITE) return attacked_by<WHITE>(*this, s);
-  if (side == BLACK) return attacked_by<BLACK>(*this, s);
+  if (side == WHITE) return attacked_by<WHITE>(*this, s, occupied);
+  if (side == BLACK) return attacked_by<BLACK>(*this, s, occupied);
+  return 0;
+}
+
+int Position::attacked_through(int side, Square s, uint64_t occupancy) const {
+  if (side == WHITE) return attacked_by<WHITE>(*this, s, occupancy);
+  if (side == BLACK) return attacked_by<BLACK>(*this, s, occupancy);
   return 0;
 }
 

@@ -8,10 +8,12 @@
 
 #include "board/make_move.h"
 
-using move_making::castle_mask;
 using move_making::RARE_MOVE;
 
+// Not asked for castling, whose check status is read off the board once the
+// two men stand on their squares (castle_checks).
 [[gnu::noinline]] int Position::check_status(Move move, int& square) const {
+  assert(!(move & MOVE_CASTLE));
   Square f = move_from(move), t = move_to(move);
   int p = move_promotion(move);
   int w = p ? p : board[f];
@@ -58,14 +60,6 @@ using move_making::RARE_MOVE;
   if (d && std::abs(d) != std::abs(attack_table[t - f].step)) {
     if (first_along(k, d) == f)
       if (Square x = slider_behind(f, d); x >= 0) add_other(x);
-  }
-
-  if (move & MOVE_CASTLE) {
-    Square r = t > f ? t - 1 : t + 1;
-    if ((attack_table[r - k].flags & 0x04) && !(result & 2)) {
-      bool open = rank_of(r) == rank_of(k) ? !line_blocked(f, k) : !line_blocked(r, k);
-      if (open) add_other(r);
-    }
   }
 
   if (move & MOVE_EP) {
@@ -147,94 +141,89 @@ using move_making::RARE_MOVE;
   all_man_count--;
 }
 
-namespace {
-
-// The four castlings, White's king side first (index castling_index): both
-// men's squares and bits, and what the move adds to the mover's pcsq_score.
-struct CastleShape {
-  Square king_from, king_to, rook_from, rook_to;
-  uint64_t king_bits, rook_bits;
-  int pcsq_gain;
-};
-
-constexpr CastleShape castle_shape(int side, bool queen_side) {
-  const Square e = side == WHITE ? E1 : E8;
-  const int king = WKING + 6 * side, rook = WROOK + 6 * side;
-  CastleShape c{};
-  c.king_from = e;
-  c.king_to = queen_side ? e - 2 : e + 2;
-  c.rook_from = queen_side ? e - 4 : e + 3;
-  c.rook_to = queen_side ? e - 1 : e + 1;
-  c.king_bits = square_bit(c.king_from) | square_bit(c.king_to);
-  c.rook_bits = square_bit(c.rook_from) | square_bit(c.rook_to);
-  c.pcsq_gain = pcsq[king][c.king_to] - pcsq[king][c.king_from] + pcsq[rook][c.rook_to] - pcsq[rook][c.rook_from];
-  return c;
+// A castling's check, read once both men stand on their new squares (before
+// the sides swap). Only lines along the home rank or up the rook's file can
+// open: every other line through the squares the men left runs off the board
+// behind them. The enemy king was not in check before, so every rook or queen
+// that sees it now gives check; two of them make a double check.
+[[gnu::noinline]] int Position::castle_checks(int& square) const {
+  const int k64 = low_index(piece_masks[WKING + 6 * opponent]);
+  const int base = 6 * player;
+  const uint64_t seen = rook_attacks(occupied, k64) & (piece_masks[WROOK + base] | piece_masks[WQUEEN + base]);
+  square = 0;
+  if (!seen) return 0;
+  square = low_square(seen);
+  return (seen & (seen - 1)) ? 3 : 2;
 }
 
-inline constexpr CastleShape castle_shapes[4] = {castle_shape(WHITE, false), castle_shape(WHITE, true),
-                                                 castle_shape(BLACK, false), castle_shape(BLACK, true)};
+// The king and the rook lifted off together and put down on their targets:
+// either may land where the other stood, or stay where it is. The nodes move
+// as two exchanges, the king's first; when the king lands on the rook's
+// square, that exchange has already carried the rook's node to the king's
+// old square (rook_via), from which the second exchange takes it on.
+[[gnu::always_inline]] inline void Position::place_castling_men(const CastleRule& c, int king, int rook) {
+  int* const bd = board;
+  bd[c.king_from] = EMPTY;
+  bd[c.rook_from] = EMPTY;
+  bd[c.king_to] = king;
+  bd[c.rook_to] = rook;
+  shift_node(c.king_from, c.king_to);
+  shift_node(c.rook_via, c.rook_to);
+}
 
-// Both men's key changes, per castling: the keys are not known at compile
-// time, but they are constant before any code runs.
-const std::array<uint64_t, 4> castle_piece_keys = [] {
-  std::array<uint64_t, 4> keys{};
-  for (int i = 0; i < 4; i++) {
-    const CastleShape& c = castle_shapes[i];
-    const int king = WKING + 6 * (i >> 1), rook = WROOK + 6 * (i >> 1);
-    keys[i] = piece_key[king][sq64(c.king_from)] ^ piece_key[king][sq64(c.king_to)] ^
-              piece_key[rook][sq64(c.rook_from)] ^ piece_key[rook][sq64(c.rook_to)];
-  }
-  return keys;
-}();
+[[gnu::always_inline]] inline void Position::lift_castling_men(const CastleRule& c, int king, int rook) {
+  int* const bd = board;
+  bd[c.king_to] = EMPTY;
+  bd[c.rook_to] = EMPTY;
+  bd[c.king_from] = king;
+  bd[c.rook_from] = rook;
+  shift_node(c.rook_to, c.rook_via);
+  shift_node(c.king_to, c.king_from);
+}
 
-constexpr int castling_index(Move move) { return (piece_color[move_piece(move)] << 1) | (move_to(move) < move_from(move)); }
+namespace {
+
+// What a castling adds to the mover's pcsq_score, read from the table as it
+// stands: the evaluation's weights may rebuild it after the rules were set.
+inline int castle_gain(const CastleRule& c, int king, int rook) {
+  return pcsq[king][c.king_to] - pcsq[king][c.king_from] + pcsq[rook][c.rook_to] - pcsq[rook][c.rook_from];
+}
 
 }  // namespace
 
-// Castling on its own path: every square is known from the move, and no
+// Castling on its own path: every square is known from the rules, and no
 // man is taken, promoted or passed.
 [[gnu::noinline]] void Position::make_castle(Move move) {
   const int us = player;
-  const int i = castling_index(move);
-  const CastleShape& c = castle_shapes[i];
+  const CastleRule& c = castle_rules[castle_right_index(move)];
   const int king = WKING + 6 * us, rook = WROOK + 6 * us;
-  int* const bd = board;
-  occupied ^= c.king_bits ^ c.rook_bits;
-  side_masks[us] ^= c.king_bits ^ c.rook_bits;
+  const uint64_t moved = c.king_bits ^ c.rook_bits;
+  occupied ^= moved;
+  side_masks[us] ^= moved;
   piece_masks[king] ^= c.king_bits;
   piece_masks[rook] ^= c.rook_bits;
-  bd[c.king_to] = king;
-  bd[c.king_from] = EMPTY;
-  bd[c.rook_to] = rook;
-  bd[c.rook_from] = EMPTY;
-  shift_node(c.king_from, c.king_to);
-  shift_node(c.rook_from, c.rook_to);
-  pcsq_score[us] += c.pcsq_gain;
-  uint64_t key = hash_key ^ castle_piece_keys[i];
+  place_castling_men(c, king, rook);
+  pcsq_score[us] += castle_gain(c, king, rook);
+  uint64_t key = hash_key ^ c.piece_keys;
   if (const int ep = epsquare) key ^= ep_key[file_of(ep)];
   epsquare = 0;
   fifty++;
-  const int old = castle, rights = old & castle_mask.keep[c.king_from];
-  hash_key = key ^ castle_key[old] ^ castle_key[rights];
+  const int old = castle, rights = old & castle_keep[c.king_from];
+  hash_key = key ^ castle_keys[old] ^ castle_keys[rights];
   castle = rights;
 }
 
 [[gnu::noinline]] void Position::unmake_castle(Move move) {
   const int us = player;
-  const CastleShape& c = castle_shapes[castling_index(move)];
+  const CastleRule& c = castle_rules[castle_right_index(move)];
   const int king = WKING + 6 * us, rook = WROOK + 6 * us;
-  int* const bd = board;
-  occupied ^= c.king_bits ^ c.rook_bits;
-  side_masks[us] ^= c.king_bits ^ c.rook_bits;
+  const uint64_t moved = c.king_bits ^ c.rook_bits;
+  occupied ^= moved;
+  side_masks[us] ^= moved;
   piece_masks[king] ^= c.king_bits;
   piece_masks[rook] ^= c.rook_bits;
-  bd[c.rook_from] = rook;
-  bd[c.rook_to] = EMPTY;
-  bd[c.king_from] = king;
-  bd[c.king_to] = EMPTY;
-  shift_node(c.rook_to, c.rook_from);
-  shift_node(c.king_to, c.king_from);
-  pcsq_score[us] -= c.pcsq_gain;
+  lift_castling_men(c, king, rook);
+  pcsq_score[us] -= castle_gain(c, king, rook);
 }
 
 [[gnu::noinline]] void Position::make_rare(Move move) {
@@ -291,20 +280,6 @@ constexpr int castling_index(Move move) { return (piece_color[move_piece(move)] 
     pcsq_score[player] += pcsq[m][t] - pcsq[m][f];
   }
 
-  if (move & MOVE_CASTLE) {
-    const int r = WROOK + 6 * player;
-    Square from = t > f ? t + 1 : t - 2, to = t > f ? t - 1 : t + 1;
-    board[to] = r;
-    board[from] = EMPTY;
-    const uint64_t rook = square_bit(from) | square_bit(to);
-    occupied ^= rook;
-    piece_masks[r] ^= rook;
-    side_masks[player] ^= rook;
-    shift_node(from, to);
-    hash_key ^= piece_key[r][sq64(from)] ^ piece_key[r][sq64(to)];
-    pcsq_score[player] += pcsq[r][to] - pcsq[r][from];
-  }
-
   if (epsquare) hash_key ^= ep_key[file_of(epsquare)];
   if (piece_kind[m] == PAWN) {
     fifty = 0;
@@ -319,9 +294,9 @@ constexpr int castling_index(Move move) { return (piece_color[move_piece(move)] 
     fifty = x ? 0 : fifty + 1;
   }
 
-  int rights = castle & castle_mask.keep[f] & castle_mask.keep[t];
+  int rights = castle & castle_keep[f] & castle_keep[t];
   if (rights != castle) {
-    hash_key ^= castle_key[castle] ^ castle_key[rights];
+    hash_key ^= castle_keys[castle] ^ castle_keys[rights];
     castle = rights;
   }
 
@@ -350,19 +325,6 @@ void Position::undo_move() { unmake_last(); }
   if (move & MOVE_CASTLE) return unmake_castle(move);
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move), p = move_promotion(move);
-
-  if (move & MOVE_CASTLE) {
-    const int r = WROOK + 6 * player;
-    Square home = t > f ? t + 1 : t - 2, now = t > f ? t - 1 : t + 1;
-    board[home] = r;
-    board[now] = EMPTY;
-    const uint64_t rook = square_bit(home) | square_bit(now);
-    occupied ^= rook;
-    piece_masks[r] ^= rook;
-    side_masks[player] ^= rook;
-    shift_node(now, home);
-    pcsq_score[player] += pcsq[r][home] - pcsq[r][now];
-  }
 
   const uint64_t moved = square_bit(f) | square_bit(t);
   occupied ^= moved;
@@ -422,6 +384,10 @@ void Position::copy_from(const Position& src) {
   player = src.player;
   opponent = src.opponent;
   castle = src.castle;
+  for (int i = 0; i < 4; i++) castle_rules[i] = src.castle_rules[i];
+  for (int c = 0; c < 16; c++) castle_keys[c] = src.castle_keys[c];
+  for (Square s = 0; s < 128; s++) castle_keep[s] = src.castle_keep[s];
+  shredder_castling = src.shredder_castling;
   epsquare = src.epsquare;
   fifty = src.fifty;
   hply = src.hply;

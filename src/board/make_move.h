@@ -14,21 +14,6 @@
 
 namespace move_making {
 
-// Rights that survive a move from or to each square.
-struct CastleMask {
-  int keep[128];
-  constexpr CastleMask() : keep() {
-    for (int& k : keep) k = 15;
-    keep[E1] = ~(CASTLE_WK | CASTLE_WQ) & 15;
-    keep[A1] = ~CASTLE_WQ & 15;
-    keep[H1] = ~CASTLE_WK & 15;
-    keep[E8] = ~(CASTLE_BK | CASTLE_BQ) & 15;
-    keep[A8] = ~CASTLE_BQ & 15;
-    keep[H8] = ~CASTLE_BK & 15;
-  }
-};
-inline constexpr CastleMask castle_mask;
-
 // Promotions, castling and en passant: the rare moves, made and taken back
 // out of line so that the ordinary ones keep their few registers.
 inline constexpr Move RARE_MOVE = 0x0F000000 | MOVE_EP | MOVE_CASTLE;
@@ -88,17 +73,18 @@ template <bool CHECKS, bool UNDO>
   }
   const Square f = move_from(move), t = move_to(move);
   if (move & RARE_MOVE) {
-    // Castling and en passant open lines of their own: those are worked out
-    // on the board before the move, every other move on the masks after it.
-    const bool special = (move & (MOVE_EP | MOVE_CASTLE)) != 0;
-    if (CHECKS && special) {
+    // En passant opens lines of its own: those are worked out on the board
+    // before the move; castling and every other move on the masks after it.
+    const bool passant = (move & MOVE_EP) != 0;
+    if (CHECKS && passant) {
       h.checks = check_status(move, h.check_square);
     } else {
       h.checks = 0;
       h.check_square = 0;
     }
     make_rare(move);
-    if (CHECKS && !special) h.checks = checks_after(f, t, h.check_square);
+    if (CHECKS && !passant)
+      h.checks = (move & MOVE_CASTLE) ? castle_checks(h.check_square) : checks_after(f, t, h.check_square);
   } else {
     h.checks = 0;
     h.check_square = 0;
@@ -147,9 +133,9 @@ template <bool CHECKS, bool UNDO>
   }
   epsquare = ep;
   fifty = (pawn_move || (move & 0x00F00000)) ? 0 : old_fifty + 1;
-  const int rights = old_castle & castle_mask.keep[f] & castle_mask.keep[t];
+  const int rights = old_castle & castle_keep[f] & castle_keep[t];
   if (rights != old_castle) {
-    key ^= castle_key[old_castle] ^ castle_key[rights];
+    key ^= castle_keys[old_castle] ^ castle_keys[rights];
     castle = rights;
   }
   hash_key = key;

@@ -143,15 +143,16 @@ struct Gen {
   }
 
   // ---- non-captures ----
+  // King side first. The rules hold each right's king and rook squares, so
+  // a standard start and a Chess960 one take the same path.
   void castling() {
-    constexpr Square E = US == WHITE ? E1 : E8;
-    if (!(b.castle & (US == WHITE ? 3 : 12)) || b.attacked(S::THEM, E)) return;
-    if ((b.castle & (US == WHITE ? CASTLE_WK : CASTLE_BK)) && empty(E + 1) && empty(E + 2) &&
-        !b.attacked(S::THEM, E + 1) && !b.attacked(S::THEM, E + 2))
-      *out++ = US == WHITE ? CASTLE_MOVE_WK : CASTLE_MOVE_BK;
-    if ((b.castle & (US == WHITE ? CASTLE_WQ : CASTLE_BQ)) && empty(E - 1) && empty(E - 2) &&
-        empty(E - 3) && !b.attacked(S::THEM, E - 1) && !b.attacked(S::THEM, E - 2))
-      *out++ = US == WHITE ? CASTLE_MOVE_WQ : CASTLE_MOVE_BQ;
+    const int rights = b.castle & (US == WHITE ? 3 : 12);
+    if (!rights) return;
+    constexpr int KING_SIDE = US == WHITE ? CASTLE_WK : CASTLE_BK;
+    const CastleRule* const rules = b.castle_rules + 2 * US;
+    if (b.attacked(S::THEM, b.king_square(US))) return;
+    if ((rights & KING_SIDE) && b.castle_path_open(rules[0])) *out++ = rules[0].move;
+    if ((rights & (KING_SIDE << 1)) && b.castle_path_open(rules[1])) *out++ = rules[1].move;
   }
 
   void noncaptures() {

@@ -41,6 +41,27 @@ extern const uint64_t piece_key[14][64];
 extern const uint64_t ep_key[8];
 extern const uint64_t castle_key[16];
 
+// One castling right's men: where the king and its rook stand and where each
+// lands (king on the g- or c-file, rook beside it on the f- or d-file).
+// Fixed for a game by its set-up, so any Chess960 start castles the same way
+// as the standard one; the rights are indexed as their bits (CASTLE_WK = 1 << 0,
+// CASTLE_WQ = 1 << 1, ...).
+struct CastleRule {
+  Square king_from, king_to, rook_from, rook_to;
+  Square rook_via;          // where the rook's list node is once the king's has moved
+  Move move;                // the king's move, flagged MOVE_CASTLE
+  uint64_t must_be_empty;   // every square either man crosses or lands on, their own left out
+  uint64_t king_path;       // the squares the king crosses or lands on, its own left out
+  uint64_t king_bits;       // king's from and to as XOR masks (0 when it stays)
+  uint64_t rook_bits;
+  uint64_t piece_keys;      // both men's key change
+};
+
+// A castling move's right: its colour, and the wing by the king's target file.
+constexpr int castle_right_index(Move m) {
+  return (piece_color[move_piece(m)] << 1) | (file_of(move_to(m)) == 2 ? 1 : 0);
+}
+
 class Position {
  public:
   Position();
@@ -71,6 +92,16 @@ class Position {
   // side: the men that attack a square are then a few masks ANDed.
   uint64_t piece_masks[16] = {};
   uint64_t side_masks[2] = {0, 0};
+  // Castling as the set-up gave it: each right's men and paths, the rights
+  // that survive a move from or to each square (the king's square takes both
+  // of its side, a rook's square its own), and the key of each set of rights.
+  // The standard start's rules give the standard keys: a rook elsewhere adds
+  // a constant of its own to each right it holds, so that the same men with
+  // rights for other rooks never share a key.
+  CastleRule castle_rules[4];
+  uint64_t castle_keys[16];
+  uint8_t castle_keep[128];
+  bool shredder_castling = false;  // the set-up named rights by files (HAha): written back so
   HistoryEntry hstack[MAX_HISTORY];
   PieceNode nodes[128];  // one node per square index, exchanged as men move
 
@@ -90,9 +121,38 @@ class Position {
 
   // ---- set-up and text ----
   void init_position();
-  // false, leaving the position unchanged, without exactly one king per side
-  // or with more men than promotions allow
-  bool set_fen(const char* text);
+  // pcsq_score summed anew, after the piece-square table has changed.
+  void recount_pcsq();
+  // false, leaving the position unchanged, without exactly one king per side,
+  // with more men than promotions allow, or with a castling field that the
+  // men do not fit; `error`, when given, then says what was wrong.
+  bool set_fen(const char* text, std::string* error = nullptr);
+  // The position as FEN; castling in the form the set-up used (X-FEN
+  // unless it named rooks by files).
+  std::string fen_text() const;
+  // The castling rules from the kings' and the rights' rooks' squares (-1
+  // where a right is absent); the standard rules with none given.
+  void set_castle_rules(const Square king[2], const Square rook[4]);
+  void set_standard_castle_rules();
+  // The castling move whose rook stands on `rook` for the side to move (the
+  // king taking its own rook, as Chess960 notation writes it), 0 when no
+  // right belongs to that rook.
+  Move castle_move_by_rook(Square rook) const;
+  // The castling move that O-O or O-O-O names for the side to move while it
+  // holds that right (not tested for legality), else 0.
+  Move castle_by_name(const char* text) const;
+  // Whether the squares a castling of the side to move needs are empty and
+  // not attacked (the king's own square aside: the caller tests the check).
+  // The attacks are tested with both men lifted off: a rook that shields the
+  // king's target from an enemy slider on the rank shields nothing once it
+  // has moved. (A line the king itself blocks would check it where it stands.)
+  bool castle_path_open(const CastleRule& r) const {
+    if (occupied & r.must_be_empty) return false;
+    const uint64_t men = occupied & ~(square_bit(r.king_from) | square_bit(r.rook_from));
+    for (uint64_t path = r.king_path; path; path &= path - 1)
+      if (attacked_through(opponent, sq88(__builtin_ctzll(path)), men)) return false;
+    return true;
+  }
   void set_start_position();
   void mirror();
   std::string board_text() const;  // the diagram that `d` prints, rank 8 first
@@ -127,6 +187,8 @@ class Position {
   }
 
   int attacked(int side, Square s) const;
+  // The same with the squares of `occupancy` as the men that block lines.
+  int attacked_through(int side, Square s, uint64_t occupancy) const;
   // After do_move: attacked(player, king_square(opponent)), the test that the
   // mover left its king in check. was_in_check tells whether that king was
   // attacked before the move (in_check() there, or the full test).
@@ -217,6 +279,9 @@ class Position {
   inline void save_keys(HistoryEntry& h) const;
   inline void restore_keys(const HistoryEntry& h);
   int checks_after(Square f, Square t, int& square) const;
+  int castle_checks(int& square) const;
+  inline void place_castling_men(const CastleRule& c, int king, int rook);
+  inline void lift_castling_men(const CastleRule& c, int king, int rook);
   int see_in_order(Move move) const;
   template <bool HW>
   int see_with(Move move) const;  // HW: bit counts by the popcnt instruction
@@ -229,5 +294,9 @@ void move_to_text(Move move, char* buffer);    // at least 9 bytes
 void square_to_text(Square s, char* buffer);   // at least 3 bytes
 void coordinate_text(Move move, char* out);     // e2e4, e7e8q: at least 6 bytes
 std::string move_fields_text(Move move);  // the fields of the move word, for listings
+// Coordinates with castling as the king taking its own rook, that rook's
+// square read off the game's rules (at least 6 bytes).
+void chess960_coordinate_text(const Position& rules, Move move, char* out);
+void castle_san_text(Move move, char* out);  // O-O or O-O-O: at least 6 bytes
 
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

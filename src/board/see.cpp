@@ -16,6 +16,15 @@ inline bool path_empty(const int* board, Square from, Square to) {
 }  // namespace
 
 int Position::is_pseudo_legal(Move move) const {
+  // A castling move is one of the side's two fixed words (its king may stay
+  // on its square, so from and to need not differ), valid while its right
+  // holds and the generator's conditions do.
+  if (move & MOVE_CASTLE) {
+    for (int i = 2 * player; i < 2 * player + 2; i++)
+      if ((castle >> i & 1) && move == castle_rules[i].move)
+        return !attacked(opponent, castle_rules[i].king_from) && castle_path_open(castle_rules[i]);
+    return 0;
+  }
   const Square f = move_from(move), t = move_to(move);
   const int m = move_piece(move), x = move_captured(move), p = move_promotion(move);
   if (!on_board(f) || !on_board(t) || f == t) return 0;
@@ -53,26 +62,6 @@ int Position::is_pseudo_legal(Move move) const {
   if (kind == PAWN) {
     if (t == f + up) return 1;
     return t == f + 2 * up && rank_of(f) == (player == WHITE ? 1 : 6) && board[f + up] == EMPTY;
-  }
-  if (move & MOVE_CASTLE) {
-    if (player == WHITE) {
-      if (attacked(BLACK, E1)) return 0;
-      if (move == CASTLE_MOVE_WK)
-        return (castle & CASTLE_WK) && board[F1] == EMPTY && board[G1] == EMPTY &&
-               !attacked(BLACK, F1) && !attacked(BLACK, G1);
-      if (move == CASTLE_MOVE_WQ)
-        return (castle & CASTLE_WQ) && board[B1] == EMPTY && board[C1] == EMPTY &&
-               board[D1] == EMPTY && !attacked(BLACK, C1) && !attacked(BLACK, D1);
-      return 0;
-    }
-    if (attacked(WHITE, E8)) return 0;
-    if (move == CASTLE_MOVE_BK)
-      return (castle & CASTLE_BK) && board[F8] == EMPTY && board[G8] == EMPTY &&
-             !attacked(WHITE, F8) && !attacked(WHITE, G8);
-    if (move == CASTLE_MOVE_BQ)
-      return (castle & CASTLE_BQ) && board[B8] == EMPTY && board[C8] == EMPTY &&
-             board[D8] == EMPTY && !attacked(WHITE, C8) && !attacked(WHITE, D8);
-    return 0;
   }
   if (!(piece_mask[m] & attack_table[t - f].flags)) return 0;
   if (kind == KING || kind == KNIGHT) return 1;

@@ -44,7 +44,7 @@ bool Position::validate() const {
     return false;
   if (epsquare) key ^= ep_key[file_of(epsquare)];
   if (castle < 0 || castle > 15) return false;
-  key ^= castle_key[castle];
+  key ^= castle_keys[castle];
 
   for (int c = 0; c < 15; c++) {
     int n = 0;
@@ -71,12 +71,12 @@ bool Position::validate() const {
     if (!on_board(epsquare) || rank_of(epsquare) != (player == WHITE ? 5 : 2)) return false;
     if (board[epsquare - pawn_dir[player]] != (player == WHITE ? BPAWN : WPAWN)) return false;
   }
-  if ((castle & (CASTLE_WK | CASTLE_WQ)) && board[E1] != WKING) return false;
-  if ((castle & CASTLE_WK) && board[H1] != WROOK) return false;
-  if ((castle & CASTLE_WQ) && board[A1] != WROOK) return false;
-  if ((castle & (CASTLE_BK | CASTLE_BQ)) && board[E8] != BKING) return false;
-  if ((castle & CASTLE_BK) && board[H8] != BROOK) return false;
-  if ((castle & CASTLE_BQ) && board[A8] != BROOK) return false;
+  for (int i = 0; i < 4; i++) {
+    if (!(castle >> i & 1)) continue;
+    const CastleRule& r = castle_rules[i];
+    const int side = i >> 1;
+    if (board[r.king_from] != WKING + 6 * side || board[r.rook_from] != WROOK + 6 * side) return false;
+  }
   if (hply < 0 || hply > MAX_HISTORY) return false;
   return true;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "book/opening_book.h"
-#include "default_personality.h"
+#include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/output.h"
 #include "driver/protocol.h"
@@ -14,7 +14,6 @@
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
-#include "search/search_stats.h"
 #include "search/threads.h"
 
 const char* const BENCH_POSITIONS[] = {
@@ -40,14 +39,15 @@ int search_bench_positions(int depth, uint64_t& total_nodes) {
     SearchRequest request = clock_request();
     tc_sd(request.limits, depth);
     const int start = now_ms();
-    search_game(request);
+    SearchRun run = game_run(request);
+    search_game(run);
     total_ms += now_ms() - start;
-    total_nodes += search_stats.nodes.load();
+    total_nodes += run.stats.nodes.load();
   }
   return total_ms;
 }
 
-void prepare_bench(const std::string& personality_text) {
+void prepare_bench(const PersonalityParams& params) {
   // The engine's start-up without its files: nothing is logged and no
   // protocol listens, so the searches print nothing and read no input.
   log_on = false;
@@ -55,14 +55,11 @@ void prepare_bench(const std::string& personality_text) {
   set_threads(1);
   search_settings.egbb_loaded = false;
   search_settings.book_on = false;
-  spin_unlock(global_lock);
   tt_size_command(16);
   eval_hash_size_command(4);
   pawn_hash_size_command(2);
   eval_cache_clear();  // what an earlier search in this process left must not count
-  std::string messages;
-  read_personality_text("default", personality_text, personality_params[PHASE_OPENING], messages);
-  personality_params[PHASE_MIDDLEGAME] = personality_params[PHASE_ENDGAME] = personality_params[PHASE_OPENING];
+  for (PersonalityParams& phase : personality_params) phase = params;
   personality_name = "default";
 }
 
@@ -75,7 +72,7 @@ int run_bench_command(int argc, char** argv) {
       return 1;
     }
   }
-  prepare_bench(DEFAULT_PERSONALITY_TEXT);
+  prepare_bench(built_in_personality());
   uint64_t nodes = 0;
   const int ms = search_bench_positions(depth, nodes);
   const unsigned long long nps = nodes * 1000 / uint64_t(ms > 0 ? ms : 1);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "eval/personality.h"
+
 inline constexpr int BENCH_DEPTH = 8;
 extern const char* const BENCH_POSITIONS[];
 extern const size_t BENCH_POSITION_COUNT;
@@ -16,13 +18,13 @@ extern const size_t BENCH_POSITION_COUNT;
 int search_bench_positions(int depth, uint64_t& total_nodes);
 
 // The bench's own set-up: one thread, small tables, no book, no bitbases,
-// the personality of personality_text (a personality file's text). No
-// protocol listens, so the searches print nothing and read no input.
-void prepare_bench(const std::string& personality_text);
+// params in all three phases. No protocol listens, so the searches print
+// nothing and read no input.
+void prepare_bench(const PersonalityParams& params);
 
 // `talvern bench [depth]`, the command line of distributed testers: sets the
 // engine up with prepare_bench and the default personality built into the
-// binary, so that neither the folder nor its talvern.ini changes the count;
+// binary (built_in_personality), so that neither the folder nor its talvern.ini changes the count;
 // searches the positions and prints a summary, then the last line
 // "<nodes> nodes <nps> nps". Reads no input. Returns the exit code.
 int run_bench_command(int argc, char** argv);

@@ -61,11 +61,12 @@ void make_game_move(Move move) {
   record.entries[record.count++] = game.hstack[game.hply - 1];
 }
 
-bool trial_position_is_sound(const std::string& fen) {
+bool trial_position_is_sound(const std::string& fen, std::string* why) {
   trial.player = game.player;  // a side field that names no side keeps the game's
   // set_fen itself refuses a placement without one king of each colour and
-  // drops castling rights and en-passant squares the men do not support.
-  if (!trial.set_fen(fen.c_str())) return false;
+  // a castling field the men do not fit, and drops en-passant squares they
+  // do not support.
+  if (!trial.set_fen(fen.c_str(), why)) return false;
   for (int file = 0; file < 8; ++file)
     for (Square s : {make_square(0, file), make_square(7, file)})
       if (trial.board[s] == WPAWN || trial.board[s] == BPAWN) return false;
@@ -76,31 +77,37 @@ bool trial_position_is_sound(const std::string& fen) {
 
 }  // namespace
 
-bool set_game_position(const std::string& fen) {
-  if (!trial_position_is_sound(fen)) return false;
+bool set_game_position(const std::string& fen, std::string* why) {
+  if (!trial_position_is_sound(fen, why)) return false;
   game.set_fen(fen.c_str());
   clear_record();
-  note_new_position(game);
+  note_new_position(search_memory, game);
   return true;
 }
 
 void set_game_start_position() {
   game.set_start_position();
   clear_record();
-  note_new_position(game);
+  note_new_position(search_memory, game);
 }
 
 void mirror_game() {
   game.mirror();
   clear_record();
-  note_new_position(game);
+  note_new_position(search_memory, game);
 }
 
-bool play_typed_move(const char* word) {
+Move typed_game_move(const char* word) {
   // The parser folds case in place; error messages show the word as typed.
   std::string text = word;
   Move move = parse_move_text(text.data());
-  if (!move || !game.match_move(move)) return false;
+  if (!move) move = game.castle_by_name(word);
+  return move && game.match_move(move) ? move : 0;
+}
+
+bool play_typed_move(const char* word) {
+  const Move move = typed_game_move(word);
+  if (!move) return false;
   play_game_move(move);
   return true;
 }
@@ -139,7 +146,8 @@ Move legal_table_move(Position& s, Move move) {
   // A table move may come from a torn or colliding entry: only its squares
   // and promotion are trusted, and only when they name a legal move.
   if (!move || !on_board(move_from(move)) || !on_board(move_to(move))) return 0;
-  Move typed = make_move(move_from(move), move_to(move), 0, 0, piece_kind[move_promotion(move)]);
+  // The castling flag stays: a Chess960 castling may share its squares with a king's step.
+  Move typed = make_move(move_from(move), move_to(move), 0, 0, piece_kind[move_promotion(move)], move & MOVE_CASTLE);
   return s.match_move(typed) ? typed : 0;
 }
 

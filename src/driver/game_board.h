@@ -33,13 +33,18 @@ const HistoryEntry& game_record_entry(int i);
 // or last rank, or with the side not to move in check is refused (false,
 // nothing changed); castling rights and an en-passant square that the men do
 // not support are dropped by set_fen.
-bool set_game_position(const std::string& fen);
+// A castling field the men do not fit is refused too; `why`, when given,
+// then says what was wrong with it.
+bool set_game_position(const std::string& fen, std::string* why = nullptr);
 void set_game_start_position();
 void mirror_game();  // colours and side to move exchanged
 
-// A word typed as a move: true when it was a legal move and has been played
-// (game_result updated); false when it is not a legal move.
+// A word typed as a move (coordinates, the king onto its own rook for
+// castling, or O-O / O-O-O): true when it was a legal move and has been
+// played (game_result updated); false when it is not a legal move.
 bool play_typed_move(const char* word);
+// The legal move a typed word names in the game position, 0 when none.
+Move typed_game_move(const char* word);
 
 // A word typed as a move, played without the game-end check and its result
 // claim (UCI keeps no game result: the GUI judges the game). False when it is

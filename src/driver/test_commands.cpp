@@ -47,8 +47,9 @@ void run_epd_file(const char* file_name, EpdRun kind) {
     }
     std::string fen;
     for (int k = 0; k < 4; ++k) fen += std::string(words[k]) + " ";
-    if (!set_game_position(fen)) {
-      print("*%d* bad position: %s\n", number, fen.c_str());
+    std::string why;
+    if (!set_game_position(fen, &why)) {
+      print("*%d* bad position: %s%s%s\n", number, fen.c_str(), why.empty() ? "" : " - ", why.c_str());
       continue;
     }
     if (kind == EpdRun::EVAL) {

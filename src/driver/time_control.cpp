@@ -33,27 +33,24 @@ void tc_level(TimeControl& tc, int mps, const char* base, int inc) {
   tc.increment = saturate(int64_t(inc) * 1000);
   tc.move_time = TIME_NONE;
   tc.max_depth = NO_DEPTH_LIMIT;
+  tc.depth_with_clock = false;
 }
 
+// Each setting holds until the command of its own kind replaces it: a GUI
+// sends time and otim before every move, also under a fixed move time or a
+// depth limit, and neither may cancel them. level starts a new clock and
+// drops both; sd limits the depth beside st or the clock.
 void tc_st(TimeControl& tc, int seconds) {
   // The largest int means "no fixed time": a huge st stays a fixed time.
   tc.move_time = std::min(saturate(int64_t(seconds) * 1000), TIME_NONE - 1);
-  tc.max_depth = NO_DEPTH_LIMIT;
 }
 
-void tc_sd(TimeControl& tc, int plies) {
-  tc.max_depth = plies;
-  tc.move_time = TIME_NONE;
-}
+void tc_sd(TimeControl& tc, int plies) { tc.max_depth = plies; }
 
+// A clock from the interface: a depth limit then leaves it in force.
 void tc_time(TimeControl& tc, int centiseconds) {
   tc.engine_time = saturate(int64_t(centiseconds) * 10);
-  tc.move_time = TIME_NONE;
-  tc.max_depth = NO_DEPTH_LIMIT;
+  tc.depth_with_clock = true;
 }
 
-void tc_otim(TimeControl& tc, int centiseconds) {
-  tc.opponent_time = saturate(int64_t(centiseconds) * 10);
-  tc.move_time = TIME_NONE;
-  tc.max_depth = NO_DEPTH_LIMIT;
-}
+void tc_otim(TimeControl& tc, int centiseconds) { tc.opponent_time = saturate(int64_t(centiseconds) * 10); }

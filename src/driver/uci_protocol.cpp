@@ -28,13 +28,15 @@ namespace {
 constexpr const char* AUTHOR = "the Talvern developers";
 constexpr int CURRMOVE_AFTER_MS = 1000;  // currmove lines only once a search has run this long
 
-// Coordinate notation, as UCI writes every move: e2e4, e1g1, e7e8q.
+// Coordinate notation, as UCI writes every move: e2e4, e1g1, e7e8q; with
+// UCI_Chess960 castling is the king taking its own rook (e1h1).
 void uci_move_text(Move move, char* out) {
   if (!move) {
     std::strcpy(out, "0000");
     return;
   }
-  coordinate_text(move, out);
+  if (game_state.chess960) chess960_coordinate_text(game, move, out);
+  else coordinate_text(move, out);
 }
 
 std::string lower(std::string text) {
@@ -92,6 +94,9 @@ class UciProtocol : public Protocol {
     // With the GUI features a line that says nothing new (the end of an
     // iteration whose best line has not changed) is not repeated.
     if (gui_features && repeats_last_line(t)) return;
+    // A mate is shown only at a distance the search has proved: a mate
+    // score that is a fail-high or fail-low bound waits for the exact line.
+    if (gui_features && t.bound != BOUND_EXACT && (t.score > MATE_BOUND || t.score < -MATE_BOUND)) return;
     char line[240 + PV_PRINT_MAX * 8];
     int len = std::snprintf(line, sizeof line, "info depth %d ", t.depth);
     if (gui_features) len += std::snprintf(line + len, sizeof line - len, "seldepth %d ", std::max(t.seldepth, t.depth));
@@ -128,7 +133,7 @@ class UciProtocol : public Protocol {
   // Runs on the polling search thread. isready and ponderhit are answered on
   // the spot; everything else (stop first of all) ends the search and is run
   // once the search has answered its bestmove.
-  InputAction on_search_input(const std::string& text, const SearchStatus&) override {
+  InputAction on_search_input(const std::string& text, const SearchStatus&, SearchRun& run) override {
     // Behind a line that stopped the search everything waits its turn: an
     // isready after stop is answered after the bestmove.
     if (interrupted_.load(std::memory_order_relaxed)) return InputAction::KEEP;
@@ -140,10 +145,8 @@ class UciProtocol : public Protocol {
       return InputAction::ANSWERED;
     }
     if (word == "ponderhit") {
-      if (awaiting_ponderhit.load(std::memory_order_relaxed)) {
-        clock_start.store(now_ms(), std::memory_order_relaxed);
-        awaiting_ponderhit.store(false, std::memory_order_release);
-      }
+      if (run.request.ponder) ponder_hit_.store(true, std::memory_order_relaxed);
+      run.ponder_hit();
       return InputAction::ANSWERED;
     }
     interrupted_.store(true, std::memory_order_release);
@@ -174,12 +177,22 @@ class UciProtocol : public Protocol {
   bool cmd_ignore(const Words&) { return true; }
   bool cmd_d(const Words&) {  // console debugging
     print("%s", game.board_text().c_str());
+    if (gui_features) print("FEN: %s\n", game.fen_text().c_str());
     return true;
   }
 
   bool cmd_uci(const Words&) {
+    // What the start-up said (the start-up file's echoes, a missing bitbase
+    // library) comes after the id lines, as information.
+    const std::string held = take_held_output();
     print("id name Talvern %s\n", VERSION_TEXT);
     print("id author %s\n", AUTHOR);
+    for (size_t at = 0; at < held.size();) {
+      size_t end = held.find('\n', at);
+      if (end == std::string::npos) end = held.size();
+      if (end > at) print("info string %.*s\n", int(end - at), held.c_str() + at);
+      at = end + 1;
+    }
     print("option name Hash type spin default %d min 1 max %d\n", hash_megabytes(), MAX_TT_MEGABYTES);
     print("option name Threads type spin default %d min 1 max %d\n", thread_count.load(), MAX_THREADS);
     print("option name Ponder type check default %s\n", game_state.ponder ? "true" : "false");
@@ -192,6 +205,7 @@ class UciProtocol : public Protocol {
           MOVE_OVERHEAD_MAX);
     print("option name Clear Hash type button\n");
     if (gui_features) {
+      print("option name UCI_Chess960 type check default %s\n", game_state.chess960 ? "true" : "false");
       print("option name UCI_AnalyseMode type check default false\n");
       print("option name MultiPV type spin default %d min 1 max %d\n", lines_, MAX_LINES);
       // Every personality parameter, for testers that tune through spins.
@@ -240,7 +254,10 @@ class UciProtocol : public Protocol {
     if (name == "hash") {
       if (spin_value(o, 1, MAX_TT_MEGABYTES, n)) tt_size_within(uint64_t(n) << 20);
     } else if (name == "threads") {
-      if (spin_value(o, 1, MAX_THREADS, n)) set_search_threads(n);
+      if (spin_value(o, 1, MAX_THREADS, n)) {
+        set_search_threads(n);
+        game_state.threads_chosen = true;
+      }
     } else if (name == "ponder") {
       if (check_value(o, b)) game_state.ponder = b;  // the GUI drives pondering with go ponder
     } else if (name == "ownbook") {
@@ -251,6 +268,8 @@ class UciProtocol : public Protocol {
       if (spin_value(o, 0, MOVE_OVERHEAD_MAX, n)) time_control.move_overhead = n;
     } else if (name == "clear hash") {
       tt_clear();
+    } else if (name == "uci_chess960" && gui_features) {
+      if (check_value(o, b)) game_state.chess960 = b;
     } else if (name == "uci_analysemode" && gui_features) {
       if (check_value(o, b)) analyse_mode_ = b;
     } else if (name == "multipv" && gui_features) {
@@ -323,8 +342,10 @@ class UciProtocol : public Protocol {
       }
     }
     if (!same_base) {
-      if (!set_game_position(fen)) {
-        print("info string bad position (%s); the position is unchanged\n", fen.c_str());
+      std::string why;
+      if (!set_game_position(fen, &why)) {
+        print("info string bad position (%s%s%s); the position is unchanged\n", fen.c_str(),
+              why.empty() ? "" : ": ", why.c_str());
         return true;
       }
       game.fifty = std::min(p.halfmove_clock, 100);
@@ -356,9 +377,7 @@ class UciProtocol : public Protocol {
     }
     for (const std::string& r : go.rejected) print("info string go: ignored \"%s\"\n", r.c_str());
     // A go without any limit means: search until stop.
-    if (gui_features && go.wtime == UCI_NOT_GIVEN && go.btime == UCI_NOT_GIVEN && go.movetime == UCI_NOT_GIVEN &&
-        go.depth == UCI_NOT_GIVEN && go.nodes == UCI_NOT_GIVEN && go.mate == UCI_NOT_GIVEN)
-      go.infinite = true;
+    if (gui_features && !uci_go_has_limit(go) && go.mate == UCI_NOT_GIVEN) go.infinite = true;
 
     SearchRequest request = go_request(go);
     // An analysing GUI wants the engine's own judgement, never a book move.
@@ -368,19 +387,15 @@ class UciProtocol : public Protocol {
     best_line_length_ = 0;
     last_.depth = -1;
     interrupted_.store(false, std::memory_order_relaxed);
+    ponder_hit_.store(false, std::memory_order_relaxed);
     Move best = search_game(request);
-    const bool hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
+    const bool hit = go.ponder && ponder_hit_.load(std::memory_order_relaxed);
 
-    if (lines_reported_ == 0) {
-      // A single legal move, a book move, or a search stopped before its
-      // first thinking line: the GUI still hears what is played.
-      char text[8];
-      uci_move_text(best, text);
-      if (best)
-        print("info depth 0 pv %s\n", text);
-      else
-        print("info depth 0 %s\n", game.attacked(game.opponent, game.king_square(game.player)) ? "score mate 0" : "score cp 0");
-    }
+    // A book move or a forced move on the clock comes without a search, and
+    // without a line: a line with a pv always carries a searched depth and
+    // its score. A position without a move says how it ends.
+    if (lines_reported_ == 0 && !best)
+      print("info depth 0 %s\n", game.attacked(game.opponent, game.king_square(game.player)) ? "score mate 0" : "score cp 0");
     held_best_ = best;
     held_ponder_ = ponder_move_after(best);
     holding_ = true;
@@ -409,9 +424,7 @@ class UciProtocol : public Protocol {
     if (go.mate != UCI_NOT_GIVEN) {
       request.mate_moves = int(std::min<int64_t>(go.mate, MAX_PLY));
       // Alone, the mate is the only limit: no clock ends the search.
-      if (go.wtime == UCI_NOT_GIVEN && go.btime == UCI_NOT_GIVEN && go.movetime == UCI_NOT_GIVEN &&
-          go.depth == UCI_NOT_GIVEN && go.nodes == UCI_NOT_GIVEN)
-        request.limits.infinite = true;
+      if (!uci_go_has_limit(go)) request.limits.infinite = true;
     }
     request.ponder = go.ponder;
     request.engine_side = game.player;
@@ -481,6 +494,7 @@ class UciProtocol : public Protocol {
   Move best_line_[2] = {0, 0};
   int best_line_length_ = 0;
   std::atomic<bool> interrupted_{false};
+  std::atomic<bool> ponder_hit_{false};  // a ponderhit came while this go pondered
 };
 
 const UciProtocol::CommandRow UciProtocol::COMMANDS[] = {

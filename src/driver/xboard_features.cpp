@@ -56,9 +56,7 @@ void follow_game_position() {
 
 // A word as a legal move of the game position, 0 when it is none.
 Move legal_move(const char* word) {
-  std::string text = word;
-  Move move = parse_move_text(text.data());
-  return move && game.match_move(move) ? move : 0;
+  return typed_game_move(word);
 }
 
 }  // namespace
@@ -67,7 +65,8 @@ void print_feature_lines() {
   // done=0 on a line of its own: some GUIs read no further on its line.
   print("feature done=0\n");
   print("feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1 draw=0 sigint=0 sigterm=0 "
-        "reuse=1 analyze=1 colors=0 name=1 memory=1 smp=1 exclude=1 egt=\"%s\" myname=\"Talvern %s\"\n",
+        "reuse=1 analyze=1 colors=0 name=1 memory=1 smp=1 exclude=1 egt=\"%s\" variants=\"normal,fischerandom\" "
+        "myname=\"Talvern %s\"\n",
         EGT_FORMAT, VERSION_TEXT);
   std::string combo;
   for (const std::string& name : personality_names()) {
@@ -97,6 +96,7 @@ void set_xboard_option(const std::string& text) {
     tt_size_within(uint64_t(std::clamp(n, 1, MAX_TT_MEGABYTES)) << 20);
   } else if (name == OPTION_THREADS && number) {
     set_search_threads(n);
+    game_state.threads_chosen = true;
   } else if (name == OPTION_LINES && number) {
     lines_setting = std::clamp(n, 1, MAX_LINES);
   } else if (name == OPTION_BOOK && number) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -111,9 +112,16 @@ bool analyzing = false;     // analyze mode that follows the board until exit
 bool quiet_search = false;  // a search whose lines nobody asked for (a hint's)
 constexpr int HINT_SEARCH_MS = 1000;  // a hint the table cannot give is searched this long
 
+// The last thinking line printed in the running search.
+struct LastLine {
+  int depth = -1, score = 0, length = 0;
+  Move pv[PV_PRINT_MAX];
+} last_line;
+
 void begin_search(SearchKind kind) {
   search_kind = kind;
   line_held = false;
+  last_line.depth = -1;
 }
 
 // The request of the engine's own move, pondering and analysis: the clock,
@@ -145,7 +153,21 @@ Outcome cmd_protover(const Args&) {
 }
 Outcome cmd_ignore(const Args&) { return Outcome::CONTINUE; }
 
+// The engine's moves as XBoard reads them: long algebraic (Ke1-g1), and in
+// Chess960 castling as O-O / O-O-O, the form XBoard takes in that variant.
+void xboard_move_text(Move move, char* out) {
+  if (game_state.chess960 && (move & MOVE_CASTLE)) castle_san_text(move, out);
+  else move_to_text(move, out);
+}
+void xboard_coordinate_text(Move move, char* out) {
+  if (game_state.chess960 && (move & MOVE_CASTLE)) castle_san_text(move, out);
+  else coordinate_text(move, out);
+}
+
+// XBoard names the variant after new, before the set-up: new is normal
+// chess until a variant line says otherwise.
 Outcome cmd_new(const Args&) {
+  game_state.chess960 = false;
   tt_clear();
   set_game_start_position();
   game_state.engine_side = BLACK;
@@ -170,13 +192,21 @@ Outcome cmd_setboard(const Args& a) {
     ++counters;
     if (all_digits(a.arg(5))) ++counters;
   }
-  if (set_game_position(fen)) {
+  std::string why;
+  if (set_game_position(fen, &why)) {
     game_state.game_result = 0;
   } else {
-    print("Error (bad position): %s\n", fen.c_str());
+    print("Error (bad position%s%s): %s\n", why.empty() ? "" : ": ", why.c_str(), fen.c_str());
     game_state.engine_side = NEUTRAL;
   }
   return Outcome::taking(counters);
+}
+
+Outcome cmd_variant(const Args& a) {
+  if (std::strcmp(a.arg(0), "fischerandom") == 0) game_state.chess960 = true;
+  else if (std::strcmp(a.arg(0), "normal") == 0) game_state.chess960 = false;
+  else print("Error (unsupported variant): %s\n", a.arg(0));
+  return Outcome::CONTINUE;
 }
 
 Outcome cmd_analyze(const Args&) {
@@ -206,13 +236,21 @@ Outcome cmd_ping(const Args& a) {
   return Outcome::CONTINUE;
 }
 Outcome cmd_memory(const Args& a) { set_table_memory(read_int(a.arg(0))); return Outcome::CONTINUE; }
+// The GUI's core count (XBoard sends its own default before every game)
+// sets the threads only while the user has chosen none: mt in talvern.ini,
+// on the command line or typed, or Threads in the settings dialog win.
 Outcome cmd_cores(const Args& a) {
-  set_search_threads(read_int_in(a.arg(0), 1, MAX_THREADS));
+  if (!game_state.threads_chosen) set_search_threads(read_int_in(a.arg(0), 1, MAX_THREADS));
   return Outcome::CONTINUE;
 }
+// A folder that does not exist (XBoard's default /EGT/bitbases on most
+// machines) leaves the engine's own bitbases quietly; one that exists but
+// holds no bitbase library is an error the user can act on.
 Outcome cmd_egtpath(const Args& a) {
-  if (std::strcmp(a.arg(0), EGT_FORMAT) == 0 && !set_bitbase_folder(a.arg(1)))
-    print("Error (no bitbases in %s): egtpath\n", a.arg(1));
+  if (std::strcmp(a.arg(0), EGT_FORMAT) != 0) return Outcome::CONTINUE;
+  std::error_code error;
+  if (!std::filesystem::is_directory(a.arg(1), error)) return Outcome::CONTINUE;
+  if (!set_bitbase_folder(a.arg(1))) print("Error (no bitbases in %s): egtpath\n", a.arg(1));
   return Outcome::CONTINUE;
 }
 // The rest of the list is NAME=VALUE: both may hold blanks.
@@ -264,7 +302,7 @@ Move hint_move() {
 Outcome cmd_hint(const Args&) {
   if (Move m = hint_move()) {
     char text[8];
-    coordinate_text(m, text);
+    xboard_coordinate_text(m, text);
     print("Hint: %s\n", text);
   }
   return Outcome::CONTINUE;
@@ -275,10 +313,13 @@ Outcome cmd_hint(const Args&) {
 int book_lines_shown = 0;
 Outcome cmd_bk(const Args&) {
   book_lines_shown = 0;
-  show_book(game, engine_book.file, engine_book.random, [](const char* text) {
-    ++book_lines_shown;
-    print(" %s", text);
-  });
+  show_book(
+      game, engine_book.file, engine_book.random,
+      [](const char* text) {
+        ++book_lines_shown;
+        print(" %s", text);
+      },
+      BookTable::WHAT_THE_BOOK_HAS);
   if (book_lines_shown == 0) print(" no book moves\n");
   print("\n");
   return Outcome::CONTINUE;
@@ -349,6 +390,7 @@ Outcome cmd_mt(const Args& a) {
   const int n = read_int(a.arg(0));
   const int wanted = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
   const int count = set_search_threads(wanted);
+  game_state.threads_chosen = true;
   if (count < wanted)
     print("Error (cannot start search thread): searching with %d of %d threads\n", count, wanted);
   print("processors [%d]\n", count);
@@ -415,6 +457,7 @@ Outcome cmd_help(const Args&) {
 
 Outcome cmd_d(const Args&) {
   print("%s", game.board_text().c_str());
+  if (gui_features) print("FEN: %s\n", game.fen_text().c_str());
   return Outcome::CONTINUE;
 }
 Outcome cmd_mirror(const Args&) { mirror_game(); return Outcome::CONTINUE; }
@@ -478,10 +521,17 @@ constexpr CommandRow COMMANDS[] = {
     {"include", 1, cmd_include, true},
     {"remove", 0, cmd_remove, true},
     {"hint", 0, cmd_hint, true},
+    {"variant", 1, cmd_variant, true},
     {"bk", 0, cmd_bk, true},
     {"post", 0, cmd_post, true},
     {"nopost", 0, cmd_nopost, true},
     {"rejected", 1, cmd_ignore, true},
+    // Sent routinely by XBoard; the engine has nothing to do with them. "?"
+    // (move now) matters only while the engine thinks, where any input
+    // stops the search.
+    {"random", 0, cmd_ignore, true},
+    {"computer", 0, cmd_ignore, true},
+    {"?", 0, cmd_ignore, true},
 };
 
 // Commands whose argument words are read but ignored run even without them.
@@ -517,6 +567,19 @@ bool move_withheld() {
   return false;
 }
 
+// Pings that came while the engine thought on its move waited for it; now
+// that it is out they are answered, and pondering starts as if they had not
+// come.
+void answer_held_pings() {
+  std::string line;
+  while (gui_features && held_input.pending_input) {
+    const std::string& held = held_input.pending_text;
+    if (!line_is(std::string_view(held).substr(0, held.find('\n')), "ping")) break;
+    take_held_line(line);
+    run_command_text(line);
+  }
+}
+
 // The engine's turn: when it plays the side to move of a game in progress it
 // searches, plays the move, and may resign or ponder.
 void engine_turn() {
@@ -528,9 +591,10 @@ void engine_turn() {
   // now would land in the interface's next game.
   if (!move || move_withheld()) return;
   char text[16];
-  move_to_text(move, text);
+  xboard_move_text(move, text);
   print("move %s\n", text);
   play_game_move(move);
+  answer_held_pings();
 
   if ((game_state.engine_side == WHITE && search_memory.root_score < -game_state.resign_value) ||
       (game_state.engine_side == BLACK && search_memory.root_score > game_state.resign_value)) {
@@ -545,7 +609,7 @@ void engine_turn() {
   begin_search(SearchKind::PONDER);
   ponder_guess = ponder_move;
   if (ponder_move) {
-    move_to_text(ponder_move, text);
+    xboard_move_text(ponder_move, text);
     print("pondering after move [%s]\n", text);
   } else {
     print("pondering for opponent...\n");
@@ -587,6 +651,12 @@ class XboardProtocol : public Protocol {
 
   void on_thinking_line(const ThinkingLine& t) override {
     if (quiet_search || (gui_features && !post_thinking.load(std::memory_order_relaxed))) return;
+    // XBoard has no mark for a bound, so it would show a fail-high or
+    // fail-low score as the score (a mate that is only a bound among them);
+    // the exact line of the same depth follows. A line that repeats the last
+    // one (the end of an iteration whose best line did not change) says
+    // nothing new either.
+    if (gui_features && (t.bound != BOUND_EXACT || repeats_last_line(t))) return;
     const int score = gui_features ? xboard_score(t.score) : t.score;
     // One print, so that no other output can cut into the line. Fixed
     // buffer: the head plus PV_PRINT_MAX moves of at most 9 characters.
@@ -595,7 +665,7 @@ class XboardProtocol : public Protocol {
                             t.elapsed_ms / 10, t.nodes);
     for (int i = 0; i < t.pv_length && i < PV_PRINT_MAX; i++) {
       char text[16];
-      move_to_text(t.pv[i], text);
+      xboard_move_text(t.pv[i], text);
       len += std::snprintf(line + len, sizeof line - len, " %s", text);
     }
     print("%s\n", line);
@@ -614,17 +684,37 @@ class XboardProtocol : public Protocol {
     // With no measurable time yet, count the search as one millisecond long
     // rather than divide by zero.
     const long long nps = (long long)(float(st.nodes) * 1000.0f / float(e > 0 ? e : 1));
-    print("nodes = %" PRIu64 " <%d qnodes> time = %.2f nps = %lld\n", st.nodes, q_percent,
+    // With the GUI features they are comments, which XBoard leaves out of
+    // its engine output.
+    const char* mark = gui_features ? "# " : "";
+    print("%snodes = %" PRIu64 " <%d qnodes> time = %.2f nps = %lld\n", mark, st.nodes, q_percent,
           double(float(e) / 1000.0f), nps);
     const uint64_t lazy = st.lazy_evals, full = st.full_evals;
     const int lazy_percent = lazy + full ? int(float(lazy * 100) / float(lazy + full)) : 0;
-    print("lazy_eval = %d splits = %u badsplits = %u\n", lazy_percent, st.splits, st.bad_splits);
+    print("%slazy_eval = %d splits = %u badsplits = %u\n", mark, lazy_percent, st.splits, st.bad_splits);
     auto rate = [](uint64_t hits, uint64_t probes) { return int(hits * 100 / (probes + 1)); };
-    print("hit rate for tables: mht = %d pht = %d eht = %d\n", rate(st.tt_hits, st.tt_probes),
+    print("%shit rate for tables: mht = %d pht = %d eht = %d\n", mark, rate(st.tt_hits, st.tt_probes),
           rate(st.pawn_hash_hits, st.pawn_hash_probes), rate(st.eval_hash_hits, st.eval_hash_probes));
   }
 
-  InputAction on_search_input(const std::string& line, const SearchStatus& st) override {
+ private:
+  // Whether t says what the last line printed said: same depth, score and
+  // moves. Remembers t otherwise.
+  static bool repeats_last_line(const ThinkingLine& t) {
+    LastLine& last = last_line;
+    const int n = std::min(t.pv_length, PV_PRINT_MAX);
+    if (t.depth == last.depth && t.score == last.score && n == last.length && std::equal(t.pv, t.pv + n, last.pv))
+      return true;
+    last.depth = t.depth;
+    last.score = t.score;
+    last.length = n;
+    std::copy(t.pv, t.pv + n, last.pv);
+    return false;
+  }
+
+ public:
+
+  InputAction on_search_input(const std::string& line, const SearchStatus& st, SearchRun&) override {
     if (gui_features && line[0] != '.' && !line_held) {
       if (InputAction a = answer_during_search(line); a != InputAction::STOP) return a;
     }
@@ -633,7 +723,7 @@ class XboardProtocol : public Protocol {
       return InputAction::STOP;
     }
     char text[16] = "";
-    if (st.current_move) move_to_text(st.current_move, text);
+    if (st.current_move) xboard_move_text(st.current_move, text);
     print("stat01: %d %" PRIu64 " %d %d %d %s\n", st.elapsed_ms / 10, st.nodes, st.depth,
           st.moves_left, st.move_count, text);
     return InputAction::ANSWERED;
@@ -661,7 +751,7 @@ class XboardProtocol : public Protocol {
     }
     if (line_is(line, "hint") && search_kind == SearchKind::PONDER && ponder_guess) {
       char text[8];
-      coordinate_text(ponder_guess, text);
+      xboard_coordinate_text(ponder_guess, text);
       print("Hint: %s\n", text);
       return InputAction::ANSWERED;
     }
@@ -702,7 +792,8 @@ bool parse_commands(CommandList& words) {
       // A move the position does not allow is an illegal move to a GUI; a
       // word that is no move at all stays an unknown command.
       std::string text = word;
-      if (gui_features && parse_move_text(text.data()))
+      const bool castling = text == "O-O" || text == "O-O-O" || text == "0-0" || text == "0-0-0";
+      if (gui_features && (castling || parse_move_text(text.data())))
         print("Illegal move: %s\n", word);
       else
         print("Error (unknown command): %s\n", word);

@@ -5,6 +5,7 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "eval/eval_tables.h"
+#include "eval/eval_weights.h"
 #include "eval/evaluate.h"
 
 // Per-side sums collected by one full evaluation.
@@ -23,8 +24,6 @@ inline bool is_endgame(const Position& s) {
 
 // Lowest set bit of a non-zero byte.
 inline int low_bit(unsigned bits) { return __builtin_ctz(bits); }
-
-inline uint8_t* side_map(EvalScratch& x, int side) { return x.attack_map_store[side] + 33; }
 
 // Bit count of a set known to hold few bits.
 inline int sparse_count(Bitboard b) {
@@ -72,27 +71,22 @@ inline int pawn_hits(const EvalScratch& x, int side, Square t) {
 }
 
 // Pattern and development terms of one side (its own score, usually negative).
-int pattern_terms(const Position& s, int side);
+int pattern_terms(const Position& s, const EvalWeights& w, int side);
 // Pawn masks, pawn files and pawn attack masks of both sides.
 void pawn_masks(const Position& s, EvalScratch& x);
-// pawn_masks, and clears the attack maps and enters the pawn attacks there.
-void pawn_pass(const Position& s, EvalScratch& x);
-// Knights, bishops, rooks, queens of both sides; fills both attack maps.
-void eval_pieces(const Position& s, EvalScratch& x, EvalTerms& t);
-// Whether eval_pieces_masks gives exactly what the byte maps give: at most
-// two knights, two bishops, two rooks and one queen a side, so that no count
-// of attackers overflows its bits of a map byte.
-bool masks_exact(const Position& s);
-// The same piece pass on piece masks, after pawn_masks. Fills no map: leaves
-// king safety its attack sets (threats) and returns the hanging counts as
-// count_hanging would. `portable_count` forces the bit count that needs no
-// popcnt instruction (which the pass otherwise uses where the processor has it).
-int eval_pieces_masks(const Position& s, EvalScratch& x, EvalTerms& t, bool portable_count = false);
+// How the piece pass counts: as the material needs, or forced (for tests)
+// to the portable bit count or to the full count of every square.
+enum : int { PIECES_CHOSEN = 0, PIECES_PORTABLE_COUNT = 1, PIECES_FULL_COUNTS = 2 };
+// Knights, bishops, rooks, queens of both sides, after pawn_masks and
+// eval_pawns. Leaves king safety its attack sets (threats) and returns the
+// hanging counts: White in the low nibble, Black in the high nibble.
+int eval_pieces(const Position& s, EvalScratch& x, EvalTerms& t, int mode = PIECES_CHOSEN);
+// Each side's count byte of every square (index rank * 8 + file) as the
+// piece pass finds it at its end, the kings entered: 64 per pawn, 16 per
+// minor, 4 per rook or x-ray, 2 per queen, 1 for the king, with carries.
+void attack_bytes(const Position& s, uint8_t bytes[2][64]);
 // Pawns, pieces, kings and hanging men of a full evaluation, after the lazy
-// cut: on masks when `masks` (which needs masks_exact), else on the byte maps.
-// Returns the hanging counts; sets eval_flags.
-int positional_terms(const Position& s, EvalScratch& x, EvalTerms& t, bool masks);
+// cut. Returns the hanging counts; sets eval_flags.
+int positional_terms(const Position& s, EvalScratch& x, EvalTerms& t);
 // Safety of the king of `side`, scored against it; sets its danger flag.
 void eval_king_safety(const Position& s, EvalScratch& x, EvalTerms& t, int side);
-// Hanging counts: White in the low nibble, Black in the high nibble.
-int count_hanging(const Position& s, EvalScratch& x);

@@ -4,6 +4,7 @@
 
 class Position;
 struct PersonalityParams;
+struct EvalWeights;
 
 enum : int { EVAL_FULL = 0, EVAL_LAZY_ALLOWED = 1, EVAL_LAZY_ONLY = 2 };
 
@@ -25,15 +26,14 @@ struct LazyCut {
   int alpha, beta;
 };
 
-// What one full evaluation builds and reads again: attack maps, pawn masks,
+// What one full evaluation builds and reads again: pawn masks, attack sets,
 // the parameter set. Rebuilt by every full evaluation and read by nothing
 // after it, so it lives for one call of evaluate (on that call's stack: one
 // per thread with no record to carry it), not in any position or search
 // record.
 struct EvalScratch {
   const PersonalityParams* eval_params = nullptr;
-  uint8_t attack_map_store[2][186];  // squares -33 .. 152
-  uint8_t* attack_map[2];            // attack_map[side][square]
+  const EvalWeights* weights = nullptr;  // for the material left, chosen with eval_params
   // Each side's pawns; their files as bits (bit f is file f), both sides' too.
   // The ranks of a file (pawn_ranks) and the ranks holding pawns
   // (pawn_rank_bits) are read off these masks where a term needs them; the
@@ -47,21 +47,20 @@ struct EvalScratch {
   // Squares a side's pawns attack, by capture direction (toward the a-file,
   // toward the h-file), so a square two pawns hit counts twice.
   uint64_t pawn_west[2], pawn_east[2];
-  // What the piece pass on masks leaves king safety in place of the maps, per
-  // attacking side: squares its queen attacks, squares anything else attacks
-  // (its king too), squares with the map's rook or minor bits set (rooks and
-  // x-rays; one to three minors), and squares it defends with more than the king.
+  // What the piece pass leaves king safety, per attacking side: squares with
+  // its queen's count bit, with any other count bit (its king too), with a
+  // rook or minor count bit (rooks and x-rays; one to three minors), and
+  // squares it attacks with more than the king.
   struct KingThreats {
     uint64_t queen, other, rook_or_minor_bits, beyond_king;
   } threats[2];
-  bool threats_from_masks = false;
 };
 
 // Score of the position from the side to move's view, also left in result.
 // EVAL_LAZY_ALLOWED takes the lazy cut only when `cut` is given.
 int evaluate(const Position& s, EvalResult& result, int mode, const LazyCut* cut = nullptr);
 
-// Material, imbalance and endgame scales; chooses eval_params. Both scales
+// Material, imbalance and endgame scales; chooses eval_params and weights. Both scales
 // must be 8 on entry. Returns 1 when score is final (side to move's view),
 // 0 when score is White minus Black and the evaluation goes on.
 int eval_material(const Position& s, EvalScratch& x, int& score, int& white_scale, int& black_scale);

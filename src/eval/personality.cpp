@@ -11,7 +11,9 @@
 
 #include "board/position.h"
 #include "board/tokenize.h"
+#include "default_personality.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_weights.h"
 
 PersonalityParams personality_params[3] = {};
 std::string personality_name;
@@ -57,7 +59,7 @@ void set_personality_param(const PersonalityParam& param, int32_t value) {
   if (changed) eval_cache_clear();
 }
 
-bool load_personality(const char* name, PersonalityParams& params, std::string& messages) {
+bool load_personality(const char* name, PersonalityParams& params, std::string& messages, WeightSet* weights) {
   std::FILE* file = nullptr;
   if (name && safe_name(name)) {
     std::string path = personality_folder + name + ".per";
@@ -70,12 +72,19 @@ bool load_personality(const char* name, PersonalityParams& params, std::string& 
   std::string text, line;
   while (read_file_line(file, line)) text += line;
   std::fclose(file);
-  read_personality_text(name, text, params, messages);
+  // A file that leaves out some of the fifteen parameters gets the built-in
+  // values for them, never zeros (which lie outside most ranges) or what an
+  // earlier file set: a personality file means the same engine after any
+  // other.
+  const PersonalityParams& defaults = built_in_personality();
+  for (size_t k = 0; k < FIRST_RULE_PARAM; k++)
+    params.*(PERSONALITY_PARAMS[k].field) = defaults.*(PERSONALITY_PARAMS[k].field);
+  read_personality_text(name, text, params, messages, weights);
   return true;
 }
 
 void read_personality_text(const char* name, const std::string& file_text, PersonalityParams& params,
-                           std::string& messages) {
+                           std::string& messages, WeightSet* weights) {
   // Comment lines start with '#' or '/'; everything else is joined, line ends kept.
   std::string text = " ";
   for (size_t at = 0; at < file_text.size();) {
@@ -85,11 +94,18 @@ void read_personality_text(const char* name, const std::string& file_text, Perso
     at = end;
   }
 
+  // The search rules a file does not name are off, whatever was loaded
+  // before: a file means the same search after any other.
+  for (size_t k = FIRST_RULE_PARAM; k < std::size(PERSONALITY_PARAMS); k++) params.*(PERSONALITY_PARAMS[k].field) = 0;
+
   std::vector<char*> words;
   tokenize(text.data(), words);
+  WeightSet dropped;
+  WeightSet& tables = weights ? *weights : dropped;
   for (std::size_t i = 0; words[i]; ++i) {
     const PersonalityParam* match = find_personality_param(words[i]);
     if (!match) {
+      if (read_weight_table(name, words.data(), i, tables, messages)) continue;
       messages += std::string("unknown command: ") + words[i] + "\n";
       continue;
     }
@@ -100,4 +116,14 @@ void read_personality_text(const char* name, const std::string& file_text, Perso
     params.*(match->field) =
         personality_value_in_range(*match, read_int(words[++i]), std::string("Personality ") + name + ": ", messages);
   }
+}
+
+const PersonalityParams& built_in_personality() {
+  static const PersonalityParams params = [] {
+    PersonalityParams p{};
+    std::string messages;
+    read_personality_text("default", DEFAULT_PERSONALITY_TEXT, p, messages);
+    return p;
+  }();
+  return params;
 }

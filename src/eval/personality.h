@@ -1,11 +1,14 @@
-// The fifteen search and evaluation parameters of a personality, one record
-// per game phase, loaded from personality/<name>.per.
+// The search and evaluation parameters of a personality, one record per
+// game phase, loaded from personality/<name>.per. The fifteen first ones are
+// the engine's own; the search rules after them are off at 0, so a file
+// that does not name them searches as before.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 class Position;
+struct WeightSet;
 
 struct PersonalityParams {
   int32_t check_ext;
@@ -23,7 +26,27 @@ struct PersonalityParams {
   int32_t pawn_structure_scale;
   int32_t passed_pawn_scale;
   int32_t rook_on_7th_scale;
+  // Search rules, each off at 0.
+  int32_t lmr_table;      // late-move reductions by ln(depth) x ln(move number), percent of a ply
+  int32_t lmp_count;      // quiet moves searched at shallow depth before the rest are pruned
+  int32_t rfp_margin;     // static score this far above beta per ply of depth returns at once
+  int32_t futl_plies;     // futility pruning reaches this many plies from the horizon (0 or 1: one)
+  int32_t futl_growth;    // futility margin added per ply beyond the first
+  int32_t see_quiet;      // quiet moves losing more than this x depth^2 are pruned
+  int32_t see_capture;    // captures losing more than this x depth are pruned
+  int32_t null_base;      // null move at non-PV nodes above beta, reduced this many plies plus more
+  int32_t null_verify;    // from this depth (plies) a null-move cutoff is verified
+  int32_t iid_cut_depth;  // internal deepening only at PV nodes and at cut nodes this deep
+  int32_t history_max;    // history bonus and malus by depth, each counter bounded by this
+  int32_t counter_move;   // the reply that last refuted the opponent's move is tried after the killers
+  int32_t cont_history;   // quiet moves ordered also by their record after the last two moves
+  int32_t singular_depth; // from this depth (plies) a hash move that alone holds the score is extended
 };
+
+// Whether any search rule that needs the node's own static score is on.
+inline bool uses_static_eval(const PersonalityParams& p) {
+  return p.lmr_table | p.lmp_count | p.rfp_margin | p.null_base | (p.futl_plies > 1);
+}
 
 // One parameter: its name (in personality files and as a UCI option), its
 // field, and the range the engine keeps it in. Extensions beyond a ply let a
@@ -51,9 +74,26 @@ inline constexpr PersonalityParam PERSONALITY_PARAMS[] = {
     {"pawn_structure_scale", &PersonalityParams::pawn_structure_scale, 0, 300},
     {"passed_pawn_scale", &PersonalityParams::passed_pawn_scale, 0, 300},
     {"rook_on_7th_scale", &PersonalityParams::rook_on_7th_scale, 0, 300},
+    {"lmr_table", &PersonalityParams::lmr_table, 0, 200},
+    {"lmp_count", &PersonalityParams::lmp_count, 0, 30},
+    {"rfp_margin", &PersonalityParams::rfp_margin, 0, 400},
+    {"futl_plies", &PersonalityParams::futl_plies, 0, 8},
+    {"futl_growth", &PersonalityParams::futl_growth, 0, 400},
+    {"see_quiet", &PersonalityParams::see_quiet, 0, 200},
+    {"see_capture", &PersonalityParams::see_capture, 0, 400},
+    {"null_base", &PersonalityParams::null_base, 0, 6},
+    {"null_verify", &PersonalityParams::null_verify, 0, 40},
+    {"iid_cut_depth", &PersonalityParams::iid_cut_depth, 0, 40},
+    {"history_max", &PersonalityParams::history_max, 0, 30000},
+    {"counter_move", &PersonalityParams::counter_move, 0, 1},
+    {"cont_history", &PersonalityParams::cont_history, 0, 1},
+    {"singular_depth", &PersonalityParams::singular_depth, 0, 40},
 };
 static_assert(sizeof PERSONALITY_PARAMS / sizeof PERSONALITY_PARAMS[0] == sizeof(PersonalityParams) / sizeof(int32_t),
               "every field of the record has its row");
+// The first search rule's row: the rows from it on are the rules that a
+// personality file loads as off unless it names them.
+inline constexpr int FIRST_RULE_PARAM = 15;
 
 // The row of a parameter name, exact and case-sensitive as in files; null
 // for any other word.
@@ -84,13 +124,21 @@ extern std::string personality_name;
 // The folder of the personality files, with its trailing separator.
 extern std::string personality_folder;
 
-// Loads <personality_folder><name>.per into params; false, params untouched, when the
-// file cannot be opened. What the loader has to say (a missing file, unknown
-// words, a name without a value) is appended to messages, whole lines, for
-// the caller to show.
-bool load_personality(const char* name, PersonalityParams& params, std::string& messages);
+// Loads <personality_folder><name>.per into params, and the evaluation
+// weight tables it gives into *weights (without weights they are read and
+// dropped); false, both untouched, when the file cannot be opened. What the
+// loader has to say (a missing file, unknown words, a name without a value, a
+// table short of values or out of range) is appended to messages, whole
+// lines, for the caller to show.
+bool load_personality(const char* name, PersonalityParams& params, std::string& messages,
+                      WeightSet* weights = nullptr);
 
 // The same for the text of a personality file already in memory; name is
 // only for the messages.
 void read_personality_text(const char* name, const std::string& text, PersonalityParams& params,
-                           std::string& messages);
+                           std::string& messages, WeightSet* weights = nullptr);
+
+// The shipped personality/default.per, built into the binary: what `talvern
+// bench` searches with from any folder, and the one parameter set that tests
+// and benches start from.
+const PersonalityParams& built_in_personality();

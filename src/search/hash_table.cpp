@@ -109,6 +109,7 @@ TTProbe tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta
     p.draft = depth;
     if (flags & TT_FLAG_MATE_THREAT) p.mate_threat = 1;
     int bound = (flags & TT_FLAG_BOUND_MASK) + BOUND_EXACT;
+    p.bound = bound;
     if (depth >= draft) {
       if (bound == BOUND_EXACT || (bound == BOUND_LOWER && value >= beta) ||
           (bound == BOUND_UPPER && value <= alpha)) {

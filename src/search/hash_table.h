@@ -117,6 +117,7 @@ struct TTProbe {
   int score = 0;
   Move move = 0;
   int draft = 0;
+  int bound = 0;  // the entry's bound, 0 when none was found
   int mate_threat = 0;
 };
 TTProbe tt_probe(int side, int draft, int ply, uint64_t key, int alpha, int beta);

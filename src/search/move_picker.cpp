@@ -6,14 +6,29 @@
 
 #include <algorithm>
 
+#include "eval/personality.h"
 #include "search/search_stats.h"
 
 std::atomic<int32_t> history_table[2][4096];
 std::atomic<bool> history_in_use{false};
+std::atomic<Move> counter_moves[16][64];
+std::atomic<int16_t> cont_table[PIECE_TO][PIECE_TO];
+namespace {
+// Whether a search may have written the continuation table since it was
+// last cleared: a search without the rule pays nothing to clear it.
+std::atomic<bool> cont_history_used{false};
+}  // namespace
 
 void clear_history() {
   for (auto& side : history_table)
     for (auto& counter : side) counter.store(0, std::memory_order_relaxed);
+  for (auto& piece : counter_moves)
+    for (auto& move : piece) move.store(0, std::memory_order_relaxed);
+  if (cont_history_used.load(std::memory_order_relaxed)) {
+    for (auto& row : cont_table)
+      for (auto& counter : row) counter.store(0, std::memory_order_relaxed);
+    cont_history_used.store(false, std::memory_order_relaxed);
+  }
   history_in_use.store(false, std::memory_order_relaxed);
 }
 
@@ -39,7 +54,7 @@ int32_t noncapture_score(int32_t history, int index) {
 }
 
 int32_t quiet_evasion_score(int32_t history, int index) {
-  int64_t s = std::min<int64_t>(64 * int64_t(history), HISTORY_SCORE_CAP);
+  int64_t s = std::clamp<int64_t>(64 * int64_t(history), 0, HISTORY_SCORE_CAP);
   return int32_t(s - index + QUIET_EVASION_BASE);
 }
 
@@ -341,6 +356,19 @@ Move Searcher::next_move_staged() {
           r->moves[r->count] = m;
           r->scores[r->count++] = KILLER_SCORES[k];
         }
+        // Then the reply that last refuted the opponent's move, when the
+        // personality asks for it.
+        r->counter = 0;
+        if (hply > 0 && phase_params(*this)->counter_move) {
+          const Move prev = hstack[hply - 1].move;
+          const Move m = prev ? counter_moves[move_piece(prev)][sq64(move_to(prev))].load(std::memory_order_relaxed) : 0;
+          if (m && m != r->hash_move && std::find(r->moves + first, r->moves + r->count, m) == r->moves + r->count &&
+              !is_capture_or_promotion(m) && is_pseudo_legal(m)) {
+            r->counter = m;
+            r->moves[r->count] = m;
+            r->scores[r->count++] = COUNTER_MOVE_SCORE;
+          }
+        }
         break;
       }
 
@@ -352,7 +380,7 @@ Move Searcher::next_move_staged() {
         // Without a hash move or killers (perft, fresh tables) nothing here
         // has been handed out yet, and the comparisons are skipped.
         const bool none_tried =
-            (r->hash_move | killers[0] | killers[1] | killers[2] | killers[3]) == 0;
+            (r->hash_move | killers[0] | killers[1] | killers[2] | killers[3] | r->counter) == 0;
         // Nor, with every counter still zero (perft, the first moves of a
         // search), is there any history to look up: the scores fall along
         // the list, which then goes out in its own order.
@@ -361,11 +389,20 @@ Move Searcher::next_move_staged() {
           r->sort_mode = SORT_IN_ORDER;
           break;
         }
+        // With the continuation rule, what the move did after the last
+        // two moves counts beside its own record.
+        const std::atomic<int16_t>* cont[2] = {nullptr, nullptr};
+        if (phase_params(*this)->cont_history)
+          for (int k = 0; k < 2 && k < hply; k++)
+            if (const Move prev = hstack[hply - 1 - k].move) cont[k] = cont_table[piece_to(prev)];
         for (int i = start; i < r->count; i++) {
           Move m = r->moves[i];
           bool tried = !none_tried && (m == r->hash_move || m == killers[0] || m == killers[1] ||
-                                       m == killers[2] || m == killers[3]);
-          r->scores[i] = tried ? SKIP_MARKER : noncapture_score(history_of(player, m), i);
+                                       m == killers[2] || m == killers[3] || m == r->counter);
+          int32_t h = history_of(player, m);
+          for (const auto* c : cont)
+            if (c) h += c[piece_to(m)].load(std::memory_order_relaxed);
+          r->scores[i] = tried ? SKIP_MARKER : noncapture_score(h, i);
         }
         // No two scores are equal (the list index is part of each) but the
         // skipped moves', which never go out: taking the best left each
@@ -427,7 +464,11 @@ Move Searcher::next_qmove() {
 }
 
 // A quiet move that caused a beta cutoff becomes the newest killer of its ply
-// and earns a history point for its side.
+// and earns a history point for its side. A personality may instead give it
+// a bonus that grows with the depth and take as much from the quiet moves
+// searched before it, each counter pulled back towards zero the nearer it
+// is to its bound; and it may remember the move as the counter to the
+// opponent's last one.
 void Searcher::note_cutoff(Move move) {
   if (is_capture_or_promotion(move)) return;
   PlyRecord* r = pstack;
@@ -436,5 +477,34 @@ void Searcher::note_cutoff(Move move) {
     r->killer[0] = move;
   }
   if (!history_in_use.load(std::memory_order_relaxed)) history_in_use.store(true, std::memory_order_relaxed);
-  bump(history_table[player][history_index(move)]);
+  const PersonalityParams& p = *phase_params(*this);
+  if (p.counter_move && hply > 0) {
+    const Move prev = hstack[hply - 1].move;
+    if (prev) counter_moves[move_piece(prev)][sq64(move_to(prev))].store(move, std::memory_order_relaxed);
+  }
+  if (!p.history_max) {
+    bump(history_table[player][history_index(move)]);
+    return;
+  }
+  const int d = r->depth / DEPTH_UNIT;
+  const int bonus = 32 * std::clamp(d * d + 2 * d - 2, 1, 324);
+  std::atomic<int16_t>* cont[2] = {nullptr, nullptr};
+  if (p.cont_history) {
+    if (!cont_history_used.load(std::memory_order_relaxed)) cont_history_used.store(true, std::memory_order_relaxed);
+    for (int k = 0; k < 2 && k < hply; k++)
+      if (const Move prev = hstack[hply - 1 - k].move) cont[k] = cont_table[piece_to(prev)];
+  }
+  auto gravity = [&](auto& h, int delta) {
+    using Counter = typename std::remove_reference_t<decltype(h)>::value_type;
+    const int32_t v = h.load(std::memory_order_relaxed);
+    h.store(Counter(v + delta - int32_t(int64_t(v) * bonus / p.history_max)), std::memory_order_relaxed);
+  };
+  auto update = [&](Move m, int delta) {
+    gravity(history_table[player][history_index(m)], delta);
+    for (auto* c : cont)
+      if (c) gravity(c[piece_to(m)], delta);
+  };
+  update(move, bonus);
+  for (int i = 0; i < r->quiet_count; i++)
+    if (r->quiets[i] != move) update(r->quiets[i], -bonus);
 }

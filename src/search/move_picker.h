@@ -76,6 +76,25 @@ inline int32_t history_of(int side, Move move) {
 }
 void clear_history();
 
+// The quiet reply that last refuted a move, by the moving man and its
+// to-square; shared like the history, a lost or torn-free word at worst
+// stale.
+extern std::atomic<Move> counter_moves[16][64];
+
+// Continuation history: counters of a quiet move (its man and to-square)
+// after a given move one or two plies before (that move's man and
+// to-square), kept within history_max like the history. Shared the same way.
+inline constexpr int PIECE_TO = 16 * 64;
+extern std::atomic<int16_t> cont_table[PIECE_TO][PIECE_TO];
+constexpr int piece_to(Move m) { return move_piece(m) * 64 + sq64(move_to(m)); }
+inline constexpr int32_t COUNTER_MOVE_SCORE = 400;  // after the four killers
+
+// A quiet move about to be searched at node n, remembered for the history
+// malus should a later move cut off.
+inline void note_quiet(PlyRecord& n, Move m) {
+  if (!is_capture_or_promotion(m) && n.quiet_count < MAX_QUIETS) n.quiets[n.quiet_count++] = m;
+}
+
 // Most calls hand out the next entry of a batch already in order: that
 // path stays small enough to inline, and everything else (selection, a new
 // stage) goes through the full picker.

@@ -16,6 +16,7 @@ inline void Searcher::start_node() {
   n->legal_moves = 0;
   n->best_score = -SCORE_INFINITY;
   n->best_move = 0;
+  n->quiet_count = 0;
 }
 
 inline bool Searcher::node_decided() {
@@ -40,6 +41,9 @@ inline int Searcher::probe_node(int draft) {
   const TTProbe p = tt_probe(player, draft, ply, hash_key, n->alpha, n->beta);
   n->hash_result = p.result;
   n->hash_move = p.move && is_pseudo_legal(p.move) ? p.move : 0;
+  n->hash_score = p.score;
+  n->hash_draft = p.draft;
+  n->hash_bound = p.bound;
   n->mate_threat |= p.mate_threat;
   return p.score;
 }

@@ -20,18 +20,24 @@ struct PlyShared {
   Move best_move;      // move of best_score, 0 when none
   Move hash_move;      // from the hash table or internal deepening
   int32_t extended;    // 1: the parent extended the move leading here
-  int32_t reduction;   // 0, 1 or 2: plies the parent took off the move leading here
+  int32_t reduction;   // eighths of a ply the parent took off the move leading here
   int32_t hash_result;  // result of this node's hash probe (PROBE_* or BOUND_*)
   int32_t mate_threat;  // 1: the side to move is threatened with mate
   int32_t alpha, beta;  // the window
   int32_t node_type;       // PV_NODE, CUT_NODE or ALL_NODE
   int32_t next_node_type;  // node type given to the first child
   int32_t saved_alpha, saved_beta;  // the window kept during internal deepening
+  int32_t pass_depth;    // depth taken off for the shallower pass (deepening or verification)
+  int32_t pass_kind;     // what the shallower pass is for (PassKind)
+  int32_t hash_score, hash_draft, hash_bound;  // the table's entry, when one was found (hash_bound 0 if not)
+  Move excluded;         // the move a singular pass leaves out, 0 otherwise
+  Move singular;         // the move found singular here, extended by a ply
   int32_t depth;         // remaining depth in eighths of a ply
   int32_t bound;         // BOUND_UPPER, BOUND_EXACT or BOUND_LOWER so far
   SearchState search_state;  // what the node does next
   Move killer[2];        // quiet moves that cut off at this ply, newest first
   EvalResult eval;       // the last evaluation at this ply
+  int32_t static_eval;   // the node's own static score, NO_STATIC_EVAL when not taken
 };
 
 // One node of the search stack: the shared part above and what stays with
@@ -48,6 +54,9 @@ struct PlyRecord : PlyShared {
   int32_t legal_moves;         // legal moves made at this node so far
   int32_t check_budget;        // quiescence: eighths of a ply for which quiet checks are tried
   int32_t after_null;          // quiescence: 1 when hanging directly below a null move
+  Move counter;                // picker: the counter-move tried after the killers, 0 when none
+  int32_t quiet_count;         // quiet moves searched here so far, the first MAX_QUIETS of them in quiets
+  Move quiets[MAX_QUIETS];
 };
 
 // Sets a child's window, node type and the state it is entered in.
@@ -81,7 +90,7 @@ inline bool research_child(const PlyRecord& node, PlyRecord& child, int a, bool 
   const bool reduced_fail_high = !inside && child.reduction != 0 && a >= node.beta;
   if (!inside && !reduced_fail_high) return false;
   if (reduced_fail_high) {
-    child.depth += DEPTH_UNIT * child.reduction;
+    child.depth += child.reduction;
     child.reduction = 0;
   }
   set_child(child, -node.beta, -node.alpha, node.next_node_type);

@@ -21,6 +21,8 @@
 //   move loop ends   -> node returns
 // A null move's child starts at STATE_FULL: no null move, no deepening.
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "board/spin_lock.h"
 #include "eval/eval_cache.h"
@@ -33,6 +35,7 @@
 #include "search/search_limits.h"
 #include "search/search_listener.h"
 #include "search/search_params.h"
+#include "search/search_run.h"
 #include "search/search_stats.h"
 #include "search/threads.h"
 
@@ -40,6 +43,23 @@ namespace {
 
 // Held while a search thread moves the poll point on.
 std::atomic<int> poll_lock{0};
+
+// Natural logarithms in thousandths, for the reduction table.
+constexpr int LOG_TABLE_SIZE = 256;
+const auto log_thousandths = [] {
+  std::array<int32_t, LOG_TABLE_SIZE> t{};
+  for (int i = 1; i < LOG_TABLE_SIZE; i++) t[i] = int32_t(std::lround(1000.0 * std::log(double(i))));
+  return t;
+}();
+
+int log1000(int i) { return log_thousandths[std::clamp(i, 1, LOG_TABLE_SIZE - 1)]; }
+
+// Whether the node's static score has risen since the same side last moved:
+// a position that is not getting better is cut back harder.
+bool improving(const PlyRecord* n, int ply) {
+  if (n->static_eval == NO_STATIC_EVAL) return false;
+  return ply < 2 || (n - 2)->static_eval == NO_STATIC_EVAL || n->static_eval >= (n - 2)->static_eval;
+}
 
 }  // namespace
 
@@ -88,37 +108,35 @@ void Searcher::unwind_to(int root_hply) {
   pstack = stack;
 }
 
-// The input poll, every poll_interval nodes of the move's limits. The test and the advance of the
-// poll point happen under the global lock so that one thread passes each
-// point. True when the search has to stop.
+// The input poll, every poll interval of the move's budget. The test and the
+// advance of the poll point happen under the lock so that one thread passes
+// each point. True when the search has to stop.
 bool Searcher::poll_due() {
+  SearchRun& r = *run;
+  SearchStats& stats = r.stats;
   // With helpers the total is a sum over every thread's busy counter line:
   // read it only every POLL_CHECK_STEP nodes of this thread's own.
   if (thread_count.load(std::memory_order_relaxed) > 1) {
     thread_local uint64_t next_check = 0;
-    const uint64_t own = search_stats.nodes.own();
+    const uint64_t own = stats.nodes.own();
     if (own < next_check && next_check - own <= POLL_CHECK_STEP) return false;
     next_check = own + POLL_CHECK_STEP;
   }
-  if (search_stats.nodes.load(std::memory_order_relaxed) <=
-      search_stats.poll_at.load(std::memory_order_relaxed))
-    return false;
+  if (stats.nodes.load(std::memory_order_relaxed) <= stats.poll_at.load(std::memory_order_relaxed)) return false;
   spin_lock(poll_lock);
-  if (search_stats.nodes.load(std::memory_order_relaxed) <=
-      search_stats.poll_at.load(std::memory_order_relaxed)) {
+  if (stats.nodes.load(std::memory_order_relaxed) <= stats.poll_at.load(std::memory_order_relaxed)) {
     spin_unlock(poll_lock);
     return false;
   }
   // A node budget pulls the next poll point in to the budget itself, so that
   // the poll that ends the search comes right after the budget is spent.
-  uint64_t next = search_stats.poll_at.load(std::memory_order_relaxed) + active_request.limits.poll_interval;
-  const uint64_t max_nodes = active_request.limits.max_nodes;
+  uint64_t next = stats.poll_at.load(std::memory_order_relaxed) + r.budget.poll_interval;
+  const uint64_t max_nodes = r.request.limits.max_nodes;
   if (max_nodes != 0 && next > max_nodes) next = max_nodes;
-  search_stats.poll_at.store(next, std::memory_order_relaxed);
+  stats.poll_at.store(next, std::memory_order_relaxed);
   spin_unlock(poll_lock);
-  // The status a poll reports is that of the root, in the driver's record.
-  if (!abort_search.load(std::memory_order_relaxed)) poll_search(*search_searcher);
-  return abort_search.load(std::memory_order_relaxed) != 0;
+  if (!r.abort_search.load(std::memory_order_relaxed)) poll_search(r);
+  return r.abort_search.load(std::memory_order_relaxed) != 0;
 }
 
 // ---- move-loop steps, shared by the node's own loop and a split-point worker ----
@@ -206,45 +224,107 @@ void Searcher::child_depth(Move m, bool node_in_check) {
     ext += d > 0 ? p.one_reply_ext : p.horizon_ext;
     c->extended = 1;
   }
+  if (n->singular && m == n->singular) {  // the one move that holds the score
+    ext += DEPTH_UNIT;
+    c->extended = 1;
+  }
   c->depth += std::min(ext, MAX_EXTENSION);
 }
 
 // Late-move reductions: quiet moves late in the list, and at non-PV nodes
-// very late moves or those whose position already looks bad.
+// very late moves or those whose position already looks bad. A personality
+// may take them from a table instead, growing with the logarithms of the
+// depth and of the move number. Reductions are kept in eighths of a ply.
 void Searcher::reduce_child() {
   PlyRecord* n = pstack - 1;
   PlyRecord* c = pstack;
   if (c->depth <= DEPTH_UNIT) return;
+  const PersonalityParams& p = *phase_params(*this);
+  if (p.lmr_table) {
+    if (c->extended || !picking_noncaptures(*n) || n->legal_moves < 2) return;
+    int r = int(int64_t(p.lmr_table) * log1000(n->depth / DEPTH_UNIT) * log1000(n->legal_moves) * DEPTH_UNIT /
+                100000000);
+    if (n->node_type == PV_NODE) r -= DEPTH_UNIT;
+    else if (n->node_type == CUT_NODE) r += DEPTH_UNIT;
+    if (!improving(n, ply - 1)) r += DEPTH_UNIT / 2;
+    // Moves with a good record are cut less, those with a bad one more
+    // (up to two plies either way). The mover is the side not to move now.
+    if (p.history_max) r -= 2 * DEPTH_UNIT * history_of(opponent, n->current_move) / p.history_max;
+    r = std::clamp(r, 0, c->depth - DEPTH_UNIT);
+    c->depth -= r;
+    c->reduction = r;
+    return;
+  }
   if (!c->extended && picking_noncaptures(*n) &&
       n->legal_moves > (n->node_type == PV_NODE ? LMR_PV_MOVES : LMR_OTHER_MOVES)) {
     c->depth -= DEPTH_UNIT;
-    c->reduction = 1;
+    c->reduction = DEPTH_UNIT;
   }
   if (n->node_type != PV_NODE && c->depth > LMR_LATE_MIN_DEPTH && n->reduction == 0 &&
       n->extended == 0 && n->legal_moves > LMR_LATE_MOVES) {
     if (n->legal_moves > LMR_LATE_ALWAYS || -evaluate_node(EVAL_FULL) < n->alpha) {
       c->depth -= DEPTH_UNIT;
-      c->reduction++;  // plies actually taken off, restored by a re-search
+      c->reduction += DEPTH_UNIT;  // taken off, restored by a re-search
     }
   }
 }
 
 // Futility pruning at the frontier: a quiet move whose position stays below
 // alpha by more than the margin is not searched. True when m is pruned; its
-// score still counts for the node's best, and the caller takes it back.
+// score still counts for the node's best, and the caller takes it back. A
+// personality may let it reach further from the horizon, the margin growing
+// with every ply.
 bool Searcher::futile(Move m, bool node_in_check) {
   PlyRecord* n = pstack - 1;
   PlyRecord* c = pstack;
-  if (c->depth < 1 || c->depth > FUTILITY_MAX_DEPTH || in_check()) return false;
-  int e = -evaluate_node(EVAL_FULL);
+  const int plies = std::max(eval_params->futl_plies, 1);
+  if (c->depth < 1 || c->depth > plies * FUTILITY_MAX_DEPTH || in_check()) return false;
+  // Beyond the last ply the node's own static score stands for the
+  // child's: cheaper, and the margin covers what one move changes.
+  const bool far = c->depth > FUTILITY_MAX_DEPTH;
+  if (far && n->static_eval == NO_STATIC_EVAL) return false;
+  int e = far ? n->static_eval : -evaluate_node(EVAL_FULL);
+  const int margin = eval_params->futl_margin + eval_params->futl_growth * ((c->depth - 1) / DEPTH_UNIT);
   if (node_in_check || is_capture_or_promotion(m) || c->extended || all_man_count <= FEW_MEN ||
-      eval_params->futl_margin + e >= n->alpha)
+      margin + e >= n->alpha)
     return false;
   if (e > n->best_score) {
     n->best_score = e;
     n->best_move = m;
   }
   return true;
+}
+
+// Late-move pruning, with m made and pstack on the child: at a shallow node
+// that is not on the principal variation, once enough quiet moves have been
+// searched the rest are not, unless they give check. More are searched
+// while the position improves and the deeper the node. The node has a
+// legal move by then, so no pruned move can make it look stalemated.
+bool Searcher::late_move_pruned(bool node_in_check) {
+  const PlyRecord* n = pstack - 1;
+  const PersonalityParams& p = *phase_params(*this);
+  if (!p.lmp_count || n->node_type == PV_NODE || node_in_check || n->depth > LMP_MAX_PLIES * DEPTH_UNIT ||
+      !picking_noncaptures(*n) || n->best_score <= -MATE_BOUND || in_check())
+    return false;
+  const int d = n->depth / DEPTH_UNIT;
+  const int limit = (p.lmp_count + d * d) / (improving(n, ply - 1) ? 1 : 2);
+  return n->legal_moves > limit;
+}
+
+// Exchange pruning, before m is made at the node at pstack: at a shallow
+// node off the principal variation, a quiet move that loses more than the
+// margin times the squared depth, or a losing capture that loses more than
+// the margin times the depth, is not searched once the node has a move.
+bool Searcher::exchange_pruned(Move m) {
+  const PlyRecord* n = pstack;
+  if (n->node_type == PV_NODE || n->legal_moves == 0 || n->depth > SEE_PRUNE_MAX_PLIES * DEPTH_UNIT ||
+      n->best_score <= -MATE_BOUND)
+    return false;
+  const PersonalityParams& p = *phase_params(*this);
+  const int d = std::max(n->depth / DEPTH_UNIT, 1);
+  if (p.see_quiet && picking_noncaptures(*n)) return see(m) < -p.see_quiet * d * d;
+  if (p.see_capture && handing_out(n->gen_stage, STAGE_LOSING_CAPTURES)) return see(m) < -p.see_capture * d;
+  return false;
 }
 
 // ---- the steps of a main-search node ----
@@ -261,13 +341,28 @@ NodeStep Searcher::enter_node() {
     qsearch();
     return RETURN;
   }
-  bump(search_stats.nodes);
+  bump(run->stats.nodes);
   n->next_node_type = n->node_type == PV_NODE    ? PV_NODE
                       : n->node_type == CUT_NODE ? ALL_NODE
                                                  : CUT_NODE;
   if (node_decided() || poll_due()) return RETURN;
   const int draft = draft_of(n->depth);
   if (table_decides(probe_node(draft)) || bitbase_decides(draft)) return RETURN;
+  n->static_eval = NO_STATIC_EVAL;
+  n->excluded = 0;
+  n->singular = 0;
+  const PersonalityParams& p = *phase_params(*this);
+  if (uses_static_eval(p) && !in_check()) {
+    n->static_eval = evaluate_node(EVAL_FULL);
+    // Reverse futility: far enough above beta near the horizon, the side to
+    // move keeps its advantage whatever it plays.
+    if (p.rfp_margin && n->node_type != PV_NODE && n->depth <= RFP_MAX_PLIES * DEPTH_UNIT && !n->mate_threat &&
+        n->beta < MATE_BOUND && n->beta > -MATE_BOUND &&
+        n->static_eval - p.rfp_margin * n->depth / DEPTH_UNIT >= n->beta) {
+      n->best_score = n->static_eval;
+      return RETURN;
+    }
+  }
   return n->search_state == STATE_NULL ? NULL_STAGE
          : n->search_state == STATE_IID ? IID_STAGE
                                         : MOVE_LOOP;
@@ -280,13 +375,23 @@ NodeStep Searcher::null_move_stage() {
   if (in_check() || n->mate_threat || piece_material[player] == 0 ||
       n->hash_result == PROBE_AVOID_NULL || all_man_count <= FEW_MEN)
     return IID_STAGE;
+  // A personality may keep it to nodes off the principal variation whose
+  // static score already reaches beta, reduced more the deeper the node and
+  // the further the score lies above beta.
+  const PersonalityParams& p = *phase_params(*this);
+  int null_depth = n->depth - NULL_MOVE_DEPTH;
+  if (p.null_base) {
+    if (n->node_type == PV_NODE || n->static_eval < n->beta) return IID_STAGE;
+    null_depth = n->depth - DEPTH_UNIT - p.null_base * DEPTH_UNIT - n->depth / 3 -
+                  std::min(NULL_EVAL_MAX, DEPTH_UNIT * (n->static_eval - n->beta) / NULL_EVAL_STEP);
+  }
   make_null_move();
   ply++;
   pstack++;
   PlyRecord* c = pstack;
   c->extended = 0;
   c->reduction = 0;
-  c->depth = n->depth - NULL_MOVE_DEPTH;
+  c->depth = null_depth;
   set_child(*c, -n->beta, -n->beta + 1, n->next_node_type, STATE_FULL);
   return ENTER;
 }
@@ -295,6 +400,21 @@ NodeStep Searcher::null_move_done(int a) {
   PlyRecord* n = pstack;
   undo_null_move();
   if (a >= n->beta) {
+    // A mate found after passing proves no mate for the side that passed.
+    const PersonalityParams& p = *phase_params(*this);
+    if (a >= MATE_BOUND && p.null_base) a = n->beta;
+    // Deep down, where a zugzwang would cost most, the cutoff stands only
+    // if the node's own moves, searched as shallow as the null move's
+    // reply, also reach beta.
+    if (p.null_verify && n->depth >= p.null_verify * DEPTH_UNIT) {
+      n->saved_alpha = n->alpha;
+      n->saved_beta = n->beta;
+      n->pass_depth = n->depth - std::max((n + 1)->depth, DEPTH_UNIT);
+      n->depth -= n->pass_depth;
+      n->pass_kind = PASS_VERIFY;
+      n->search_state = STATE_IID_FULL;
+      return MOVE_LOOP;
+    }
     n->best_score = a;
     if (n->depth > NULL_MOVE_STORE_DEPTH)
       tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, 0, n->mate_threat);
@@ -305,13 +425,44 @@ NodeStep Searcher::null_move_done(int a) {
   return IID_STAGE;
 }
 
+// Singular extension: at a deep node whose hash move has a lower bound from
+// nearly as deep a search, not already within a pass.
+bool Searcher::singular_candidate() const {
+  const PlyRecord* n = pstack;
+  const int depth_plies = phase_params(*this)->singular_depth;
+  return depth_plies && ply > 0 && n->depth >= depth_plies * DEPTH_UNIT && n->excluded == 0 &&
+         (n->hash_bound == BOUND_LOWER || n->hash_bound == BOUND_EXACT) &&
+         n->hash_draft >= n->depth / DEPTH_UNIT - SINGULAR_DRAFT_SLACK && n->hash_score < MATE_BOUND &&
+         n->hash_score > -MATE_BOUND;
+}
+
 NodeStep Searcher::iid_stage() {
   PlyRecord* n = pstack;
-  if (n->hash_move || n->depth <= IID_MIN_DEPTH) {
+  // A personality may keep it to PV nodes and to deep expected cut nodes,
+  // where a first move found cheaply pays for itself.
+  const int cut_depth = phase_params(*this)->iid_cut_depth;
+  if (n->hash_move && singular_candidate()) {
+    // Every move but the hash move, at half the depth, against a bound a
+    // little below the hash move's score.
+    n->saved_alpha = n->alpha;
+    n->saved_beta = n->beta;
+    n->beta = n->hash_score - SINGULAR_MARGIN * n->depth / DEPTH_UNIT;
+    n->alpha = n->beta - 1;
+    n->pass_depth = n->depth - (n->depth - DEPTH_UNIT) / 2;
+    n->depth -= n->pass_depth;
+    n->pass_kind = PASS_SINGULAR;
+    n->excluded = n->hash_move;
+    n->search_state = STATE_IID_FULL;
+    return MOVE_LOOP;
+  }
+  if (n->hash_move || n->depth <= IID_MIN_DEPTH ||
+      (cut_depth && n->node_type != PV_NODE && (n->node_type != CUT_NODE || n->depth < cut_depth * DEPTH_UNIT))) {
     n->search_state = STATE_FULL;
   } else {
     n->saved_alpha = n->alpha;
     n->saved_beta = n->beta;
+    n->pass_depth = IID_REDUCTION;
+    n->pass_kind = PASS_IID;
     n->depth -= IID_REDUCTION;
     n->search_state = STATE_IID_FULL;
   }
@@ -320,8 +471,20 @@ NodeStep Searcher::iid_stage() {
 
 NodeStep Searcher::finish_iid() {
   PlyRecord* n = pstack;
-  n->depth += IID_REDUCTION;
-  if (n->best_move) n->hash_move = n->best_move;
+  n->depth += n->pass_depth;
+  if (n->pass_kind == PASS_VERIFY && n->best_score >= n->saved_beta) return RETURN;  // the null move's cutoff holds
+  if (n->pass_kind == PASS_SINGULAR) {
+    n->excluded = 0;
+    if (n->best_score < n->beta) {
+      n->singular = n->hash_move;  // every other move falls short
+    } else if (n->beta >= n->saved_beta) {
+      n->best_score = n->beta;  // several moves beat beta: one will
+      return RETURN;
+    }
+  } else if (n->best_move) {
+    n->hash_move = n->best_move;
+  }
+  n->pass_kind = PASS_IID;
   n->alpha = n->saved_alpha;
   n->beta = n->saved_beta;
   start_node();
@@ -335,14 +498,20 @@ NodeStep Searcher::next_child() {
   const Move m = next_move();
   if (m == 0) return NO_MOVES;
   const bool node_in_check = n->gen_stage == STAGE_EVASIONS;
+  if (m == n->excluded || (!node_in_check && exchange_pruned(m))) return MOVE_LOOP;
   if (!enter_move(m, node_in_check)) return MOVE_LOOP;
   n->legal_moves++;
   child_depth(m, node_in_check);
+  if (late_move_pruned(node_in_check)) {
+    leave_move();
+    return MOVE_LOOP;
+  }
   reduce_child();
   if (futile(m, node_in_check)) {
     leave_move();
     return MOVE_LOOP;
   }
+  note_quiet(*n, m);
   const bool first = n->legal_moves == 1;
   if (first) set_child(*pstack, -n->beta, -n->alpha, n->next_node_type);
   else set_child(*pstack, -n->alpha - 1, -n->alpha, CUT_NODE);
@@ -365,7 +534,8 @@ NodeStep Searcher::child_done() {
   const Move m = n->current_move;
   if (take_score(m, a)) {
     note_cutoff(m);  // quiet moves only
-    tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
+    // Without its hash move the node's results are not its own: not stored.
+    if (!n->excluded) tt_store(player, draft_of(n->depth), ply, hash_key, BOUND_LOWER, a, m, n->mate_threat);
     return in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
   }
   // With more than one ply left, idle threads may take the rest of the
@@ -375,12 +545,12 @@ NodeStep Searcher::child_done() {
   // (eleven per cent fewer nodes at four and eight threads).
   if (n->depth > SPLIT_MIN_DEPTH && thread_count.load(std::memory_order_relaxed) > 1 &&
       (n->node_type != CUT_NODE || n->gen_stage > STAGE_NONCAPTURES) && split_node()) {
-    if (n->bound == BOUND_LOWER) bump(search_stats.bad_splits);
+    if (n->bound == BOUND_LOWER) bump(run->stats.bad_splits);
     // A stopped split leaves a partial result: never stored.
-    if (stop.load(std::memory_order_relaxed) || abort_search.load(std::memory_order_relaxed))
+    if (stop.load(std::memory_order_relaxed) || run->abort_search.load(std::memory_order_relaxed))
       return RETURN;
-    tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
-             n->mate_threat);
+    if (!n->excluded)
+      tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move, n->mate_threat);
     return in_iid_pass(n->search_state) ? FINISH_IID : RETURN;
   }
   return MOVE_LOOP;
@@ -388,6 +558,12 @@ NodeStep Searcher::child_done() {
 
 NodeStep Searcher::moves_done() {
   PlyRecord* n = pstack;
+  if (n->excluded) {
+    // The hash move alone is legal (or every other move was pruned): it
+    // is singular.
+    if (n->legal_moves == 0) n->best_score = n->alpha;
+    return FINISH_IID;
+  }
   if (n->legal_moves == 0) n->best_score = n->gen_stage == STAGE_EVASIONS ? mated_score(ply) : 0;
   tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move,
            n->mate_threat);
@@ -410,7 +586,7 @@ void Searcher::search() {
       case NO_MOVES: step = moves_done(); break;
       case RETURN:
         if (ply == entry_ply || stop.load(std::memory_order_relaxed) ||
-            abort_search.load(std::memory_order_relaxed))
+            run->abort_search.load(std::memory_order_relaxed))
           return;
         ply--;
         pstack--;

@@ -57,8 +57,34 @@ inline constexpr int LMR_LATE_MIN_DEPTH = 3 * DEPTH_UNIT;
 inline constexpr int LMR_LATE_MOVES = 7;
 inline constexpr int LMR_LATE_ALWAYS = 14;
 
-// Futility pruning applies to children whose depth is one ply or less.
+// Futility pruning applies to children whose depth is one ply or less
+// (unless a personality lets it reach further).
 inline constexpr int FUTILITY_MAX_DEPTH = DEPTH_UNIT;
+
+// The rules a personality switches on. A node's static score, when the
+// rules need one; none in check.
+inline constexpr int NO_STATIC_EVAL = -SCORE_INFINITY;
+// Shallow-depth pruning (late moves, reverse futility, exchange losses)
+// applies up to these depths in plies.
+inline constexpr int LMP_MAX_PLIES = 7;
+inline constexpr int RFP_MAX_PLIES = 7;
+inline constexpr int SEE_PRUNE_MAX_PLIES = 8;
+// The null move reduces by a third of the depth more, and by a ply for
+// every NULL_EVAL_STEP the static score lies above beta, three at most.
+inline constexpr int NULL_EVAL_STEP = 200;
+inline constexpr int NULL_EVAL_MAX = 3 * DEPTH_UNIT;
+// The shallower passes a node may make before its own move loop: internal
+// deepening for a first move, the verification of a null-move cutoff, and
+// the search without the hash move that finds it singular.
+enum PassKind : int32_t { PASS_IID = 0, PASS_VERIFY = 1, PASS_SINGULAR = 2 };
+// A hash move is singular when every other move, searched at half the
+// depth, stays this many centipawns per ply of depth below its score; the
+// table's entry must be a lower bound at most this many plies shallower.
+inline constexpr int SINGULAR_MARGIN = 2;
+inline constexpr int SINGULAR_DRAFT_SLACK = 3;
+
+// Quiet moves remembered at a node for the history malus.
+inline constexpr int MAX_QUIETS = 64;
 
 // Men on the board at or below which pruning tricks are off (bitbase range).
 inline constexpr int FEW_MEN = 5;

@@ -2,7 +2,7 @@
 // routines work on it directly) plus the search stack of PlyRecords and the
 // split-point bookkeeping. The driver's search runs on the first record of
 // the main thread; every thread works on one of its own records while it is
-// attached to a split point.
+// attached to a split point. Each points to the run record of its search.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "search/ply_record.h"
 
 struct PersonalityParams;
+struct SearchRun;
 
 // Threads that search together: the main thread and up to 63 helpers.
 // Per-thread tables (slots, a split node's workers) are sized by it; only
@@ -24,13 +25,18 @@ class Searcher : public Position {
  public:
   Searcher();
 
+  // The search this record works for (search/search_run.h): set by the
+  // driver on the root record and by a split point on every record that
+  // joins it.
+  SearchRun* run = nullptr;
   int ply = 0;  // distance of the node at pstack from the root
   int seldepth = 0;  // the deepest ply this record's search has entered
   PlyRecord* pstack;
   PlyRecord stack[MAX_PLY];
   std::atomic<int> stop{0};  // set by the parallel search to end this record's work
   // The parameter set of the position a move leads to, chosen as it is
-  // entered: its extensions and futility margin.
+  // entered, for the search's own rules there: the move's extensions and the
+  // futility margin. The evaluation picks its set from the position itself.
   const PersonalityParams* eval_params = nullptr;
 
   // ---- parallel search (search/split_point.cpp) ----
@@ -80,6 +86,7 @@ class Searcher : public Position {
   NodeStep null_move_stage();
   NodeStep null_move_done(int a);
   NodeStep iid_stage();
+  bool singular_candidate() const;  // the node's hash move may be tested for singularity
   NodeStep finish_iid();
   NodeStep next_child();
   NodeStep child_done();
@@ -100,11 +107,14 @@ class Searcher : public Position {
   bool bitbase_decides(int draft);
   void qsearch();      // quiescence search of the node at pstack
   void search_root();  // one iteration at the root (stack[0])
+  void store_root(int draft, int bound, int score, Move move);
   // One thinking line: the root's line with score, the bound the score is
   // (BOUND_EXACT, or a fail-high or fail-low bound), and its place among
   // several lines (multipv, 0 with one line).
   void print_pv(int score, int bound);
-  void print_line(const Move* pv, int length, int score, int bound, int line_number);
+  // depth: the iteration's unless given.
+  void print_line(const Move* pv, int length, int score, int bound, int line_number, int depth = 0);
+  void report_table_depth();
   // One iteration at the root that finds its best `lines` moves, each with
   // an exact score (several-line analysis).
   void search_root_lines(int lines);
@@ -128,6 +138,8 @@ class Searcher : public Position {
   void child_depth(Move m, bool node_in_check); // depth, parameter set, extensions
   void reduce_child();                          // late-move reductions
   bool futile(Move m, bool node_in_check);      // true: pruned, best score updated
+  bool late_move_pruned(bool node_in_check);    // true: a late quiet move not searched
+  bool exchange_pruned(Move m);                 // before m is made: true when it is not searched
   // With m taken back and pstack on the node again: m's score a into the
   // node's best score and move, and alpha, bound and PV when it raises alpha.
   // True on a fail high (bound BOUND_LOWER), which the caller finishes.

@@ -13,12 +13,10 @@
 #include "search/move_picker.h"
 #include "search/search_limits.h"
 #include "search/search_listener.h"
-#include "search/search_driver.h"
 #include "search/search_params.h"
+#include "search/search_run.h"
 #include "search/search_stats.h"
 #include "search/threads.h"
-
-RootSplit root_split;
 
 namespace {
 
@@ -38,7 +36,7 @@ Searcher* free_record(int slot) {
 }
 
 bool stopped(const Searcher& s) {
-  return s.stop.load(RELAXED) != 0 || abort_search.load(RELAXED) != 0;
+  return s.stop.load(RELAXED) != 0 || s.run->abort_search.load(RELAXED) != 0;
 }
 
 // Whether the thread of a slot, idle, may join the split node of m: a
@@ -82,6 +80,7 @@ void Searcher::attach(int slot, Searcher& record) {
   record.copy_from(*this);
   copy_killers(record, *this, ply + 1);
   record.split_parent = this;
+  record.run = run;
   record.stop.store(0, RELAXED);
   record.slot_index = slot;
   record.in_use.store(1, RELAXED);
@@ -141,7 +140,7 @@ bool Searcher::split_node() {
   // wait for it.
   for (int k = 0; k < n_taken; k++) thread_slots[taken[k]]->wake();
 
-  bump(search_stats.splits);
+  bump(run->stats.splits);
   thread_loop(slot_index, this);
   spin_lock(split_lock);
   close_to_joining();  // when stopped before its moves ran out
@@ -196,7 +195,7 @@ bool join_split_under_way(int slot_index) {
     spin_unlock(best->split_lock);
   }
   spin_unlock(smp_lock);
-  if (record) bump(search_stats.joins);
+  if (record) bump(record->run->stats.joins);
   return record != nullptr;
 }
 
@@ -210,6 +209,7 @@ void Searcher::work_at_split() {
   PlyRecord& pn = p.stack[sp];
   PlyRecord* n = stack + sp;
   const bool node_in_check = in_check();
+  n->quiet_count = 0;  // this thread's own, for its history malus
   for (;;) {
     // The next move from the owner's picker, with the node's window as it
     // stands now: the rising alpha is shared through the split node.
@@ -228,6 +228,7 @@ void Searcher::work_at_split() {
       n->bound = pn.bound;
       n->best_score = pn.best_score;
       n->best_move = pn.best_move;
+      if (m == n->excluded || (!node_in_check && exchange_pruned(m))) continue;
       if (enter_move(m, node_in_check)) break;
     }
     if (m == 0) {
@@ -239,12 +240,14 @@ void Searcher::work_at_split() {
     spin_unlock(p.split_lock);
 
     child_depth(m, node_in_check);
-    reduce_child();
     int a = 0;
     PlyRecord* c = pstack;
-    if (futile(m, node_in_check)) {
+    const bool pruned = late_move_pruned(node_in_check);
+    if (!pruned) reduce_child();
+    if (pruned || futile(m, node_in_check)) {
       leave_move();
     } else {
+      note_quiet(*n, m);
       // Every move here is a later move of the node: a null-window scout
       // first, the full window when it lands inside.
       set_child(*c, -n->alpha - 1, -n->alpha, CUT_NODE);
@@ -297,6 +300,7 @@ void Searcher::leave_split() {
 }
 
 bool Searcher::split_root() {
+  RootSplit& root_split = run->root_split;
   const int count = stack[0].count;
   bool left = false;
   for (int i = 0; i < count; i++) {
@@ -319,6 +323,8 @@ void Searcher::work_at_root() {
   Searcher& p = *split_parent;
   PlyRecord& pr = p.stack[0];
   PlyRecord* r = stack;
+  SearchRun& sr = *run;
+  RootSplit& root_split = sr.root_split;
   for (;;) {
     spin_lock(p.split_lock);
     int i = 0;
@@ -336,12 +342,12 @@ void Searcher::work_at_root() {
     spin_unlock(p.split_lock);
     // The listener hears from the main thread alone.
     if (slot_index == 0)
-      search_listener->on_root_move(iteration_depth.load(RELAXED), m, i + 1, now_ms() - search_start_time);
+      sr.listener.on_root_move(sr.iteration_depth.load(RELAXED), m, i + 1, sr.elapsed_ms());
 
     do_move(m);
     ply = 1;
     pstack = stack + 1;
-    const uint64_t before = search_stats.nodes.own();
+    const uint64_t before = sr.stats.nodes.own();
     PlyRecord* c = pstack;
     c->extended = 0;
     c->reduction = 0;
@@ -353,7 +359,7 @@ void Searcher::work_at_root() {
     undo_move();
     ply = 0;
     pstack = stack;
-    const uint64_t spent = search_stats.nodes.own() - before;
+    const uint64_t spent = sr.stats.nodes.own() - before;
 
     if (a > r->alpha) {
       spin_lock(smp_lock);

@@ -48,6 +48,49 @@ TEST(MakeMove, CastlingRightsBySquare) {
   EXPECT_EQ(s->king_square(BLACK), C8);
 }
 
+// Castling from Chess960 starts: both men land on their files whatever
+// squares they start on (the king may stay, land where the rook stood or
+// cross it; the rook may stay), the position after it is exactly the one
+// its text describes (keys included), and the unmake gives back the start.
+// A rook leaving or taken on its start square takes its own right.
+TEST(MakeMove, CastlingFromAnyStart) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    const char* after;
+  } cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1", "r3k2r/8/8/8/8/8/8/2KR3R b kq - 1 1"},
+      {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "g1h1", "1r4kr/8/8/8/8/8/8/1R3RK1 b hb - 1 1"},  // king stays
+      {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "g1g1", "1r4kr/8/8/8/8/8/8/1R3RK1 b hb - 1 1"},
+      {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "g1b1", "1r4kr/8/8/8/8/8/8/2KR3R b hb - 1 1"},
+      {"rk5r/8/8/8/8/8/8/RK3R2 w FAha - 0 1", "b1f1", "rk5r/8/8/8/8/8/8/R4RK1 b ha - 1 1"},  // rook stays
+      {"k7/8/8/8/8/8/8/2RK4 w C - 0 1", "d1c1", "k7/8/8/8/8/8/8/2KR4 b - - 1 1"},  // the men swap
+      {"k7/8/8/8/8/8/8/1KR5 w C - 0 1", "b1c1", "k7/8/8/8/8/8/8/5RK1 b - - 1 1"},  // king crosses c1
+      {"4k3/8/8/8/8/8/8/R5K1 w A - 0 1", "g1a1", "4k3/8/8/8/8/8/8/2KR4 b - - 1 1"},
+      {"1r4kr/8/8/8/8/8/8/1R4KR b HBhb - 0 1", "g8h8", "1r3rk1/8/8/8/8/8/8/1R4KR w HB - 1 1"},
+      {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "g1g8", "1r2k1R1/8/8/8/8/8/8/1R2K3 b Bb - 0 1"},
+      {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "b1b2", "1r2k1r1/8/8/8/8/8/1R6/4K1R1 b Ggb - 1 1"},
+      {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "e1f1", "1r2k1r1/8/8/8/8/8/8/1R3KR1 b gb - 1 1"},
+  };
+  for (const Case& c : cases) {
+    auto s = position(c.fen);
+    const std::string start = s->fen_text();
+    const uint64_t key = s->hash_key;
+    ASSERT_TRUE(play(*s, c.move)) << c.fen << " " << c.move;
+    EXPECT_TRUE(s->validate()) << c.move;
+    EXPECT_EQ(s->fen_text(), c.after) << c.fen << " " << c.move;
+    EXPECT_EQ(s->hash_key, position(c.after)->hash_key) << c.fen << " " << c.move;
+    s->undo_move();
+    EXPECT_TRUE(s->validate()) << c.move;
+    EXPECT_EQ(s->fen_text(), start);
+    EXPECT_EQ(s->hash_key, key);
+  }
+  // A king's step to the c-file stays a step where castling could go there too.
+  auto s = position("4k3/8/8/8/8/8/8/RK6 w A - 0 1");
+  ASSERT_TRUE(play(*s, "b1c1"));
+  EXPECT_EQ(s->fen_text(), "4k3/8/8/8/8/8/8/R1K5 b - - 1 1");
+}
+
 TEST(MakeMove, CapturedHeadComesBackSecond) {
   auto s = position("4k3/8/8/8/8/2n5/8/1N2K1N1 b - - 0 1");
   EXPECT_EQ(list_text(*s, WKNIGHT), "b1 g1");
@@ -110,6 +153,9 @@ TEST(MakeMove, CheckStatus) {
       {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 2, F1},
       {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 2, D1},
       {"8/8/8/8/8/8/8/R3K1k1 w Q - 0 1", "e1c1", 2, D1},  // along the rank past e1
+      {"5k2/8/8/8/8/8/8/6KR w H - 0 1", "g1h1", 2, F1},    // the king stays on g1
+      {"8/8/8/8/8/8/8/1R3K1k w B - 0 1", "f1b1", 2, D1},   // through the king's old square
+      {"8/8/8/8/8/8/8/QR2K2k w B - 0 1", "e1b1", 2, D1},   // the queen shut out by the king
   };
   for (const Case& c : cases) {
     auto s = position(c.fen);

@@ -98,9 +98,6 @@ TEST(SetFen, Fields) {
       {"r3k2r/8/8/8/8/8/8/R3K2R w kQ - 0 1", 6},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 15},
       {"r3k2r/8/8/8/8/8/8/R3K2R w x - 0 1", 0},
-      // Rights whose king or rook is not at home are dropped.
-      {"r3k3/8/8/8/8/8/8/1R2K2R w KQkq - 0 1", 9},
-      {"r4k1r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 3},
   };
   for (const Case& c : rights) EXPECT_EQ(position(c.fen)->castle, c.castle) << c.fen;
 
@@ -244,6 +241,63 @@ TEST(SetFen, EdgeMarkOnlyBlocks) {
   EXPECT_EQ(s->hash_key, position("4k3/8/8/8/8/8/8/4K3 w - - 0 1")->hash_key);
 }
 
+// Rights by rook: KQkq names the outermost rook of a wing, a file letter any
+// rook; the text comes back in the form it was read (X-FEN naming an inner
+// rook by its file). A right without its king or rook on the home rank, or
+// two rooks for one wing, is refused and leaves the position as it was.
+TEST(SetFen, CastlingFields) {
+  struct Case {
+    const char* fen;
+    int castle;            // -1: refused
+    Square rooks[4];       // WK, WQ, BK, BQ rook squares where held
+    const char* written;   // the castling field fen_text gives
+  } cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 15, {H1, A1, H8, A8}, "KQkq"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", 15, {H1, A1, H8, A8}, "HAha"},
+      {"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1", 15, {G1, E1, G8, E8}, "KQkq"},
+      {"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w GEge - 0 1", 15, {G1, E1, G8, E8}, "GEge"},
+      {"4k3/8/8/8/8/8/8/R1R1K2R w KC - 0 1", 3, {H1, C1, -1, -1}, "KC"},
+      {"4k3/8/8/8/8/8/8/R1R1K2R w KQ - 0 1", 3, {H1, A1, -1, -1}, "KQ"},
+      {"1r4kr/8/8/8/8/8/8/1R4KR w Bh - 0 1", 6, {-1, B1, H8, -1}, "Bh"},
+      {"r3k3/8/8/8/8/8/8/1R2K2R w KQkq - 0 1", -1, {}, ""},   // no black rook on h8's wing
+      {"r4k1r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 15, {H1, A1, H8, A8}, "KQkq"},  // king f8
+      {"4k3/8/8/8/8/8/4K3/R6R w K - 0 1", -1, {}, ""},         // king off its home rank
+      {"4k3/8/8/8/8/8/8/4KR1R w FH - 0 1", -1, {}, ""},        // two rooks for one wing
+      {"4k3/8/8/8/8/8/8/4K2R w D - 0 1", -1, {}, ""},          // no rook on d1
+      {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1", -1, {}, ""},          // no rook on the king's side
+  };
+  for (const Case& c : cases) {
+    auto s = position(START_FEN);
+    std::string error;
+    const bool taken = s->set_fen(c.fen, &error);
+    EXPECT_EQ(taken, c.castle >= 0) << c.fen;
+    if (!taken) {
+      EXPECT_FALSE(error.empty()) << c.fen;
+      EXPECT_EQ(s->fen_text(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+      EXPECT_EQ(s->hash_key, position(START_FEN)->hash_key);
+      continue;
+    }
+    EXPECT_TRUE(s->validate()) << c.fen;
+    EXPECT_EQ(s->castle, c.castle) << c.fen;
+    for (int i = 0; i < 4; i++) {
+      if (c.castle >> i & 1) {
+        EXPECT_EQ(s->castle_rules[i].rook_from, c.rooks[i]) << c.fen << " right " << i;
+      }
+    }
+    const std::string fen = s->fen_text();
+    EXPECT_EQ(fen.substr(fen.find(' ', fen.find(' ') + 1) + 1).substr(0, std::strlen(c.written)), c.written)
+        << c.fen;
+    // The written text reads back as the same position.
+    EXPECT_EQ(position(fen.c_str())->hash_key, s->hash_key) << fen;
+  }
+  // Both forms of one set of rights are one position; the standard rights
+  // keep the standard key, and the same men with a right for another rook do not.
+  EXPECT_EQ(position(cases[0].fen)->hash_key, position(cases[1].fen)->hash_key);
+  EXPECT_EQ(position(cases[2].fen)->hash_key, position(cases[3].fen)->hash_key);
+  EXPECT_NE(position(cases[4].fen)->hash_key, position(cases[5].fen)->hash_key);
+  EXPECT_EQ(position(START_FEN)->fen_text(), START_FEN);
+}
+
 TEST(Mirror, StartAndInvolution) {
   auto s = position(START_FEN);
   uint64_t key = s->hash_key;
@@ -257,6 +311,7 @@ TEST(Mirror, StartAndInvolution) {
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w Kq - 0 1",
       "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 5 1",
       "8/2p5/3p4/KP5r/1R3pZk/8/4P1P1/8 b - - 0 1",
+      "1r4kr/8/8/8/8/8/8/1R4KR w HBb - 0 1",
   };
   for (const char* f : fens) {
     auto a = position(f);

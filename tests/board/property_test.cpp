@@ -33,6 +33,10 @@ struct PerftCase {
     {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - -", 9483},
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 2812},
     {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 9467},
+    // Chess960 starts: rooks inside the corners, a king on the g-file.
+    {"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1", 8912},
+    {"1r4kr/p6p/8/8/8/8/P6P/1R4KR w HBhb - 0 1", 7682},
+    {"2r1k2r/pp3ppp/8/8/8/8/PP3PPP/2RK3R w KCkc - 0 1", 15608},
 };
 
 // Pseudo-legal generation plus a legality test after making, as every caller
@@ -132,6 +136,9 @@ void expect_matches_rebuild(const Position& s, Position& scratch) {
   scratch.player = s.player;
   scratch.opponent = s.opponent;
   scratch.castle = s.castle;
+  std::memcpy(scratch.castle_rules, s.castle_rules, sizeof s.castle_rules);
+  std::memcpy(scratch.castle_keys, s.castle_keys, sizeof s.castle_keys);
+  std::memcpy(scratch.castle_keep, s.castle_keep, sizeof s.castle_keep);
   scratch.epsquare = s.epsquare;
   scratch.fifty = s.fifty;
   scratch.init_position();

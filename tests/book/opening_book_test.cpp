@@ -152,6 +152,32 @@ TEST_F(BookFile, NothingToChooseReturnsNoMove) {
   EXPECT_EQ(printed(), "");
 }
 
+// The book knows positions, not starts: a Chess960 start has no book moves,
+// the standard start written with rook files is the standard start, and a
+// Chess960 castling that reaches a book position is found as the legal move
+// of its own start, encoded by its own rules.
+TEST_F(BookFile, Chess960StartsFindOnlyWhatTheyReach) {
+  const char* castled = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+  auto standard = board_after({"e1g1"}, castled);
+  ASSERT_TRUE(standard);
+  open_sections({entry(key_after({"e2e4"}), 30, 10, 20), entry(standard->hash_key, 5, 0, 0)}, {});
+  auto shredder = board_after({}, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1");
+  EXPECT_EQ(text(choose(*shredder)), "e2-e4");
+  auto start960 = board_after({}, "bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w GEge - 0 1");
+  EXPECT_EQ(choose(*start960), 0u);
+  EXPECT_EQ(printed(), "");
+
+  // King f1 and rook g1 castle into the standard castled position.
+  auto s = board_after({}, "r3k2r/8/8/8/8/8/8/R4KR1 w GAkq - 0 1");
+  const Move m = choose(*s);
+  EXPECT_EQ(m, s->castle_rules[0].move);
+  EXPECT_EQ(text(m), "Kf1-g1");
+  EXPECT_TRUE(s->leaves_king_safe(m) && s->is_pseudo_legal(m));
+  s->do_move(m);
+  EXPECT_EQ(s->hash_key, standard->hash_key);
+  EXPECT_EQ(s->fen_text(), standard->fen_text());
+}
+
 TEST_F(BookFile, AMoveThatRepeatsAPositionIsNeverLookedUp) {
   open_sections({entry(key_after({"g1f3"}), 50, 0, 0), entry(key_after({"e2e4"}), 1, 0, 0)}, {});
   auto s = board_after({"g1f3", "g8f6", "f3g1", "f6g8"});

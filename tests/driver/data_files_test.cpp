@@ -22,7 +22,7 @@ void lay_out(const TempFolder& root, const std::string& bin_path, const std::str
   fs::create_directories(root.file(bin_path));
   fs::copy_file(TALVERN_BINARY, root.file(bin_path + "talvern"));
   root.write(data_path + "talvern.ini", "personality shipped\nht 1\n");
-  root.write(data_path + "personality/shipped.per", talvern_test::TEST_PERSONALITY);
+  root.write(data_path + "personality/shipped.per", DEFAULT_PERSONALITY_TEXT);
   root.write(data_path + "book.dat", "not a book");
   fs::create_directories(root.file(data_path + "egbb"));
   fs::copy_file(std::string(FAKE_EGBB_DIR) + "egbbso.so", root.file(data_path + "egbb/egbbso.so"));
@@ -65,7 +65,7 @@ TEST(DataFiles, TheWorkingFolderComesFirstFileByFile) {
   TempFolder root;
   lay_out(root, "app/", "app/");
   root.write("here/talvern.ini", "personality own\nht 2\n");
-  root.write("here/personality/own.per", talvern_test::TEST_PERSONALITY);
+  root.write("here/personality/own.per", DEFAULT_PERSONALITY_TEXT);
   const std::string out = run_in(root.file("app/talvern"), root.file("here"), "uci\nquit\n");
   EXPECT_NE(out.find("ht 65536\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("ht 32768\n"), std::string::npos) << out;
@@ -96,7 +96,10 @@ TEST(DataFiles, BenchFromAnyFolderCountsAsTheShippedPersonalityDoes) {
   std::ifstream per(std::string(TALVERN_SOURCE_DIR) + "/personality/default.per");
   std::stringstream text;
   text << per.rdbuf();
-  prepare_bench(text.str());
+  PersonalityParams shipped{};
+  std::string messages;
+  read_personality_text("default", text.str(), shipped, messages);
+  prepare_bench(shipped);
   uint64_t expected = 0;
   search_bench_positions(4, expected);
   EXPECT_EQ(nodes, expected);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "default_personality.h"
+
 namespace talvern_test {
 
 // How much longer the engine takes to answer in a sanitizer build, for the
@@ -60,28 +62,17 @@ class TempFolder {
   std::string path_;
 };
 
-// The personality of the engine tests: every parameter at its usual value.
-inline constexpr const char* TEST_PERSONALITY =
-    "check_ext 8\nre_capture_ext 6\npawn_push7_ext 6\none_reply_ext 8\n"
-    "mate_threat_ext 8\nhorizon_ext 2\nfutl_margin 300\nlazy_margin 200\n"
-    "exchange_bonus 30\nbishop_pair_scale 100\nking_safety_scale 100\n"
-    "mobility_scale 100\npawn_structure_scale 100\npassed_pawn_scale 100\n"
-    "rook_on_7th_scale 100\n";
-
 // The usual start-up files in folder: a talvern.ini that selects the test
-// personality, then the lines in more_ini, and that personality's file.
+// personality (the shipped default, built in), then the lines in more_ini.
 inline void write_test_setup(const TempFolder& folder, const std::string& more_ini = "") {
   folder.write("talvern.ini", "personality test\n" + more_ini);
-  folder.write("personality/test.per", TEST_PERSONALITY);
+  folder.write("personality/test.per", DEFAULT_PERSONALITY_TEXT);
 }
 
-// The same with the default personality that the source tree in source_dir
-// ships, for tests that judge the engine's real play.
-inline void write_default_setup(const TempFolder& folder, const std::string& source_dir,
-                                const std::string& more_ini = "") {
-  std::ifstream per(source_dir + "/personality/default.per", std::ios::binary);
-  folder.write("personality/default.per",
-               std::string(std::istreambuf_iterator<char>(per), std::istreambuf_iterator<char>()));
+// The same under the shipped name, for tests that judge the engine's real
+// play.
+inline void write_default_setup(const TempFolder& folder, const std::string& more_ini = "") {
+  folder.write("personality/default.per", DEFAULT_PERSONALITY_TEXT);
   folder.write("talvern.ini", "personality default\n" + more_ini);
 }
 

@@ -12,7 +12,6 @@ namespace {
 
 using talvern_test::EngineProcess;
 using talvern_test::TempFolder;
-using talvern_test::TEST_PERSONALITY;
 
 // One position per phase record: castling rights left, none left with much
 // material, little material.
@@ -27,9 +26,9 @@ class PersonalitySpins : public ::testing::Test {
   // Three phases that differ from the test personality in futl_margin only.
   void SetUp() override {
     talvern_test::write_test_setup(folder_, "ht 2\ngui_features on\nmulti_personality o m e\n");
-    folder_.write("personality/o.per", std::string(TEST_PERSONALITY) + "futl_margin 600\n");
-    folder_.write("personality/m.per", std::string(TEST_PERSONALITY) + "futl_margin 700\n");
-    folder_.write("personality/e.per", std::string(TEST_PERSONALITY) + "futl_margin 800\n");
+    folder_.write("personality/o.per", std::string(DEFAULT_PERSONALITY_TEXT) + "futl_margin 600\n");
+    folder_.write("personality/m.per", std::string(DEFAULT_PERSONALITY_TEXT) + "futl_margin 700\n");
+    folder_.write("personality/e.per", std::string(DEFAULT_PERSONALITY_TEXT) + "futl_margin 800\n");
     ASSERT_TRUE(engine_.start(TALVERN_BINARY, folder_.path()));
     options();
   }
@@ -81,11 +80,25 @@ TEST_F(PersonalitySpins, OptionLinesFollowThePersonality) {
       "option name lazy_margin type spin default 200 min 50 max 1000\n"
       "option name exchange_bonus type spin default 30 min 0 max 200\n"
       "option name bishop_pair_scale type spin default 100 min 0 max 300\n"
-      "option name king_safety_scale type spin default 100 min 0 max 300\n"
+      "option name king_safety_scale type spin default 115 min 0 max 300\n"
       "option name mobility_scale type spin default 100 min 0 max 300\n"
       "option name pawn_structure_scale type spin default 100 min 0 max 300\n"
       "option name passed_pawn_scale type spin default 100 min 0 max 300\n"
-      "option name rook_on_7th_scale type spin default 100 min 0 max 300\n";
+      "option name rook_on_7th_scale type spin default 100 min 0 max 300\n"
+      "option name lmr_table type spin default 0 min 0 max 200\n"
+      "option name lmp_count type spin default 0 min 0 max 30\n"
+      "option name rfp_margin type spin default 0 min 0 max 400\n"
+      "option name futl_plies type spin default 0 min 0 max 8\n"
+      "option name futl_growth type spin default 0 min 0 max 400\n"
+      "option name see_quiet type spin default 0 min 0 max 200\n"
+      "option name see_capture type spin default 0 min 0 max 400\n"
+      "option name null_base type spin default 0 min 0 max 6\n"
+      "option name null_verify type spin default 0 min 0 max 40\n"
+      "option name iid_cut_depth type spin default 0 min 0 max 40\n"
+      "option name history_max type spin default 0 min 0 max 30000\n"
+      "option name counter_move type spin default 0 min 0 max 1\n"
+      "option name cont_history type spin default 0 min 0 max 1\n"
+      "option name singular_depth type spin default 0 min 0 max 40\n";
   EXPECT_EQ(options(), lines);
   EXPECT_EQ(quiet("setoption name futl_margin value 555\nsetoption name Mobility_Scale value 120\n"), "");
   std::string set = options();
@@ -109,6 +122,28 @@ TEST_F(PersonalitySpins, ASettingReachesTheSearchInEveryPhase) {
   for (size_t k = 0; k < loaded.size(); ++k) EXPECT_NE(per_phase[k], loaded[k]) << PHASE_POSITIONS[k];
 }
 
+// Black wins only by giving up the knight for the pawn (Nxd5), after which
+// White runs out of moves that do not lose: a zugzwang that a null move
+// hides. With the search rules on, the verification of null-move cutoffs
+// finds it at depth 14.
+TEST_F(PersonalitySpins, NullMoveVerificationSeesAZugzwang) {
+  EXPECT_EQ(quiet("setoption name futl_margin value 300\nsetoption name lazy_margin value 200\n"
+                  "setoption name lmr_table value 45\nsetoption name lmp_count value 3\n"
+                  "setoption name rfp_margin value 90\nsetoption name futl_plies value 3\n"
+                  "setoption name futl_growth value 100\nsetoption name see_quiet value 25\n"
+                  "setoption name see_capture value 90\nsetoption name null_base value 3\n"
+                  "setoption name null_verify value 6\nsetoption name iid_cut_depth value 8\n"
+                  "setoption name history_max value 10368\nsetoption name counter_move value 1\n"
+                  "setoption name cont_history value 1\n"),
+            "");
+  EXPECT_TRUE(engine_.write("ucinewgame\nposition fen 8/8/1p1r1k2/p1pPN1p1/P3KnP1/1P6/8/3R4 b - - 0 1\n"
+                            "go depth 14\n"));
+  EXPECT_TRUE(engine_.wait_for("bestmove "));
+  EXPECT_TRUE(engine_.wait_for("\n"));
+  const std::string& out = engine_.output();
+  EXPECT_EQ(out.substr(out.rfind("bestmove ") + 9, 4), "f4d5") << out.substr(out.rfind("info depth 14 "));
+}
+
 // Out of range: the nearest end, said as such, from a GUI or from a file. No
 // number: a message and the value as it was.
 TEST_F(PersonalitySpins, OutOfRangeIsClampedAndBadTextChangesNothing) {
@@ -120,7 +155,7 @@ TEST_F(PersonalitySpins, OutOfRangeIsClampedAndBadTextChangesNothing) {
             "info string king_safety_scale needs a number from 0 to 300, not \"\"\n");
   std::string set = options();
   for (const char* line : {"futl_margin type spin default 1000 ", "check_ext type spin default 0 ",
-                           "mobility_scale type spin default 100 ", "king_safety_scale type spin default 100 "})
+                           "mobility_scale type spin default 100 ", "king_safety_scale type spin default 115 "})
     EXPECT_NE(set.find(line), std::string::npos) << line << "\n" << set;
 
   folder_.write("personality/wild.per", "horizon_ext 12\nlazy_margin -7\nexchange_bonus 201x\n");

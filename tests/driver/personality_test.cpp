@@ -13,6 +13,7 @@
 #include "driver/command_loop.h"
 #include "driver/xboard_protocol.h"
 #include "driver/engine_process.h"
+#include "eval/eval_weights.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ class PersonalityLoader : public ::testing::Test {
   PersonalityParams params_;
 };
 
-TEST_F(PersonalityLoader, ReadsEveryNameAndLeavesAbsentOnesAlone) {
+// A name the file leaves out gets the built-in value, whatever the record
+// held before: never a zero outside the parameter's range.
+TEST_F(PersonalityLoader, ReadsEveryNameAndGivesAbsentOnesTheBuiltInValue) {
   params_.exchange_bonus = 77;
   std::string printed = load(
       "check_ext 8\nre_capture_ext 6 pawn_push7_ext 5\none_reply_ext 7\nmate_threat_ext 4\n"
@@ -52,8 +55,28 @@ TEST_F(PersonalityLoader, ReadsEveryNameAndLeavesAbsentOnesAlone) {
       "bishop_pair_scale 90\nking_safety_scale 110\nmobility_scale +5\n"
       "pawn_structure_scale 80\npassed_pawn_scale 120\r\nrook_on_7th_scale 70x\n");
   EXPECT_EQ(printed, "");
-  PersonalityParams want = {8, 6, 5, 7, 4, 2, 300, 250, 77, 90, 110, 5, 80, 120, 70};
+  const int built_in = built_in_personality().exchange_bonus;
+  PersonalityParams want = {8, 6, 5, 7, 4, 2, 300, 250, built_in, 90, 110, 5, 80, 120, 70};  // rules off
   EXPECT_EQ(std::memcmp(&params_, &want, sizeof want), 0);
+}
+
+// The search rules are off unless the file names them: a file without them
+// after one with them searches as it always did.
+TEST_F(PersonalityLoader, SearchRulesAbsentFromAFileAreOff) {
+  load("lmr_table 45\nnull_base 3\ncounter_move 1\nfutl_margin 300\n");
+  EXPECT_EQ(params_.lmr_table, 45);
+  EXPECT_EQ(params_.null_base, 3);
+  EXPECT_EQ(params_.counter_move, 1);
+  load("history_max 9000\nfutl_margin 250\n");
+  EXPECT_EQ(params_.lmr_table, 0);
+  EXPECT_EQ(params_.null_base, 0);
+  EXPECT_EQ(params_.counter_move, 0);
+  EXPECT_EQ(params_.history_max, 9000);
+  EXPECT_EQ(params_.futl_margin, 250);
+  params_.exchange_bonus = 77;  // the fifteen take their built-in values
+  load("check_ext 8\n");
+  EXPECT_EQ(params_.exchange_bonus, built_in_personality().exchange_bonus);
+  EXPECT_EQ(params_.history_max, 0);
 }
 
 TEST_F(PersonalityLoader, CommentLinesAndUnknownWords) {
@@ -64,14 +87,15 @@ TEST_F(PersonalityLoader, CommentLinesAndUnknownWords) {
   EXPECT_EQ(printed,
             "unknown command: Lazy_margin\nunknown command: 200\nunknown command: #\n"
             "unknown command: note\n");
-  EXPECT_EQ(params_.check_ext, 0);
-  EXPECT_EQ(params_.futl_margin, 0);
-  EXPECT_EQ(params_.lazy_margin, 0);
+  const PersonalityParams& built_in = built_in_personality();
+  EXPECT_EQ(params_.check_ext, built_in.check_ext);
+  EXPECT_EQ(params_.futl_margin, built_in.futl_margin);
+  EXPECT_EQ(params_.lazy_margin, built_in.lazy_margin);
   EXPECT_EQ(params_.horizon_ext, 3);
 
   params_.check_ext = 5;
   EXPECT_EQ(load("# only a comment\n\n"), "");
-  EXPECT_EQ(params_.check_ext, 5);
+  EXPECT_EQ(params_.check_ext, built_in.check_ext);
 }
 
 TEST_F(PersonalityLoader, NameWithoutValueChangesNothing) {
@@ -79,7 +103,7 @@ TEST_F(PersonalityLoader, NameWithoutValueChangesNothing) {
   std::string printed = load("check_ext 8 lazy_margin");
   EXPECT_NE(printed.find("lazy_margin"), std::string::npos);
   EXPECT_EQ(params_.check_ext, 8);
-  EXPECT_EQ(params_.lazy_margin, 150);
+  EXPECT_EQ(params_.lazy_margin, built_in_personality().lazy_margin);
 }
 
 TEST_F(PersonalityLoader, LongFilesAreReadWhole) {
@@ -125,6 +149,28 @@ TEST_F(PersonalityLoader, CommandsFillThePhaseRecords) {
   EXPECT_EQ(personality_params[PHASE_ENDGAME].check_ext, 3);
   EXPECT_TRUE(run("personality b"));
   for (const PersonalityParams& p : personality_params) EXPECT_EQ(p.check_ext, 2);
+}
+
+TEST_F(PersonalityLoader, WeightTablesComeWithTheChoiceAndGoWithTheNext) {
+  folder_.write("personality/w.per", "check_ext 4\npin_eg 40\ntropism 1 2 3\n");
+  folder_.write("personality/plain.per", "check_ext 4\n");
+  auto run = [](std::string text) {
+    testing::internal::CaptureStdout();
+    bool ok = run_command_text(text);
+    return std::make_pair(ok, testing::internal::GetCapturedStdout());
+  };
+  const auto [ok, said] = run("personality w");
+  EXPECT_TRUE(ok);
+  EXPECT_NE(said.find("tropism wants 8 values, has 3: table unchanged"), std::string::npos) << said;
+  EXPECT_EQ(current_weights().phase[WEIGHTS_EG].pin[0], 40);
+  EXPECT_EQ(current_weights().phase[WEIGHTS_MG].pin[0], 20);
+  EXPECT_EQ(current_weights().phase[WEIGHTS_MG].tropism[1], 10);
+  // A file that gives no weights evaluates with the engine's own; a failed
+  // choice installs nothing.
+  EXPECT_FALSE(run("personality missing").first);
+  EXPECT_EQ(current_weights().phase[WEIGHTS_EG].pin[0], 40);
+  EXPECT_TRUE(run("personality plain").first);
+  EXPECT_EQ(weights_text(current_weights()), "");
 }
 
 TEST(PhaseParams, EndgameByMaterialThenOpeningWhileCastlingRightsRemain) {

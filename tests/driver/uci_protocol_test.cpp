@@ -34,7 +34,7 @@ class Uci : public ::testing::Test {
  protected:
   void SetUp() override {
     talvern_test::write_test_setup(folder_, "ht 2\n");
-    folder_.write("personality/other.per", talvern_test::TEST_PERSONALITY);
+    folder_.write("personality/other.per", DEFAULT_PERSONALITY_TEXT);
     ASSERT_TRUE(engine_.start(TALVERN_BINARY, folder_.path()));
     ASSERT_TRUE(engine_.send("uci"));
     ASSERT_TRUE(engine_.wait_for("uciok\n"));
@@ -72,9 +72,13 @@ class Uci : public ::testing::Test {
 
 TEST_F(Uci, HandshakeListsEveryOption) {
   const std::string out = engine_.output();
+  // Nothing comes before the id lines; what the start-up said follows
+  // them as information.
   const std::string expected =
       "id name Talvern 1.9\n"
       "id author the Talvern developers\n"
+      "info string ht 65536\n"
+      "info string EgbbProbe not Loaded!\n"
       "option name Hash type spin default 2 min 1 max 2047\n"
       "option name Threads type spin default 1 min 1 max 64\n"
       "option name Ponder type check default false\n"
@@ -83,11 +87,7 @@ TEST_F(Uci, HandshakeListsEveryOption) {
       "option name Move Overhead type spin default 10 min 0 max 5000\n"
       "option name Clear Hash type button\n"
       "uciok\n";
-  ASSERT_GE(out.size(), expected.size());
-  EXPECT_EQ(out.substr(out.size() - expected.size()), expected);
-  // Only the start-up file's own lines come before it, and the start-up line
-  // of the missing bitbase library.
-  EXPECT_EQ(out.substr(0, out.size() - expected.size()), "\nht 65536\nEgbbProbe not Loaded!\n");
+  EXPECT_EQ(out, expected);
   EXPECT_EQ(quiet(""), "");
   engine_.send("quit");
   EXPECT_EQ(engine_.wait_exit(), 0);
@@ -313,13 +313,16 @@ TEST_F(Uci, LongGamesGetALegalMove) {
 
 TEST_F(Uci, SingleMoveAndNoMovePositions) {
   quiet("position fen 7k/8/8/8/8/8/6q1/7K w - - 0 1\n");
+  // On the clock the forced move is played at once, without a line; an
+  // analysis searches it and reports its score.
   std::string out = search("go wtime 10000 btime 10000");
   EXPECT_EQ(bestmove(), "bestmove h1g2");
-  EXPECT_NE(out.find("info depth 0 pv h1g2\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" pv "), std::string::npos) << out;
   engine_.send("go infinite");
   EXPECT_EQ(count(quiet(""), "bestmove"), 0);
-  search("stop");
-  EXPECT_EQ(bestmove(), "bestmove h1g2");
+  out = search("stop");
+  EXPECT_EQ(bestmove().rfind("bestmove h1g2", 0), 0u) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("info depth [1-9][0-9]* .*score .* pv h1g2"))) << out;
 
   // Fool's mate: no claim, a mate score and no move.
   out = quiet("position startpos moves f2f3 e7e5 g2g4 d8h4\n");

@@ -11,20 +11,8 @@
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 
-// Scales at 100 so hand-computed terms read straight; no exchange bonus
-// unless a test sets one.
-inline PersonalityParams test_params() {
-  PersonalityParams p{};
-  p.lazy_margin = 150;
-  p.exchange_bonus = 0;
-  p.bishop_pair_scale = 100;
-  p.king_safety_scale = 100;
-  p.mobility_scale = 100;
-  p.pawn_structure_scale = 100;
-  p.passed_pawn_scale = 100;
-  p.rook_on_7th_scale = 100;
-  return p;
-}
+// The shipped default personality; a test that needs another value says so.
+inline PersonalityParams test_params() { return built_in_personality(); }
 
 class EvalTest : public ::testing::Test {
  protected:
@@ -44,6 +32,7 @@ class EvalTest : public ::testing::Test {
     EXPECT_TRUE(s->set_fen(fen)) << fen;
     x = EvalScratch{};
     x.eval_params = &personality_params[0];
+    x.weights = &default_weights();
     r = EvalResult{};
     return *s;
   }

@@ -65,7 +65,7 @@ TEST_F(EvaluateTest, PatternAndDevelopmentTerms) {
       {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", BLACK, 10},
       {"4k2r/8/8/3q4/8/8/8/4K3 b k - 0 1", BLACK, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(pattern_terms(pos(c.fen), c.side), c.score) << c.fen;
+  for (const auto& c : cases) EXPECT_EQ(pattern_terms(pos(c.fen), default_weights(), c.side), c.score) << c.fen;
 }
 
 TEST_F(EvaluateTest, WarmCacheGivesTheColdScore) {
@@ -145,27 +145,28 @@ TEST_F(EvaluateTest, LazyCutUsesTheParentsPositionalCorrection) {
   };
   const int estimate = lazy - 40;
 
-  // Far below alpha: cut with the corrected estimate (margin 150); at the
+  const int m = personality_params[0].lazy_margin;
+  // Far below alpha: cut with the corrected estimate (the personality's margin); at the
   // root, with no parent to borrow from, there is no cut.
-  setup(estimate + 151, estimate + 152, 0, 0, 0);
+  setup(estimate + m + 1, estimate + m + 2, 0, 0, 0);
   EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED), full);
-  setup(estimate + 151, estimate + 152, 0, 0, 0);
+  setup(estimate + m + 1, estimate + m + 2, 0, 0, 0);
   EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), estimate);
   EXPECT_TRUE(r.eval_flags & EVAL_FLAG_LAZY);
   // Far above beta.
-  setup(estimate - 152, estimate - 151, 0, 0, 0);
+  setup(estimate - m - 2, estimate - m - 1, 0, 0, 0);
   EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), estimate);
   // Inside the margin: full evaluation.
-  setup(estimate + 150, estimate + 151, 0, 0, 0);
+  setup(estimate + m, estimate + m + 1, 0, 0, 0);
   EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), full);
   // No cut below a lazy parent or after a check.
-  setup(estimate + 151, estimate + 152, EVAL_FLAG_LAZY, 0, 0);
+  setup(estimate + m + 1, estimate + m + 2, EVAL_FLAG_LAZY, 0, 0);
   EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), full);
-  setup(estimate + 151, estimate + 152, 0, 0, 1);
+  setup(estimate + m + 1, estimate + m + 2, 0, 0, 1);
   EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), full);
   // A queen capture widens the margin to 300.
   const Move takes_queen = make_move(sq("d1"), sq("d8"), WQUEEN, BQUEEN);
-  setup(estimate + 151, estimate + 152, 0, takes_queen, 0);
+  setup(estimate + m + 1, estimate + m + 2, 0, takes_queen, 0);
   EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), full);
   setup(estimate + 301, estimate + 302, 0, takes_queen, 0);
   EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), estimate);
@@ -185,11 +186,11 @@ TEST_F(EvaluateTest, LazyCutUsesTheParentsPositionalCorrection) {
       {make_move(sq("c8"), sq("b2"), BBISHOP, WPAWN), false},
   };
   for (const auto& c : pawn_moves) {
-    setup(estimate + 151, estimate + 152, 0, c.last_move, 0);
+    setup(estimate + m + 1, estimate + m + 2, 0, c.last_move, 0);
     EXPECT_EQ(evaluate(*s, r, EVAL_LAZY_ALLOWED, &cut), c.widens ? full : estimate) << std::hex << c.last_move;
   }
   // Full mode never cuts.
-  setup(estimate + 151, estimate + 152, 0, 0, 0);
+  setup(estimate + m + 1, estimate + m + 2, 0, 0, 0);
   EXPECT_EQ(evaluate(*s, r, EVAL_FULL, &cut), full);
 }
 

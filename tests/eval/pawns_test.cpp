@@ -7,7 +7,7 @@ class PawnsTest : public EvalTest {
  protected:
   int pawns(const char* fen) {
     Position& p = pos(fen);
-    pawn_pass(p, x);
+    pawn_masks(p, x);
     return eval_pawns(p, x);
   }
 };

@@ -1,4 +1,4 @@
-// Piece pass (mobility, attack maps, pins, rook and queen counts), king
+// Piece pass (mobility, attack counts, pins, rook and queen counts), king
 // shelter and hanging pieces.
 #include "eval_fixture.h"
 
@@ -9,13 +9,16 @@ class PiecesTest : public EvalTest {
   // The full evaluation up to and including the piece pass.
   EvalTerms pieces(const char* fen) {
     Position& p = pos(fen);
-    pawn_pass(p, x);
+    pawn_masks(p, x);
     eval_pawns(p, x);
     EvalTerms t{};
     eval_pieces(p, x, t);
+    attack_bytes(p, bytes);
     return t;
   }
-  uint8_t map(int side, const char* square) { return x.attack_map[side][sq(square)]; }
+  // A side's count byte at a square after the pass, its king entered.
+  int map(int side, const char* square) { return bytes[side][sq64(sq(square))]; }
+  uint8_t bytes[2][64];
 };
 
 TEST_F(PiecesTest, KnightInTheCornerHasTwoSafeTargets) {
@@ -178,10 +181,6 @@ class KingAttackTest : public PiecesTest {
       params.king_safety_scale = scale;
       set_params(params);
       EvalTerms t = pieces(fen);
-      for (int step : {1, -1, 15, -15, 16, -16, 17, -17}) {
-        x.attack_map[WHITE][s->king_square(WHITE) + step] += 1;
-        x.attack_map[BLACK][s->king_square(BLACK) + step] += 1;
-      }
       t.tropism[BLACK] = 0;
       const int before = t.score[BLACK];
       eval_king_safety(*s, x, t, WHITE);

@@ -97,16 +97,25 @@ bool legal_in(const char* fen, const std::string& text) {
 class ParallelProtocol : public ::testing::Test {
  protected:
   void SetUp() override {
-    talvern_test::write_default_setup(folder_, TALVERN_SOURCE_DIR, "ht 16\n");
+    talvern_test::write_default_setup(folder_, "ht 16\n");
+    // Every search rule a personality can switch on, for the split points
+    // to share.
+    folder_.write("personality/rules.per", std::string(DEFAULT_PERSONALITY_TEXT) +
+                                               "\nlmr_table 45\nlmp_count 3\nrfp_margin 90\nfutl_plies 3\n"
+                                               "futl_growth 100\nsee_quiet 25\nsee_capture 90\nnull_base 3\n"
+                                               "null_verify 4\niid_cut_depth 4\nhistory_max 10368\n"
+                                               "counter_move 1\ncont_history 1\nsingular_depth 4\n");
   }
   bool start(EngineProcess& engine) {
     return engine.start(TALVERN_BINARY, folder_.path()) && engine.send("xboard\nnew\nforce");
   }
   // The engine's search of fen with threads and limits; every line it printed.
-  std::string think(int threads, const char* fen, const std::string& limits) {
+  std::string think(int threads, const char* fen, const std::string& limits,
+                    const std::string& personality = "default") {
     EngineProcess engine;
     if (!start(engine)) return "<could not start>";
-    engine.send("mt " + std::to_string(threads) + "\nsetboard " + fen + "\n" + limits + "\ngo");
+    engine.send("personality " + personality + "\nmt " + std::to_string(threads) + "\nsetboard " + fen + "\n" +
+                limits + "\ngo");
     bool moved = engine.wait_for("\nmove ", 120000) && engine.wait_for("\n", 120000);
     engine.send("quit");
     // A sanitizer report makes the engine exit with another status.
@@ -187,15 +196,16 @@ TEST_F(ParallelProtocol, OneFourAndEightThreadsFindTheSameMates) {
       {"r5k1/5ppp/8/8/8/8/3R1PPP/3R2K1 w - -", 9600, "Rd2-d8"},
       {"rr4k1/5ppp/8/8/8/3R4/3R1PPP/3R2K1 w - -", 9400, ""},
   };
-  for (const Case& c : cases)
-    for (int threads : {1, 4, 8}) {
-      std::string out = think(threads, c.fen, "sd 7");
-      Result r = result_of(out);
-      EXPECT_EQ(r.score, c.score) << threads << " threads: " << c.fen << "\n" << out;
-      if (*c.move) {
-        EXPECT_EQ(r.move, c.move) << threads << " threads: " << c.fen;
+  for (const char* personality : {"default", "rules"})
+    for (const Case& c : cases)
+      for (int threads : {1, 4, 8}) {
+        std::string out = think(threads, c.fen, "sd 7", personality);
+        Result r = result_of(out);
+        EXPECT_EQ(r.score, c.score) << personality << ", " << threads << " threads: " << c.fen << "\n" << out;
+        if (*c.move) {
+          EXPECT_EQ(r.move, c.move) << personality << ", " << threads << " threads: " << c.fen;
+        }
       }
-    }
 }
 
 TEST_F(ParallelProtocol, QuietPositionsGetALegalMoveAndANearScore) {
@@ -212,6 +222,10 @@ TEST_F(ParallelProtocol, QuietPositionsGetALegalMoveAndANearScore) {
     EXPECT_TRUE(legal_in(fen, eight.move)) << fen << "\n" << out;
     // Eight threads search other trees to the same depth: close, not equal.
     EXPECT_NEAR(eight.score, one.score, 60) << fen;
+    // With every search rule on, deeper: the pruning and the shared tables
+    // at split points.
+    out = think(8, fen, "sd 12", "rules");
+    EXPECT_TRUE(legal_in(fen, result_of(out).move)) << fen << "\n" << out;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "search/move_picker.h"
 #include "search/search_driver.h"
 #include "search/search_listener.h"
+#include "search/search_run.h"
 #include "search/threads.h"
 #include "search_fixture.h"
 #include "search_watchdog.h"
@@ -40,8 +41,10 @@ class InputAt : public SearchListener {
   std::atomic<int64_t> at_ms{0};
   void on_thinking_line(const ThinkingLine&) override {}
   void on_statistics(const SearchStatistics&) override {}
-  InputAction on_search_input(const std::string&, const SearchStatus&) override { return InputAction::STOP; }
-  PollAnswer poll_input(Searcher&) override {
+  InputAction on_search_input(const std::string&, const SearchStatus&, SearchRun&) override {
+    return InputAction::STOP;
+  }
+  PollAnswer poll_input(SearchRun&) override {
     return now_ms_steady() >= at_ms.load() ? PollAnswer::STOP : PollAnswer::NOTHING_WAITING;
   }
 };
@@ -53,7 +56,6 @@ class ParallelStress : public ::testing::Test {
     init_engine();
   }
   void TearDown() override {
-    search_listener = quiet_listener;
     set_idle_spin_limit(0);
     set_threads(1);
   }
@@ -100,15 +102,14 @@ TEST_F(ParallelStress, ShortSearchesAtManyThreadsEndOnTime) {
           if (pondering) {
             request.limits.infinite = true;
             input.at_ms = now_ms_steady() + ms;
-            search_listener = &input;
           } else {
             request.limits.move_time = ms;
             request.limits.move_overhead = 0;
-            search_listener = quiet_listener;
           }
+          TestRun run(*search_searcher, request, pondering ? static_cast<SearchListener&>(input) : *quiet_listener);
           watchdog.arm(ms, std::to_string(threads) + " threads, " + std::to_string(ms) + " ms" +
-                               (pondering ? " ended by input: " : ": ") + fen);
-          const Move move = find_best_move(*search_searcher, request);
+                               (pondering ? " ended by input: " : ": ") + fen, &run);
+          const Move move = find_best_move(*search_searcher, run);
           watchdog.disarm();
           EXPECT_NE(move, 0u) << fen;
           searches++;
@@ -127,17 +128,17 @@ TEST_F(ParallelStress, ShortSearchesAtManyThreadsEndOnTime) {
 TEST_F(ParallelStress, HelpersThatBlockAreWokenByTheSplitThatTakesThem) {
   ASSERT_EQ(set_threads(8), 8);
   set_idle_spin_limit(1);
-  search_stats.poll_at = std::numeric_limits<uint64_t>::max();
-  abort_search = 0;
-  iteration_depth = 2;
   ASSERT_TRUE(set_game_position("4k3/8/8/8/8/8/3q4/3QK3 w - -"));
   copy_game_to_search();
   Searcher& m = *search_searcher;
+  TestRun run(m);
+  run.stats.poll_at = std::numeric_limits<uint64_t>::max();
+  run.iteration_depth = 2;
   SearchWatchdog watchdog;
   wake_helpers();
   long joined = 0;
   for (int b = 0; b < SPLIT_BATCHES && !watchdog.fired(); b++) {
-    watchdog.arm(1000, "split batch " + std::to_string(b));
+    watchdog.arm(1000, "split batch " + std::to_string(b), &run);
     for (int k = 0; k < 2000; k++) {
       m.ply = 0;
       m.pstack = m.stack;
@@ -161,6 +162,7 @@ TEST_F(ParallelStress, HelpersThatBlockAreWokenByTheSplitThatTakesThem) {
     watchdog.disarm();
   }
   park_helpers();
+  m.run = nullptr;
   EXPECT_EQ(watchdog.fired(), 0);
   EXPECT_GT(joined, 0) << "no helper was ever idle to take the node";
 }

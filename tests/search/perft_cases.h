@@ -137,3 +137,50 @@ inline constexpr PerftCase PERFT_SUITE[] = {
     {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - -", 4, 182838},
     {"b7/8/8/rPpK4/8/5k2/6p1/7Q w - c6", 5, 724354},
 };
+
+// Chess960 positions counted by Stockfish with UCI_Chess960 on: three starts,
+// and positions from random games whose root moves include castling of the
+// shape named (the king crossing its rook's square or landing on it, the
+// king or the rook already on its target, either wing).
+inline constexpr PerftCase PERFT_960[] = {
+    {"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w GEge - 0 1", 4, 197094},
+    {"nrbkqbrn/pppppppp/8/8/8/8/PPPPPPPP/NRBKQBRN w KQkq - 0 1", 4, 136992},
+    {"rkrbbnnq/pppppppp/8/8/8/8/PPPPPPPP/RKRBBNNQ w CAca - 0 1", 4, 195650},
+    {"q1rknr1b/1p1p4/1n4p1/2pbp3/p3PppP/P1PN1B2/1PQPKP2/N1R2RB1 b fc - 1 14", 3, 28877},  // king crosses rook
+    {"nqrk2rn/1ppb4/7b/4ppp1/p4P1p/1NPPP3/PP4PP/1QRKB1RN b GCgc - 1 10", 3, 23823},  // king crosses rook
+    {"q1rknrbn/bpppppp1/8/p6p/7P/2PN2N1/PP1PPPP1/QBRK1RB1 b FCfc - 1 4", 3, 17677},  // king crosses rook
+    {"rnbbqkrn/pppppppp/8/8/8/8/PPPPPPPP/RNBBQKRN w GAga - 0 1", 3, 8904},  // king crosses rook
+    {"1nbrkr2/pp1p1pbQ/n1p1p3/6p1/2P3Pp/7P/NP1NPP2/2BRK1RB w GDd - 1 15", 3, 26506},  // king crosses rook
+    {"qnrbbkrn/p1p2p2/3p2pp/1p2p3/6PP/P5K1/1PPPPP2/QNRBBR1N b gc - 1 6", 3, 16165},  // king crosses rook
+    {"brkbq1r1/1pppp1p1/6n1/p4pnp/Q2PP3/PP3B1P/2P2PP1/BRK2NRN w GBgb - 2 10", 3, 25977},  // king on target
+    {"1rkqb1r1/pp2p2p/4n1p1/2pp4/2B2pP1/P1P2PB1/1PQPP2P/NRK1bNR1 w GBgb - 3 13", 3, 36202},  // king on target
+    {"r1qbbn1k/p2pNp1r/np4pp/2p1p1Q1/4P1P1/3P4/PPP2P1P/RN1BB1KR w HA - 3 13", 3, 31308},  // king on target
+    {"b1qnr1kr/b1ppp1pp/1p6/p4p2/PP1nP1PP/8/2PPRP2/BBQN1NKR b Hhe - 0 7", 3, 39481},  // king on target
+    {"br2q1kr/1n3pb1/1pp1p3/pB2BNQp/PP2PP2/8/nRPP2PP/2N3KR b Hh - 1 16", 3, 28946},  // king on target
+    {"n2k1qrn/pr2pp2/1pb3p1/4b3/P1p1P1BP/1N6/1P1P1PP1/1RK1B1RN w GB - 0 13", 3, 23662},  // king on target
+    {"1rnb1kr1/p2q2p1/1p2p1n1/2p1p1Qp/2PP4/P4PP1/1Pb4P/BRN1RK2 b gb - 0 17", 3, 50532},  // king side
+    {"2r1krnq/1Q2p1p1/Bp1p1p1p/p1p1n3/1P1P4/2P2b1N/P3PP1P/BR1NKR2 w Ffc - 4 14", 3, 48809},  // king side
+    {"1r1kb1rb/n1ppppp1/8/pp5p/1P1nP3/P2q3P/Q1PP1PR1/1RK1BN1B b gb - 0 14", 3, 46466},  // queen side
+    {"bb1rk2r/p3ppq1/3nn1p1/2pB3p/1p1P4/2P1N3/PP2PPPP/B1NR1KQR b hd - 0 10", 3, 50935},  // rook on target
+    {"rqnk1r1b/pp1pp1pp/2pn1p2/8/P7/1N2P1PP/1PPP1P2/RQ1KNRBB b FAfa - 0 5", 3, 20266},  // rook on target
+    {"4rkrb/1qp1p1p1/1p1p1p2/pb5p/nnP1P1PP/P2N1B2/3PRP2/B1QN1K1R b ge - 1 16", 3, 43908},  // king crosses rook
+    {"rbbnkr1n/1ppp1q1p/5p2/p3p1p1/P5P1/1P1PN3/2PBPP1P/RB1K1RQN b fa - 4 8", 3, 22133},  // king crosses rook
+    {"rqnbbkrn/pppppppp/8/8/8/8/PPPPPPPP/RQNBBKRN w GAga - 0 1", 3, 8958},  // king crosses rook
+    {"2rk2nb/p4bp1/2ppp1Qr/3n1Pqp/pPP3P1/4p3/5B1P/N1RK1R1B b c - 0 20", 3, 43345},  // king crosses rook
+    {"b1rk1rqb/p4ppp/2pppP2/2p5/8/N1PPP1P1/PPn1NQn1/B1RK1R2 w C - 1 18", 3, 21040},  // king crosses rook
+    {"3nqknr/bb1p1ppp/5r2/2p1p3/Pp2P1P1/5P2/1PPPNN1P/BBR2K1R w HCh - 0 11", 3, 23896},  // king crosses rook
+    {"brk2brn/ppppqppp/4n3/4B3/4PP2/1P6/P1PP2PP/1RKNQBRN b GBgb - 0 4", 3, 37480},  // king on target
+    {"2rq2kr/n1n1p2p/3p1b2/ppP2pp1/P1N1PPPP/2P2Q2/3P3R/B1NR1BK1 b Dh - 0 19", 3, 45254},  // king on target
+    {"nrk1brn1/4b1qp/1pp3p1/p3pp2/3pP1BP/PPP5/2KP1PP1/NR2BRNQ b fb - 1 12", 3, 31463},  // king on target
+    {"nn2rb1r/2p1pppk/pp2q2p/3p4/P3NP2/3PP2b/1PP1BR1P/N1B1Q1KR w H - 0 12", 3, 27608},  // king on target
+    {"nrkbbr1q/pppp4/4p2p/5p2/P1PP2p1/1N2PPP1/1P2B1nP/1RK1BNQ1 w Bb - 0 12", 3, 25303},  // king on target
+    {"r1k1bbrq/pp1pB1pp/n1n2p2/2p5/5P2/6P1/PPPPPN1P/RNK2BRQ b GAga - 1 5", 3, 25974},  // king on target
+    {"bbnnrk1r/ppppppqp/6p1/8/3P4/2P3P1/PP2PP1P/BBNNRKQR b HEhe - 0 3", 3, 18096},  // king side
+    {"rk2b3/pp1pb1pp/2r1np1P/2p2q2/PPP1P3/2R3N1/1n2PNP1/1KR1BBQ1 b a - 2 17", 3, 56069},  // queen side
+    {"br1krbn1/pppppp1p/1n3qp1/8/3PP3/1N4P1/PPP2P1P/BR1KRBNQ b EBeb - 2 4", 3, 37142},  // queen side
+    {"q1brkr1b/1ppp1p1p/p1n1pn2/6p1/2P4N/2N5/PP1PPPPP/Q1BRKR1B b FDfd - 3 6", 3, 19973},  // rook on target
+    {"n2rkbqr/pp2pppp/2p5/3p4/Pn4b1/N1P2P2/1P1PPQPP/N1BRKB1R b HDhd - 4 6", 3, 27564},  // rook on target
+    {"bn1rk3/q2p1r2/p4p1n/1Pp1p2p/P5pP/1PN1PN2/2P2PP1/B1QRKR1B b Fd - 0 15", 3, 26116},  // rook on target
+    {"bqrkr2B/ppn1pp2/3p1n2/2p3p1/1PP1PN1p/3P4/P2Q1PPP/R2NKR1B w F - 6 11", 3, 27530},  // rook on target
+    {"Bnrqkrb1/3ppp2/p6p/1np3p1/PPPB1b2/N5PP/3PP3/NR1QKR2 w Ffc - 0 14", 3, 50882},  // rook on target
+};

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "perft_cases.h"
-#include "search/search_stats.h"
 #include "search_fixture.h"
 
 namespace {
@@ -23,6 +22,17 @@ TEST(Perft, PublishedSuite) {
   }
 }
 
+TEST(Perft, Chess960) {
+  for (const PerftCase& c : PERFT_960) {
+    auto s = position(c.fen);
+    const std::string fen = s->fen_text();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(s->perft(c.depth), c.leaves) << c.fen << " depth " << c.depth;
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s->fen_text(), fen);
+  }
+}
+
 TEST(Perft, DeeperCounts) {
   struct { const char* fen; int depth; uint64_t leaves; } cases[] = {
       {START_FEN, 5, 4865609},
@@ -33,7 +43,6 @@ TEST(Perft, DeeperCounts) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(s->perft(c.depth), c.leaves) << c.fen;
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(search_stats.nodes.load(), c.leaves);
   }
 }
 

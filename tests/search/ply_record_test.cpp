@@ -8,18 +8,18 @@ TEST(ResearchChild, NullWindowInsideOrReducedFailHigh) {
   struct Case {
     int a;
     bool scouted;
-    int reduction;
+    int reduction;  // eighths of a ply
     bool again;
     int depth_after;  // child depth, 40 before
   } const cases[] = {
       {15, true, 0, true, 40},    // a null window landed inside (10, 20)
-      {15, true, 2, true, 40},    // inside: the reduced depth is kept
-      {15, false, 2, false, 40},  // a full-window result inside stands
+      {15, true, 16, true, 40},   // inside: the reduced depth is kept
+      {15, false, 16, false, 40},  // a full-window result inside stands
       {10, true, 0, false, 40},   // at alpha: a fail low
       {20, true, 0, false, 40},   // fail high, not reduced
-      {20, true, 1, true, 48},    // a reduced move failing high gets its ply back
-      {25, false, 2, true, 56},   // also after a full-window search
-      {5, false, 2, false, 40},
+      {20, true, 8, true, 48},    // a reduced move failing high gets its ply back
+      {25, false, 13, true, 53},  // also after a full-window search, a fractional cut too
+      {5, false, 16, false, 40},
   };
   for (const Case& c : cases) {
     PlyRecord node{}, child{};

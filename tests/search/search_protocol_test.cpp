@@ -48,7 +48,7 @@ std::string move_played(const std::string& out) {
 class SearchProtocol : public ::testing::Test {
  protected:
   void SetUp() override {
-    talvern_test::write_default_setup(folder_, TALVERN_SOURCE_DIR, "ht 16\n");
+    talvern_test::write_default_setup(folder_, "ht 16\n");
   }
   // Sets up a position, lets the engine move in it and returns all it
   // printed. Nothing more is sent until the move is out: any input would stop
@@ -184,8 +184,8 @@ TEST_F(SearchProtocol, ResignsBelowTheThreshold) {
     bool resigns;
   } cases[] = {{"resign 600", true}, {"resign 5000", false}};
   for (const Case& c : cases) {
-    // White to move, two queens down.
-    std::string out = think("k7/8/8/8/8/8/qq6/7K w - -", std::string(c.resign) + "\nsd 3");
+    // White to move, two queens down, no mate in sight.
+    std::string out = think("kqq5/8/8/8/8/8/6PP/6RK w - -", std::string(c.resign) + "\nsd 3");
     ASSERT_FALSE(move_played(out).empty()) << out;
     EXPECT_EQ(out.find("\nresign\n") != std::string::npos, c.resigns) << c.resign << "\n" << out;
   }

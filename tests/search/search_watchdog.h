@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "search/search_run.h"
 #include "search/threads.h"
 
 namespace talvern_test {
@@ -34,10 +35,10 @@ inline std::string record_name(const Searcher* s) {
 }
 
 // Read without locks while threads may run: a picture, not a proof.
-inline std::string describe_threads() {
+inline std::string describe_threads(const SearchRun* run) {
   static const char* const names[] = {"created", "sleeping", "idle", "working", "exit"};
-  std::string out = "abort_search " + std::to_string(abort_search.load()) + ", joinable_splits " +
-                    std::to_string(joinable_splits.load()) + "\n";
+  std::string out = "abort_search " + (run ? std::to_string(run->abort_search.load()) : std::string("?")) +
+                    ", joinable_splits " + std::to_string(joinable_splits.load()) + "\n";
   const int count = thread_count.load();
   for (int j = 0; j < count; j++) {
     const ThreadSlot* slot = thread_slots[j];
@@ -74,10 +75,11 @@ class SearchWatchdog {
     changed_.notify_all();
     thread_.join();
   }
-  // The search about to start may take limit_ms (plus the second of grace);
-  // what identifies it goes into the failure.
-  void arm(int limit_ms, std::string what) {
+  // The search about to start in run may take limit_ms (plus the second of
+  // grace); what identifies it goes into the failure.
+  void arm(int limit_ms, std::string what, const SearchRun* run) {
     std::lock_guard<std::mutex> lock(mutex_);
+    run_ = run;
     deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms + GRACE_MS);
     what_ = std::move(what);
     armed_ = true;
@@ -100,7 +102,7 @@ class SearchWatchdog {
       if (quit_) return;
       if (changed_.wait_until(lock, deadline_, [this] { return quit_ || !armed_; })) continue;
       fired_++;
-      const std::string states = describe_threads();
+      const std::string states = describe_threads(run_);
       ADD_FAILURE() << "search outlived its limit by more than " << GRACE_MS << " ms: " << what_ << "\n"
                     << states;
       wake_all();
@@ -108,7 +110,7 @@ class SearchWatchdog {
       // its own second of grace before the process is ended.
       if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return quit_ || !armed_; })) {
         std::fprintf(stderr, "search still running after every thread was woken: %s\n%s", what_.c_str(),
-                     describe_threads().c_str());
+                     describe_threads(run_).c_str());
         std::abort();
       }
     }
@@ -123,6 +125,7 @@ class SearchWatchdog {
   std::condition_variable changed_;
   std::chrono::steady_clock::time_point deadline_;
   std::string what_;
+  const SearchRun* run_ = nullptr;
   bool armed_ = false;
   bool quit_ = false;
   std::atomic<int> fired_{0};

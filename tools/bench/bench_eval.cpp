@@ -33,12 +33,7 @@ const char* const BENCH_FENS[] = {
 
 void bench_eval(const std::vector<std::string>& args) {
   const int rounds = args.empty() ? 200000 : std::atoi(args[0].c_str());
-  PersonalityParams p{};
-  p.lazy_margin = 200;
-  p.exchange_bonus = 30;
-  p.bishop_pair_scale = p.king_safety_scale = p.mobility_scale = 100;
-  p.pawn_structure_scale = p.passed_pawn_scale = p.rook_on_7th_scale = 100;
-  for (auto& record : personality_params) record = p;
+  for (auto& record : personality_params) record = built_in_personality();
   eval_hash_resize(DEFAULT_EVAL_HASH_ENTRIES);
   pawn_hash_resize(DEFAULT_PAWN_HASH_ENTRIES);
   tt_clear();

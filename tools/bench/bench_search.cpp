@@ -25,7 +25,6 @@
 #include "driver/time_control.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
-#include "search/search_stats.h"
 #include "search/threads.h"
 
 namespace {
@@ -45,11 +44,14 @@ int bench_setup(const char* name) {
   log_on = false;
   init_engine();
   // A book.dat in the folder (make book) must not answer the start position.
-  std::string setup = "personality default ht 16 eht 4 pht 2 book off";
+  // BENCH_PERSONALITY names another personality file to search with.
+  const char* per = std::getenv("BENCH_PERSONALITY");
+  const std::string personality = per && *per ? per : "default";
+  std::string setup = "personality " + personality + " ht 16 eht 4 pht 2 book off";
   if (!run_command_text(setup)) {
     dup2(saved, 1);
     close(saved);
-    std::printf("bench %s: cannot load personality/default.per (run from the repository)\n", name);
+    std::printf("bench %s: cannot load personality/%s.per (run from the repository)\n", name, personality.c_str());
     return -1;
   }
   return saved;
@@ -129,14 +131,15 @@ void bench_threads(const std::vector<std::string>& args) {
       SearchRequest request = clock_request();
       tc_sd(request.limits, depth);
       const int start = now_ms();
-      search_game(request);
+      SearchRun run = game_run(request);
+      search_game(run);
       r.position_ms[i] = now_ms() - start;
       r.ms += r.position_ms[i];
-      r.nodes += search_stats.nodes.load();
-      r.splits += search_stats.splits.load();
-      r.bad_splits += search_stats.bad_splits.load();
-      r.joins += search_stats.joins.load();
-      r.idle_ns += search_stats.idle_ns.load();
+      r.nodes += run.stats.nodes.load();
+      r.splits += run.stats.splits.load();
+      r.bad_splits += run.stats.bad_splits.load();
+      r.joins += run.stats.joins.load();
+      r.idle_ns += helpers_idle_ns();
     }
     rows.push_back(r);
   }

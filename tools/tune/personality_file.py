@@ -1,4 +1,4 @@
-"""The fifteen personality parameters, the ranges tuning keeps them in, and
+"""The personality parameters (the fifteen, then the search rules, off at 0), the ranges tuning keeps them in, and
 reading and writing .per files."""
 import re
 
@@ -24,8 +24,24 @@ RANGES = {
     "pawn_structure_scale": (0, 300),
     "passed_pawn_scale": (0, 300),
     "rook_on_7th_scale": (0, 300),
+    "lmr_table": (0, 200),
+    "lmp_count": (0, 30),
+    "rfp_margin": (0, 400),
+    "futl_plies": (0, 8),
+    "futl_growth": (0, 400),
+    "see_quiet": (0, 200),
+    "see_capture": (0, 400),
+    "null_base": (0, 6),
+    "null_verify": (0, 40),
+    "iid_cut_depth": (0, 40),
+    "history_max": (0, 30000),
+    "counter_move": (0, 1),
+    "cont_history": (0, 1),
+    "singular_depth": (0, 40),
 }
 NAMES = list(RANGES)
+# The search rules, off at 0: a file may leave them out.
+RULES = NAMES[15:]
 PHASES = ["opening", "middlegame", "endgame"]
 
 

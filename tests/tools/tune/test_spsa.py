@@ -132,12 +132,12 @@ class Ranges(unittest.TestCase):
         spins = {m.group(1): (int(m.group(3)), int(m.group(4)), int(m.group(2))) for m in
                  re.finditer(r"option name (\S+) type spin default (-?\d+) min (-?\d+) max (-?\d+)", out)}
         self.assertEqual({name: spins.get(name, (None, None, None))[:2] for name in pf.NAMES}, pf.RANGES)
-        self.assertEqual({name: spins[name][2] for name in pf.NAMES}, BASE)
+        self.assertEqual({name: spins[name][2] for name in pf.NAMES}, dict(BASE, **{r: 0 for r in pf.RULES}))
 
     def test_shipped_personalities_lie_inside_the_ranges(self):
         for path in glob.glob(os.path.join(REPO, "personality", "*.per")):
             values = pf.read_per(path)
-            self.assertEqual(sorted(values), sorted(pf.NAMES), path)
+            self.assertEqual(sorted(set(values) - set(pf.RULES)), sorted(set(pf.NAMES) - set(pf.RULES)), path)
             for name, value in values.items():
                 low, high = pf.RANGES[name]
                 self.assertTrue(low <= value <= high, "%s: %s %d" % (path, name, value))
