@@ -64,10 +64,10 @@ class ParallelStress : public ::testing::Test {
 #ifdef TALVERN_SANITIZED
 // Several times slower, and CI has two cores: a taste of each case.
 constexpr int STRESS_MS = 6000;
-constexpr int SPLIT_BATCHES = 3;
+constexpr int SPLIT_BATCHES = 10, SPLITS_PER_BATCH = 100;
 #else
 constexpr int STRESS_MS = 20000;
-constexpr int SPLIT_BATCHES = 20;
+constexpr int SPLIT_BATCHES = 20, SPLITS_PER_BATCH = 2000;
 #endif
 
 // The positions of searches that hung, and endings with few moves, where
@@ -139,7 +139,7 @@ TEST_F(ParallelStress, HelpersThatBlockAreWokenByTheSplitThatTakesThem) {
   long joined = 0;
   for (int b = 0; b < SPLIT_BATCHES && !watchdog.fired(); b++) {
     watchdog.arm(1000, "split batch " + std::to_string(b), &run);
-    for (int k = 0; k < 2000; k++) {
+    for (int k = 0; k < SPLITS_PER_BATCH; k++) {
       m.ply = 0;
       m.pstack = m.stack;
       PlyRecord& n = m.stack[0];
