@@ -34,7 +34,6 @@ CastleRule make_rule(int right, Square king_from, Square rook_from) {
   r.rook_bits = square_bit(rook_from) ^ square_bit(r.rook_to);
   r.piece_keys = piece_key[king][sq64(king_from)] ^ piece_key[king][sq64(r.king_to)] ^
                  piece_key[rook][sq64(rook_from)] ^ piece_key[rook][sq64(r.rook_to)];
-  r.pcsq_gain = pcsq[king][r.king_to] - pcsq[king][king_from] + pcsq[rook][r.rook_to] - pcsq[rook][rook_from];
   r.move = make_move(king_from, r.king_to, king, 0, 0, MOVE_CASTLE);
   return r;
 }

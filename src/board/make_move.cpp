@@ -181,6 +181,16 @@ using move_making::RARE_MOVE;
   shift_node(c.king_to, c.king_from);
 }
 
+namespace {
+
+// What a castling adds to the mover's pcsq_score, read from the table as it
+// stands: the evaluation's weights may rebuild it after the rules were set.
+inline int castle_gain(const CastleRule& c, int king, int rook) {
+  return pcsq[king][c.king_to] - pcsq[king][c.king_from] + pcsq[rook][c.rook_to] - pcsq[rook][c.rook_from];
+}
+
+}  // namespace
+
 // Castling on its own path: every square is known from the rules, and no
 // man is taken, promoted or passed.
 [[gnu::noinline]] void Position::make_castle(Move move) {
@@ -193,7 +203,7 @@ using move_making::RARE_MOVE;
   piece_masks[king] ^= c.king_bits;
   piece_masks[rook] ^= c.rook_bits;
   place_castling_men(c, king, rook);
-  pcsq_score[us] += c.pcsq_gain;
+  pcsq_score[us] += castle_gain(c, king, rook);
   uint64_t key = hash_key ^ c.piece_keys;
   if (const int ep = epsquare) key ^= ep_key[file_of(ep)];
   epsquare = 0;
@@ -213,7 +223,7 @@ using move_making::RARE_MOVE;
   piece_masks[king] ^= c.king_bits;
   piece_masks[rook] ^= c.rook_bits;
   lift_castling_men(c, king, rook);
-  pcsq_score[us] -= c.pcsq_gain;
+  pcsq_score[us] -= castle_gain(c, king, rook);
 }
 
 [[gnu::noinline]] void Position::make_rare(Move move) {

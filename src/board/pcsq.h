@@ -1,8 +1,10 @@
 // Centipawn piece values and the piece-square table from which every side's
 // running material-plus-position sum pcsq_score is kept. The positional
 // tables are written from White's view with rank 8 on the first row, as a
-// board diagram reads; Black reads them at the rank-mirrored square. The whole
-// table is built at compile time, so it is complete before any position is set.
+// board diagram reads; Black reads them at the rank-mirrored square. The
+// table holds these values from the start (built at compile time, so it is
+// complete before any position is set); the evaluation's weights may replace
+// them between searches (set_pcsq), after which positions recount their sums.
 #pragma once
 
 #include "board/types.h"
@@ -91,4 +93,8 @@ constexpr PcsqTable init_pcsq() {
   return t;
 }
 
-inline constexpr PcsqTable pcsq = init_pcsq();
+inline PcsqTable pcsq = init_pcsq();
+
+// Rebuilds pcsq from values [queen, rook, bishop, knight, pawn] and their
+// square tables (64 entries as drawn, rank 8 first); kings and empty squares 0.
+void set_pcsq(const int value[5], const int* const square[5]);

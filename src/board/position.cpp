@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "board/bitboard.h"
 #include "board/pcsq.h"
 
 Position::Position() {
@@ -16,6 +17,12 @@ Position::Position() {
   for (auto& head : plist) head = nullptr;
   std::memset(static_cast<void*>(hstack), 0, sizeof hstack);
   set_standard_castle_rules();
+}
+
+void Position::recount_pcsq() {
+  pcsq_score[WHITE] = pcsq_score[BLACK] = 0;
+  for (int c = WKING; c <= BPAWN; c++)
+    for (Bitboard b = piece_masks[c]; b; b &= b - 1) pcsq_score[piece_color[c]] += pcsq[c][low_square(b)];
 }
 
 void Position::init_position() {

@@ -55,7 +55,6 @@ struct CastleRule {
   uint64_t king_bits;       // king's from and to as XOR masks (0 when it stays)
   uint64_t rook_bits;
   uint64_t piece_keys;      // both men's key change
-  int pcsq_gain;            // what the move adds to the mover's pcsq_score
 };
 
 // A castling move's right: its colour, and the wing by the king's target file.
@@ -122,6 +121,8 @@ class Position {
 
   // ---- set-up and text ----
   void init_position();
+  // pcsq_score summed anew, after the piece-square table has changed.
+  void recount_pcsq();
   // false, leaving the position unchanged, without exactly one king per side,
   // with more men than promotions allow, or with a castling field that the
   // men do not fit; `error`, when given, then says what was wrong.

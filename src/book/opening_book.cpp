@@ -121,7 +121,7 @@ bool find_book_entry(const OpeningBook& book, int section, uint64_t key, BookEnt
 }
 
 Move choose_book_move(Position& s, const Move* moves, int count, const OpeningBook& book,
-                      BookRandom& random, BookOutput out) {
+                      BookRandom& random, BookOutput out, BookTable form) {
   struct Candidate {
     BookEntry entry;
     bool found;
@@ -156,7 +156,10 @@ Move choose_book_move(Position& s, const Move* moves, int count, const OpeningBo
   // A record whose counts are all 0 is listed with played 0 and never
   // chosen, so the table shows as soon as any move is in the book.
   if (!any_found) return 0;
-  out("  Move   Played     +        -        =     Learn  Sortv\n");
+  bool results = false;
+  for (int i = 0; i < count; ++i) results |= table[i].found && (table[i].entry.losses || table[i].entry.draws);
+  const bool counts_only = form == BookTable::WHAT_THE_BOOK_HAS && !results;
+  out(counts_only ? "  Move   Played   Share\n" : "  Move   Played     +        -        =     Learn  Sortv\n");
   int best = 0;
   Move chosen = 0;
   for (int i = 0; i < count; ++i) {
@@ -175,8 +178,12 @@ Move choose_book_move(Position& s, const Move* moves, int count, const OpeningBo
     }
     char move_text[16], line[128];
     move_to_text(c.move, move_text);
-    std::snprintf(line, sizeof line, "%6s %8d %7.2f%% %7.2f%% %7.2f%% %6d %6d\n", move_text, played,
-                  double(win_pct), double(loss_pct), double(draw_pct), int(e.learn), sortv);
+    if (counts_only)
+      std::snprintf(line, sizeof line, "%6s %8d %7.2f%%\n", move_text, played,
+                    total > 0 ? 100.0 * played / total : 0.0);
+    else
+      std::snprintf(line, sizeof line, "%6s %8d %7.2f%% %7.2f%% %7.2f%% %6d %6d\n", move_text, played,
+                    double(win_pct), double(loss_pct), double(draw_pct), int(e.learn), sortv);
     out(line);
     if (sortv > 0) {
       int sum = sortv + BOOK_RANDOM_SPAN * random.next() / BOOK_RANDOM_MAX;
@@ -189,9 +196,9 @@ Move choose_book_move(Position& s, const Move* moves, int count, const OpeningBo
   return chosen;
 }
 
-void show_book(Position& s, const OpeningBook& book, BookRandom& random, BookOutput out) {
+void show_book(Position& s, const OpeningBook& book, BookRandom& random, BookOutput out, BookTable form) {
   if (!book.file || s.history_room() < 1) return;
   MoveList legal;
   s.gen_legal_moves(legal);
-  choose_book_move(s, legal.moves, legal.count, book, random, out);
+  choose_book_move(s, legal.moves, legal.count, book, random, out, form);
 }

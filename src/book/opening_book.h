@@ -45,9 +45,14 @@ using BookOutput = void (*)(const char* text);
 // Looks up the position after every move of the list (legal moves of s),
 // prints the table when any is in the book, and returns the chosen move or
 // 0. The position of s is unchanged afterwards.
+// The table's form: every column always, or, where the records hold no
+// result but wins (a Polyglot import keeps only its weights, as wins), the
+// played counts and their shares alone.
+enum class BookTable { ALL_COLUMNS, WHAT_THE_BOOK_HAS };
 Move choose_book_move(Position& s, const Move* moves, int count, const OpeningBook& book,
-                      BookRandom& random, BookOutput out);
+                      BookRandom& random, BookOutput out, BookTable form = BookTable::ALL_COLUMNS);
 
 // The table for the position of s, over all its legal moves; the choice made
 // is thrown away.
-void show_book(Position& s, const OpeningBook& book, BookRandom& random, BookOutput out);
+void show_book(Position& s, const OpeningBook& book, BookRandom& random, BookOutput out,
+               BookTable form = BookTable::ALL_COLUMNS);

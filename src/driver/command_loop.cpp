@@ -91,6 +91,13 @@ int engine_main(int argc, char** argv) {
   // Testers run `talvern bench` for a node count and a speed, with no input.
   if (argc > 1 && std::string(argv[1]) == "bench") return run_bench_command(argc, argv);
   open_log_file();
+  // A GUI reads what the engine prints once it has sent its first line;
+  // until then, nothing goes out, so that a UCI session hears nothing
+  // before its id lines. Whatever ends the engine first lets it out.
+  hold_output();
+  struct ReleaseAtExit {
+    ~ReleaseAtExit() { release_held_output(); }
+  } release_at_exit;
   init_engine();
   if (!read_ini()) return 0;
 
@@ -116,6 +123,7 @@ int engine_main(int argc, char** argv) {
       protocol_chosen = true;
       std::vector<std::string> words = uci_words(line);
       if (words[0] == "uci") set_active_protocol(uci_protocol());
+      else release_held_output();
     }
     if (!active_protocol->run_input(line)) return 0;
   }

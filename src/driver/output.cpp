@@ -12,6 +12,11 @@ bool log_on = true;
 FILE* log_file = nullptr;
 
 namespace {
+bool holding = false;
+std::string held;
+}  // namespace
+
+namespace {
 
 // log.txt, then log2.txt, log3.txt, ...: the k-th name of the log.
 std::string log_name(const std::string& path, int k) {
@@ -46,7 +51,14 @@ void print(const char* format, ...) {
   spin_lock(global_lock);
   va_list args;
   va_start(args, format);
-  std::vfprintf(stdout, format, args);
+  if (holding) {
+    // Only before the first input line, outside any search.
+    char text[1024];
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    if (n > 0) held.append(text, size_t(n) < sizeof text ? size_t(n) : sizeof text - 1);
+  } else {
+    std::vfprintf(stdout, format, args);
+  }
   va_end(args);
   std::fflush(stdout);
   if (log_on && log_file) {
@@ -68,4 +80,25 @@ void print_log(const char* format, ...) {
     std::fflush(log_file);
   }
   spin_unlock(global_lock);
+}
+
+void hold_output() {
+  spin_lock(global_lock);
+  holding = true;
+  spin_unlock(global_lock);
+}
+
+std::string take_held_output() {
+  spin_lock(global_lock);
+  holding = false;
+  std::string text;
+  text.swap(held);
+  spin_unlock(global_lock);
+  return text;
+}
+
+void release_held_output() {
+  const std::string text = take_held_output();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }

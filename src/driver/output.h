@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "board/spin_lock.h"
 
@@ -17,3 +18,12 @@ void print_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // free one of the first LOG_NAMES_TRIED names.
 inline constexpr int LOG_NAMES_TRIED = 16;
 void open_log_file(const char* path = "log.txt");
+
+// Start-up output waits until the session's first line says which protocol
+// speaks: a UCI session prints nothing before its id lines. While held,
+// print writes to the log as ever and keeps the standard-output text.
+void hold_output();
+// Ends the hold and returns what was held.
+std::string take_held_output();
+// Ends the hold and writes what was held to standard output as it was.
+void release_held_output();

@@ -7,6 +7,7 @@
 
 #include "driver/output.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_weights.h"
 #include "eval/personality.h"
 
 namespace {
@@ -26,12 +27,17 @@ bool is_option_keyword(const std::string& name) {
 bool choose_personality(const char* const names[], int count) {
   // Cached evaluations are scored with the parameters about to be replaced.
   eval_cache_clear();
+  // Weights start from today's for each choice, so a file without them
+  // evaluates as the engine always has; the tables of several files add up,
+  // a later one's over an earlier one's.
+  WeightSet weights;
   for (int k = 0; k < count; ++k) {
     std::string messages;
-    const bool loaded = load_personality(names[k], personality_params[k], messages);
+    const bool loaded = load_personality(names[k], personality_params[k], messages, &weights);
     print("%s", messages.c_str());
     if (!loaded) return false;
   }
+  install_weights(weights);
   if (count == 1)
     personality_params[PHASE_MIDDLEGAME] = personality_params[PHASE_ENDGAME] = personality_params[PHASE_OPENING];
   personality_name = names[0];

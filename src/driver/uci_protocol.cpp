@@ -94,6 +94,9 @@ class UciProtocol : public Protocol {
     // With the GUI features a line that says nothing new (the end of an
     // iteration whose best line has not changed) is not repeated.
     if (gui_features && repeats_last_line(t)) return;
+    // A mate is shown only at a distance the search has proved: a mate
+    // score that is a fail-high or fail-low bound waits for the exact line.
+    if (gui_features && t.bound != BOUND_EXACT && (t.score > MATE_BOUND || t.score < -MATE_BOUND)) return;
     char line[240 + PV_PRINT_MAX * 8];
     int len = std::snprintf(line, sizeof line, "info depth %d ", t.depth);
     if (gui_features) len += std::snprintf(line + len, sizeof line - len, "seldepth %d ", std::max(t.seldepth, t.depth));
@@ -181,8 +184,17 @@ class UciProtocol : public Protocol {
   }
 
   bool cmd_uci(const Words&) {
+    // What the start-up said (the start-up file's echoes, a missing bitbase
+    // library) comes after the id lines, as information.
+    const std::string held = take_held_output();
     print("id name Talvern %s\n", VERSION_TEXT);
     print("id author %s\n", AUTHOR);
+    for (size_t at = 0; at < held.size();) {
+      size_t end = held.find('\n', at);
+      if (end == std::string::npos) end = held.size();
+      if (end > at) print("info string %.*s\n", int(end - at), held.c_str() + at);
+      at = end + 1;
+    }
     print("option name Hash type spin default %d min 1 max %d\n", hash_megabytes(), MAX_TT_MEGABYTES);
     print("option name Threads type spin default %d min 1 max %d\n", thread_count.load(), MAX_THREADS);
     print("option name Ponder type check default %s\n", game_state.ponder ? "true" : "false");

@@ -111,9 +111,16 @@ bool analyzing = false;     // analyze mode that follows the board until exit
 bool quiet_search = false;  // a search whose lines nobody asked for (a hint's)
 constexpr int HINT_SEARCH_MS = 1000;  // a hint the table cannot give is searched this long
 
+// The last thinking line printed in the running search.
+struct LastLine {
+  int depth = -1, score = 0, length = 0;
+  Move pv[PV_PRINT_MAX];
+} last_line;
+
 void begin_search(SearchKind kind) {
   search_kind = kind;
   line_held = false;
+  last_line.depth = -1;
 }
 
 // The request of the engine's own move, pondering and analysis: the clock,
@@ -297,10 +304,13 @@ Outcome cmd_hint(const Args&) {
 int book_lines_shown = 0;
 Outcome cmd_bk(const Args&) {
   book_lines_shown = 0;
-  show_book(game, engine_book.file, engine_book.random, [](const char* text) {
-    ++book_lines_shown;
-    print(" %s", text);
-  });
+  show_book(
+      game, engine_book.file, engine_book.random,
+      [](const char* text) {
+        ++book_lines_shown;
+        print(" %s", text);
+      },
+      BookTable::WHAT_THE_BOOK_HAS);
   if (book_lines_shown == 0) print(" no book moves\n");
   print("\n");
   return Outcome::CONTINUE;
@@ -611,6 +621,12 @@ class XboardProtocol : public Protocol {
 
   void on_thinking_line(const ThinkingLine& t) override {
     if (quiet_search || (gui_features && !post_thinking.load(std::memory_order_relaxed))) return;
+    // XBoard has no mark for a bound, so it would show a fail-high or
+    // fail-low score as the score (a mate that is only a bound among them);
+    // the exact line of the same depth follows. A line that repeats the last
+    // one (the end of an iteration whose best line did not change) says
+    // nothing new either.
+    if (gui_features && (t.bound != BOUND_EXACT || repeats_last_line(t))) return;
     const int score = gui_features ? xboard_score(t.score) : t.score;
     // One print, so that no other output can cut into the line. Fixed
     // buffer: the head plus PV_PRINT_MAX moves of at most 9 characters.
@@ -638,15 +654,35 @@ class XboardProtocol : public Protocol {
     // With no measurable time yet, count the search as one millisecond long
     // rather than divide by zero.
     const long long nps = (long long)(float(st.nodes) * 1000.0f / float(e > 0 ? e : 1));
-    print("nodes = %" PRIu64 " <%d qnodes> time = %.2f nps = %lld\n", st.nodes, q_percent,
+    // With the GUI features they are comments, which XBoard leaves out of
+    // its engine output.
+    const char* mark = gui_features ? "# " : "";
+    print("%snodes = %" PRIu64 " <%d qnodes> time = %.2f nps = %lld\n", mark, st.nodes, q_percent,
           double(float(e) / 1000.0f), nps);
     const uint64_t lazy = st.lazy_evals, full = st.full_evals;
     const int lazy_percent = lazy + full ? int(float(lazy * 100) / float(lazy + full)) : 0;
-    print("lazy_eval = %d splits = %u badsplits = %u\n", lazy_percent, st.splits, st.bad_splits);
+    print("%slazy_eval = %d splits = %u badsplits = %u\n", mark, lazy_percent, st.splits, st.bad_splits);
     auto rate = [](uint64_t hits, uint64_t probes) { return int(hits * 100 / (probes + 1)); };
-    print("hit rate for tables: mht = %d pht = %d eht = %d\n", rate(st.tt_hits, st.tt_probes),
+    print("%shit rate for tables: mht = %d pht = %d eht = %d\n", mark, rate(st.tt_hits, st.tt_probes),
           rate(st.pawn_hash_hits, st.pawn_hash_probes), rate(st.eval_hash_hits, st.eval_hash_probes));
   }
+
+ private:
+  // Whether t says what the last line printed said: same depth, score and
+  // moves. Remembers t otherwise.
+  static bool repeats_last_line(const ThinkingLine& t) {
+    LastLine& last = last_line;
+    const int n = std::min(t.pv_length, PV_PRINT_MAX);
+    if (t.depth == last.depth && t.score == last.score && n == last.length && std::equal(t.pv, t.pv + n, last.pv))
+      return true;
+    last.depth = t.depth;
+    last.score = t.score;
+    last.length = n;
+    std::copy(t.pv, t.pv + n, last.pv);
+    return false;
+  }
+
+ public:
 
   InputAction on_search_input(const std::string& line, const SearchStatus& st) override {
     if (gui_features && line[0] != '.' && !line_held) {

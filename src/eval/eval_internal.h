@@ -5,6 +5,7 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "eval/eval_tables.h"
+#include "eval/eval_weights.h"
 #include "eval/evaluate.h"
 
 // Per-side sums collected by one full evaluation.
@@ -70,7 +71,7 @@ inline int pawn_hits(const EvalScratch& x, int side, Square t) {
 }
 
 // Pattern and development terms of one side (its own score, usually negative).
-int pattern_terms(const Position& s, int side);
+int pattern_terms(const Position& s, const EvalWeights& w, int side);
 // Pawn masks, pawn files and pawn attack masks of both sides.
 void pawn_masks(const Position& s, EvalScratch& x);
 // How the piece pass counts: as the material needs, or forced (for tests)

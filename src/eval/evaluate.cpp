@@ -6,6 +6,7 @@
 #include "eval/eval_cache.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
+#include "eval/eval_weights.h"
 #include "eval/personality.h"
 
 using namespace evalt;
@@ -18,7 +19,7 @@ constexpr auto relaxed = std::memory_order_relaxed;
 // mirrored for Black). Returns SIDE's score, negative. Inlined, as the
 // development terms: they run on every evaluation the cache does not answer.
 template <int SIDE>
-[[gnu::always_inline]] inline int patterns(const Position& s) {
+[[gnu::always_inline]] inline int patterns(const Position& s, const EvalWeights& w) {
   constexpr int KING = WKING + 6 * SIDE, ROOK = WROOK + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE,
                 KNIGHT = WKNIGHT + 6 * SIDE, PAWN = WPAWN + 6 * SIDE;
   constexpr int E_PAWN = WPAWN + 6 * (1 - SIDE);
@@ -32,35 +33,35 @@ template <int SIDE>
     // Bishop that took a wing pawn and is shut in by b6 (g6).
     const bool c7 = enemy_pawns & bit(C7), f7 = enemy_pawns & bit(F7);
     if (((bishops & bit(A7)) || ((bishops & bit(B8)) && c7)) && (enemy_pawns & bit(B6)))
-      score -= c7 ? TRAPPED_BISHOP_BLOCKED : TRAPPED_BISHOP;
+      score -= w.trapped_bishop[c7 ? 0 : 1];
     if (((bishops & bit(H7)) || ((bishops & bit(G8)) && f7)) && (enemy_pawns & bit(G6)))
-      score -= f7 ? TRAPPED_BISHOP_BLOCKED : TRAPPED_BISHOP;
-    if ((bishops & bit(A6)) && (enemy_pawns & bit(B5))) score -= BISHOP_ON_RIM;
-    if ((bishops & bit(H6)) && (enemy_pawns & bit(G5))) score -= BISHOP_ON_RIM;
+      score -= w.trapped_bishop[f7 ? 0 : 1];
+    if ((bishops & bit(A6)) && (enemy_pawns & bit(B5))) score -= w.bishop_on_rim[0];
+    if ((bishops & bit(H6)) && (enemy_pawns & bit(G5))) score -= w.bishop_on_rim[0];
   }
   if (knights & (bit(A7) | bit(H7) | bit(A8) | bit(H8))) {
-    if ((knights & bit(A7)) && (enemy_pawns & bit(B7)) && (enemy_pawns & bit(C6))) score -= TRAPPED_KNIGHT;
-    if ((knights & bit(H7)) && (enemy_pawns & bit(G7)) && (enemy_pawns & bit(F6))) score -= TRAPPED_KNIGHT;
-    if ((knights & bit(A8)) && (enemy_pawns & (bit(A7) | bit(C7)))) score -= KNIGHT_IN_CORNER;
-    if ((knights & bit(H8)) && (enemy_pawns & (bit(H7) | bit(G7)))) score -= KNIGHT_IN_CORNER;
+    if ((knights & bit(A7)) && (enemy_pawns & bit(B7)) && (enemy_pawns & bit(C6))) score -= w.trapped_knight[0];
+    if ((knights & bit(H7)) && (enemy_pawns & bit(G7)) && (enemy_pawns & bit(F6))) score -= w.trapped_knight[0];
+    if ((knights & bit(A8)) && (enemy_pawns & (bit(A7) | bit(C7)))) score -= w.knight_in_corner[0];
+    if ((knights & bit(H8)) && (enemy_pawns & (bit(H7) | bit(G7)))) score -= w.knight_in_corner[0];
   }
 
   // A king stepped aside without castling blocks its own rook in.
   if ((m[KING] & (bit(F1) | bit(G1))) && (m[ROOK] & (bit(H1) | bit(H2) | bit(G1) | bit(G2))))
-    score -= ROOK_SHUT_IN;
+    score -= w.rook_shut_in[0];
   if ((m[KING] & (bit(C1) | bit(B1))) && (m[ROOK] & (bit(A1) | bit(A2) | bit(B1) | bit(B2))))
-    score -= ROOK_SHUT_IN;
+    score -= w.rook_shut_in[0];
 
   // A centre pawn on its home square with its way blocked holds back development.
-  if ((m[PAWN] & bit(D2)) && (s.occupied & bit(D3))) score -= BLOCKED_CENTRE_PAWN;
-  if ((m[PAWN] & bit(E2)) && (s.occupied & bit(E3))) score -= BLOCKED_CENTRE_PAWN;
+  if ((m[PAWN] & bit(D2)) && (s.occupied & bit(D3))) score -= w.blocked_centre_pawn[0];
+  if ((m[PAWN] & bit(E2)) && (s.occupied & bit(E3))) score -= w.blocked_centre_pawn[0];
   return score;
 }
 
 // While a side may still castle: no early queen sorties, and a cleared path
 // for the king.
 template <int SIDE>
-[[gnu::always_inline]] inline int development(const Position& s) {
+[[gnu::always_inline]] inline int development(const Position& s, const EvalWeights& w) {
   constexpr int SHORT = SIDE == WHITE ? CASTLE_WK : CASTLE_BK;
   constexpr int LONG = SIDE == WHITE ? CASTLE_WQ : CASTLE_BQ;
   if (!(s.castle & (SHORT | LONG))) return 0;
@@ -68,11 +69,11 @@ template <int SIDE>
   constexpr auto bit = [](Square sq) { return square_bit(SIDE == WHITE ? sq : sq ^ 0x70); };
   constexpr Bitboard HOME = SIDE == WHITE ? 0xFFFFULL : 0xFFFFULL << 48;
   int score = 0;
-  if (s.man_count[WQUEEN + 6 * SIDE] == 1 && (s.piece_masks[WQUEEN + 6 * SIDE] & ~HOME)) score -= EARLY_QUEEN;
+  if (s.man_count[WQUEEN + 6 * SIDE] == 1 && (s.piece_masks[WQUEEN + 6 * SIDE] & ~HOME)) score -= w.early_queen[0];
   if (s.castle & SHORT) {
-    if (!(s.occupied & (bit(F1) | bit(G1)))) score += CASTLE_PATH_SHORT;
+    if (!(s.occupied & (bit(F1) | bit(G1)))) score += w.castle_path[0];
   } else if (!(s.occupied & (bit(B1) | bit(C1) | bit(D1)))) {
-    score += CASTLE_PATH_LONG;
+    score += w.castle_path[1];
   }
   return score;
 }
@@ -81,12 +82,13 @@ template <int SIDE>
 // and on every cache hit.
 int side_to_move_terms(const Position& s, const EvalResult& p, int score) {
   const int S = s.player;
-  if (s.piece_material[S] >= 3) score += SIDE_TO_MOVE_BONUS;
+  const EvalWeights& w = weights_for_material(s.piece_material[WHITE] + s.piece_material[BLACK]);
+  if (s.piece_material[S] >= 3) score += w.side_to_move[0];
   const int enemy_danger = S == WHITE ? EVAL_FLAG_BLACK_KING_DANGER : EVAL_FLAG_WHITE_KING_DANGER;
-  if (p.eval_flags & enemy_danger) score += ENEMY_KING_DANGER_BONUS;
+  if (p.eval_flags & enemy_danger) score += w.side_to_move[1];
   const int n = S == WHITE ? (p.hanging & 15) : (p.hanging >> 4);
-  if (n == 2) score -= TWO_HANGING_PENALTY;
-  else if (n >= 3) score -= THREE_HANGING_PENALTY;
+  if (n == 2) score -= w.hanging_pieces[0];
+  else if (n >= 3) score -= w.hanging_pieces[1];
   return score;
 }
 
@@ -117,9 +119,9 @@ bool volatile_last_move(const Position& s) {
 
 }  // namespace
 
-int pattern_terms(const Position& s, int side) {
-  return side == WHITE ? patterns<WHITE>(s) + development<WHITE>(s)
-                       : patterns<BLACK>(s) + development<BLACK>(s);
+int pattern_terms(const Position& s, const EvalWeights& w, int side) {
+  return side == WHITE ? patterns<WHITE>(s, w) + development<WHITE>(s, w)
+                       : patterns<BLACK>(s, w) + development<BLACK>(s, w);
 }
 
 void pawn_masks(const Position& s, EvalScratch& x) {
@@ -151,11 +153,12 @@ void pawn_masks(const Position& s, EvalScratch& x) {
   const int hanging = eval_pieces(s, x, t);
 
   const PersonalityParams& params = *x.eval_params;
+  const EvalWeights& w = *x.weights;
   for (int side = WHITE; side <= BLACK; side++) {
     const int seventh = t.seventh[side] > ROOK_7TH_MAX ? ROOK_7TH_MAX : t.seventh[side];
     const int open = t.open_files[side] > OPEN_FILE_MAX ? OPEN_FILE_MAX : t.open_files[side];
     t.score[side] += percent(t.mobility[side], params.mobility_scale) +
-                     percent(rook_7th_bonus[seventh], params.rook_on_7th_scale) + open_file_bonus[open];
+                     percent(w.rook_on_7th[seventh], params.rook_on_7th_scale) + w.open_file[open];
   }
 
   eval_king_safety(s, x, t, WHITE);
@@ -179,11 +182,12 @@ namespace {
   }
 
   EvalTerms t{};
-  t.score[WHITE] = material + pattern_terms(s, WHITE);
-  t.score[BLACK] = pattern_terms(s, BLACK);
+  const EvalWeights& w = *x.weights;
+  t.score[WHITE] = material + pattern_terms(s, w, WHITE);
+  t.score[BLACK] = pattern_terms(s, w, BLACK);
   if (is_endgame(s)) {
-    t.score[WHITE] += table_at(king_end_pst, s.king_square(WHITE));
-    t.score[BLACK] += table_at(king_end_pst, s.king_square(BLACK));
+    t.score[WHITE] += square_weight(w.king_end_pst, s.king_square(WHITE));
+    t.score[BLACK] += square_weight(w.king_end_pst, s.king_square(BLACK));
   }
 
   // White's view turned to the side to move's, and back for the cache.

@@ -4,6 +4,7 @@
 
 class Position;
 struct PersonalityParams;
+struct EvalWeights;
 
 enum : int { EVAL_FULL = 0, EVAL_LAZY_ALLOWED = 1, EVAL_LAZY_ONLY = 2 };
 
@@ -32,6 +33,7 @@ struct LazyCut {
 // record.
 struct EvalScratch {
   const PersonalityParams* eval_params = nullptr;
+  const EvalWeights* weights = nullptr;  // for the material left, chosen with eval_params
   // Each side's pawns; their files as bits (bit f is file f), both sides' too.
   // The ranks of a file (pawn_ranks) and the ranks holding pawns
   // (pawn_rank_bits) are read off these masks where a term needs them; the
@@ -58,7 +60,7 @@ struct EvalScratch {
 // EVAL_LAZY_ALLOWED takes the lazy cut only when `cut` is given.
 int evaluate(const Position& s, EvalResult& result, int mode, const LazyCut* cut = nullptr);
 
-// Material, imbalance and endgame scales; chooses eval_params. Both scales
+// Material, imbalance and endgame scales; chooses eval_params and weights. Both scales
 // must be 8 on entry. Returns 1 when score is final (side to move's view),
 // 0 when score is White minus Black and the evaluation goes on.
 int eval_material(const Position& s, EvalScratch& x, int& score, int& white_scale, int& black_scale);

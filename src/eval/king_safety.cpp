@@ -3,6 +3,7 @@
 #include "board/position.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
+#include "eval/eval_weights.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 
@@ -31,30 +32,31 @@ inline constexpr FrontSquares front_squares = make_front_squares();
 // its pawns on the rook, knight and bishop files, the fianchetto hole. Adds
 // to U and sets the holes bits (bishop, knight, rook file without a pawn).
 template <int SIDE, int ROOK_FILE>
-void shelter(const Position& s, int& U, int& holes) {
+void shelter(const Position& s, const EvalWeights& w, int& U, int& holes) {
   constexpr int OTHER = 1 - SIDE;
   constexpr int PAWN = WPAWN + 6 * SIDE, BISHOP = WBISHOP + 6 * SIDE;
   constexpr int rook_file = ROOK_FILE, knight_file = ROOK_FILE == 0 ? 1 : 6, bishop_file = ROOK_FILE == 0 ? 2 : 5;
   auto at = [&](int file, int rel_rank) {
     return s.board[make_square(SIDE == WHITE ? rel_rank : 7 - rel_rank, file)];
   };
-  if (at(bishop_file, 1) == PAWN) U += 2;
-  else if (at(bishop_file, 2) == PAWN || at(bishop_file, 3) == PAWN) U += 1;
+  const int* units = w.shelter_pawns;  // bishop file 2nd, 3rd-4th; knight file, rook file 2nd, 3rd, 4th
+  if (at(bishop_file, 1) == PAWN) U += units[0];
+  else if (at(bishop_file, 2) == PAWN || at(bishop_file, 3) == PAWN) U += units[1];
   else holes |= 1;
-  if (at(knight_file, 1) == PAWN) U += 4;
-  else if (at(knight_file, 2) == PAWN) U += 2;
-  else if (at(knight_file, 3) == PAWN) U += 1;
+  if (at(knight_file, 1) == PAWN) U += units[2];
+  else if (at(knight_file, 2) == PAWN) U += units[3];
+  else if (at(knight_file, 3) == PAWN) U += units[4];
   else holes |= 2;
-  if (at(rook_file, 1) == PAWN) U += 3;
-  else if (at(rook_file, 2) == PAWN) U += 2;
-  else if (at(rook_file, 3) == PAWN) U += 1;
+  if (at(rook_file, 1) == PAWN) U += units[5];
+  else if (at(rook_file, 2) == PAWN) U += units[6];
+  else if (at(rook_file, 3) == PAWN) U += units[7];
   else holes |= 4;
   if (at(knight_file, 1) != PAWN) {
     // The fianchetto hole: weak unless covered by pawns or a bishop.
-    if (at(bishop_file, 1) != PAWN) U -= 1;
-    if (at(bishop_file, 2) != PAWN) U -= 2;
-    if (piece_color[at(rook_file, 2)] == OTHER || piece_color[at(bishop_file, 2)] == OTHER) U -= 2;
-    if (at(knight_file, 1) == BISHOP) U += 1;
+    if (at(bishop_file, 1) != PAWN) U -= w.fianchetto[0];
+    if (at(bishop_file, 2) != PAWN) U -= w.fianchetto[1];
+    if (piece_color[at(rook_file, 2)] == OTHER || piece_color[at(bishop_file, 2)] == OTHER) U -= w.fianchetto[2];
+    if (at(knight_file, 1) == BISHOP) U += w.fianchetto[3];
   }
 }
 
@@ -64,20 +66,27 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   const int enemy_material = s.piece_material[OTHER];
   if (s.man_count[WQUEEN + 6 * OTHER] == 0 || enemy_material <= 9) return;
 
+  const EvalWeights& w = *x.weights;
   const Square k = s.king_square(SIDE);
   const int kf = file_of(k), kr = rank_of(k);
   const int rel = SIDE == WHITE ? kr : 7 - kr;
 
   // Attack units: squares the king alone defends count more, queen contact
-  // attacks more still. A square counts 1, one more when only the king
-  // defends it; a queen attack one more; the queen with another attacker one
-  // more again, and then also once more when only the king defends.
+  // attacks more still. The six kinds of square (without the queen, the
+  // queen alone, the queen and others; each defended by more than the king
+  // or only by it) counted as the default units do: a square, one more when
+  // only the king defends it, a queen one more, the queen with others one
+  // more again and then once more when only the king defends.
   const EvalScratch::KingThreats& e = x.threats[OTHER];
   const Bitboard near = step_attacks.king[sq64(k)];
   const Bitboard king_only = ~x.threats[SIDE].beyond_king;
   const Bitboard attacked = near & (e.other | e.queen), queen = near & e.queen, both = queen & e.other;
-  int V = sparse_count(attacked) + sparse_count(attacked & king_only) + sparse_count(queen) + sparse_count(both) +
-          sparse_count(both & king_only);
+  const int* u = w.king_attack_units;
+  int V = u[0] * sparse_count(attacked) + (u[1] - u[0]) * sparse_count(attacked & king_only) +
+          (u[2] - u[0]) * sparse_count(queen) + (u[4] - u[2]) * sparse_count(both) +
+          (u[5] - u[4] - u[3] + u[2]) * sparse_count(both & king_only);
+  // Zero with the default units: the set is then not counted.
+  if (const int queen_king_only = u[3] - u[2] - u[1] + u[0]) V += queen_king_only * sparse_count(queen & king_only);
   // Who attacks there and two ranks in front: the queen alone, or rooks or minors.
   const Bitboard zone = near | front_squares.squares[SIDE][sq64(k)];
   const bool queen_alone = !(zone & e.other) && (zone & e.queen);
@@ -86,8 +95,8 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
   if (enemy_material > 14) {
     // Shelter of a king on a wing: pawns on the rook, knight and bishop files.
     int U = 0, holes = 0;
-    if (kf <= 2) shelter<SIDE, 0>(s, U, holes);
-    else if (kf >= 5) shelter<SIDE, 7>(s, U, holes);
+    if (kf <= 2) shelter<SIDE, 0>(s, w, U, holes);
+    else if (kf >= 5) shelter<SIDE, 7>(s, w, U, holes);
 
     // Pawn storm, only against a king on the other wing from the enemy king.
     if (std::abs(kf - file_of(s.king_square(OTHER))) >= 3) {
@@ -96,41 +105,40 @@ void king_safety(const Position& s, EvalScratch& x, EvalTerms& t) {
         if (SIDE == WHITE) {
           int q = on_file ? low_index(on_file) >> 3 : 7;
           if (q <= kr + 1) q = 7;
-          t.score[OTHER] += STORM_UNIT * (7 - q);
+          t.score[OTHER] += w.pawn_storm[0] * (7 - q);
         } else {
           int q = on_file ? high_index(on_file) >> 3 : 0;
           if (q >= kr - 1) q = 0;
-          t.score[OTHER] += STORM_UNIT * q;
+          t.score[OTHER] += w.pawn_storm[0] * q;
         }
       }
     }
 
-    if (!(x.all_pawn_files & (1 << kf))) t.score[OTHER] += KING_OPEN_FILE;
-    if (kf > 0 && !(x.all_pawn_files & (1 << (kf - 1)))) t.score[OTHER] += KING_OPEN_NEIGHBOUR;
-    if (kf < 7 && !(x.all_pawn_files & (1 << (kf + 1)))) t.score[OTHER] += KING_OPEN_NEIGHBOUR;
+    if (!(x.all_pawn_files & (1 << kf))) t.score[OTHER] += w.king_open_file[0];
+    if (kf > 0 && !(x.all_pawn_files & (1 << (kf - 1)))) t.score[OTHER] += w.king_open_file[1];
+    if (kf < 7 && !(x.all_pawn_files & (1 << (kf + 1)))) t.score[OTHER] += w.king_open_file[1];
 
-    t.score[SIDE] += SHELTER_UNIT * U + table_at(king_mid_pst, SIDE == WHITE ? k : k ^ 0x70);
-    V += king_file_table[kf] + king_rank_table[rel] + shelter_hole_table[holes];
+    t.score[SIDE] += w.shelter_unit[0] * U + square_weight(w.king_mid_pst, SIDE == WHITE ? k : k ^ 0x70);
+    V += w.king_file[kf] + w.king_rank[rel] + w.shelter_holes[holes];
   }
 
   // Attacks matter less with little material behind them.
   int X = t.tropism[OTHER];
-  if (queen_alone || enemy_material < 15) {
-    V /= 2;
-    X /= 2;
-  } else if (enemy_material < 20) {
-    V = V * 4 / 5;
-    X = X * 4 / 5;
-  } else if (!rooks_or_minors) {
-    V = V * 3 / 4;
-    X = X * 3 / 4;
+  int kept = 100;  // percent
+  if (queen_alone || enemy_material < 15) kept = w.king_attack_kept[0];
+  else if (enemy_material < 20) kept = w.king_attack_kept[1];
+  else if (!rooks_or_minors) kept = w.king_attack_kept[2];
+  if (kept != 100) {
+    // Units, tropism and the share are at least 0: divided unsigned.
+    V = int(unsigned(V * kept) / 100u);
+    X = int(unsigned(X * kept) / 100u);
   }
   if (V > KING_DANGER_UNITS)
     x.eval_flags |= SIDE == WHITE ? EVAL_FLAG_WHITE_KING_DANGER : EVAL_FLAG_BLACK_KING_DANGER;
   if (V > KING_ATTACK_MAX) V = KING_ATTACK_MAX;
   const int scale = x.eval_params->king_safety_scale;
   // Both products are at least 0: divided unsigned, without the sign fix.
-  t.score[OTHER] += int(unsigned(king_attack_table.v[V] * scale) / 100u + unsigned(X * scale) / 100u);
+  t.score[OTHER] += int(unsigned(w.king_attack[V] * scale) / 100u + unsigned(X * scale) / 100u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "board/position.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
+#include "eval/eval_weights.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 
@@ -13,6 +14,14 @@ namespace {
 constexpr bool light_square(Square s) { return ((file_of(s) + rank_of(s)) & 1) != 0; }
 
 int count_of(const Position& s, int side, int white_code) { return s.man_count[white_code + 6 * side]; }
+
+// A side's material and square sum: the running one, and with endgame piece
+// values or square tables of their own, their difference blended in.
+inline int pcsq_sum(const Position& s, int side) {
+  if (!active_weights.blended_pcsq) [[likely]]
+    return s.pcsq_score[side];
+  return s.pcsq_score[side] + pcsq_endgame_shift(s, side);
+}
 
 // A pawn side whose pawns all stand on one rook file, with no piece or only a
 // bishop that cannot cover the promotion square, cannot win against a king
@@ -56,20 +65,19 @@ bool rook_pawn_draw(const Position& s, int x) {
 // Score of a side with mating material against a bare king, from the mating
 // side's view: bring the kings together and push the lone king to the edge
 // (for bishop and knight: to a corner of the bishop's colour).
-int lone_king_value(const Position& s, int x) {
+int lone_king_value(const Position& s, const EvalWeights& w, int x) {
   const int k = 1 - x;
   const Square lone = s.king_square(k);
-  int value = s.pcsq_score[x] - s.pcsq_score[k] + LONE_KING_BASE -
-              LONE_KING_DISTANCE * king_distance(s.king_square(x), lone);
+  int value = pcsq_sum(s, x) - pcsq_sum(s, k) + w.lone_king[0] - w.lone_king[1] * king_distance(s.king_square(x), lone);
   if (s.piece_material[x] == 6 && s.pawn_count[x] == 0) {
     if (count_of(s, x, WKNIGHT) == 2) return 0;
     if (count_of(s, x, WBISHOP) == 1) {
       Square b = s.plist[WBISHOP + 6 * x]->square;
       Square corner_sq = light_square(b) ? lone : make_square(rank_of(lone), 7 - file_of(lone));
-      return value - table_at(kbnk_table, corner_sq);
+      return value - square_weight(w.kbnk_table, corner_sq);
     }
   }
-  return value - table_at(king_end_pst, lone);
+  return value - square_weight(w.king_end_pst, lone);
 }
 
 // Material with the imbalance bonuses, White minus Black, into score; 0.
@@ -78,32 +86,32 @@ int imbalance(const Position& s, const EvalScratch& scratch, int& score) {
   // Imbalance: trading down helps the side ahead; minor pieces beat pawns;
   // queen power against none is worth a little extra (also with two queens).
   const int E = scratch.eval_params->exchange_bonus;
+  const EvalWeights& w = *scratch.weights;
+  const int* rule = w.exchange_rules;  // in halves of E
   const int d = M[WHITE] - M[BLACK];
   const int minors_w = s.man_count[WKNIGHT] + s.man_count[WBISHOP];
   const int minors_b = s.man_count[BKNIGHT] + s.man_count[BBISHOP];
   const int m = minors_w - minors_b;
   int bonus[2] = {0, 0};
-  if (d >= 5) bonus[WHITE] += 4 * E;
-  else if (d <= -5) bonus[BLACK] += 4 * E;
-  else if (d >= 3) bonus[WHITE] += 2 * E;
-  else if (d <= -3) bonus[BLACK] += 2 * E;
-  else if (m >= 2) bonus[WHITE] += 3 * E / 2;
-  else if (m <= -2) bonus[BLACK] += 3 * E / 2;
-  else if (d == 2) bonus[WHITE] += E;
-  else if (d == -2) bonus[BLACK] += E;
-  if (s.man_count[WQUEEN] > 0 && s.man_count[BQUEEN] == 0) bonus[WHITE] += 3 * E / 2;
-  else if (s.man_count[BQUEEN] > 0 && s.man_count[WQUEEN] == 0) bonus[BLACK] += 3 * E / 2;
+  if (d >= 5) bonus[WHITE] += rule[0] * E / 2;
+  else if (d <= -5) bonus[BLACK] += rule[0] * E / 2;
+  else if (d >= 3) bonus[WHITE] += rule[1] * E / 2;
+  else if (d <= -3) bonus[BLACK] += rule[1] * E / 2;
+  else if (m >= 2) bonus[WHITE] += rule[2] * E / 2;
+  else if (m <= -2) bonus[BLACK] += rule[2] * E / 2;
+  else if (d == 2) bonus[WHITE] += rule[3] * E / 2;
+  else if (d == -2) bonus[BLACK] += rule[3] * E / 2;
+  if (s.man_count[WQUEEN] > 0 && s.man_count[BQUEEN] == 0) bonus[WHITE] += rule[4] * E / 2;
+  else if (s.man_count[BQUEEN] > 0 && s.man_count[WQUEEN] == 0) bonus[BLACK] += rule[4] * E / 2;
 
   for (int x = WHITE; x <= BLACK; x++) {
     const int y = 1 - x;
     if (count_of(s, x, WBISHOP) < 2) continue;
-    int pair = count_of(s, y, WBISHOP) ? BISHOP_PAIR_VS_BISHOP
-               : count_of(s, y, WKNIGHT) ? BISHOP_PAIR_VS_KNIGHT
-                                         : BISHOP_PAIR_VS_NONE;
+    const int pair = w.bishop_pair[count_of(s, y, WBISHOP) ? 0 : count_of(s, y, WKNIGHT) ? 1 : 2];
     const int scale = scratch.eval_params->bishop_pair_scale;  // mostly 100: no division then
     bonus[x] += scale == 100 ? pair : pair * scale / 100;
   }
-  score = (s.pcsq_score[WHITE] + bonus[WHITE]) - (s.pcsq_score[BLACK] + bonus[BLACK]);
+  score = (pcsq_sum(s, WHITE) + bonus[WHITE]) - (pcsq_sum(s, BLACK) + bonus[BLACK]);
   return 0;
 }
 
@@ -114,6 +122,7 @@ int imbalance(const Position& s, const EvalScratch& scratch, int& score) {
   const int* M = s.piece_material;
   const int* P = s.pawn_count;
   int scale[2] = {white_scale, black_scale};
+  const int* kept = scratch.weights->endgame_scales;  // in eighths
   for (int x = WHITE; x <= BLACK; x++) {
     const int y = 1 - x;
     const int knights = count_of(s, x, WKNIGHT);
@@ -123,16 +132,16 @@ int imbalance(const Position& s, const EvalScratch& scratch, int& score) {
     // Without pawns a small material edge is rarely enough.
     if (P[x] == 0 && M[x] <= 13 && M[x] >= M[y] && M[x] - M[y] <= 3) {
       if (M[x] == 6 && count_of(s, x, WBISHOP) == 2 && count_of(s, y, WKNIGHT) == 1)
-        scale[x] /= 2;
+        scale[x] = scale[x] * kept[0] / FULL_SCALE;
       else
-        scale[x] /= 8;
+        scale[x] = scale[x] * kept[1] / FULL_SCALE;
     }
     // One pawn and no more pieces than the defender.
     if (P[x] == 1 && M[x] <= 13 && M[x] <= M[y]) {
       if (M[x] == 3 || (M[x] == 6 && knights == 2))
-        scale[x] /= 4;
+        scale[x] = scale[x] * kept[2] / FULL_SCALE;
       else if (M[y] - M[x] >= 3)
-        scale[x] /= 8;
+        scale[x] = scale[x] * kept[3] / FULL_SCALE;
     }
   }
   // Opposite-coloured bishops.
@@ -140,7 +149,7 @@ int imbalance(const Position& s, const EvalScratch& scratch, int& score) {
       s.man_count[BBISHOP] == 1 && std::abs(P[WHITE] - P[BLACK]) <= 2 &&
       light_square(s.plist[WBISHOP]->square) != light_square(s.plist[BBISHOP]->square)) {
     for (int x = WHITE; x <= BLACK; x++)
-      if (P[x] >= P[1 - x]) scale[x] = M[WHITE] + M[BLACK] == 6 ? scale[x] / 2 : scale[x] * 3 / 4;
+      if (P[x] >= P[1 - x]) scale[x] = scale[x] * kept[M[WHITE] + M[BLACK] == 6 ? 4 : 5] / FULL_SCALE;
   }
   white_scale = scale[WHITE];
   black_scale = scale[BLACK];
@@ -149,7 +158,7 @@ int imbalance(const Position& s, const EvalScratch& scratch, int& score) {
   for (int x = WHITE; x <= BLACK; x++) {
     const int k = 1 - x;
     if (P[k] == 0 && M[k] == 0 && M[x] >= LONE_KING_MIN_MATERIAL) {
-      int value = lone_king_value(s, x);
+      int value = lone_king_value(s, *scratch.weights, x);
       score = s.player == x ? value : -value;
       return 1;
     }
@@ -161,9 +170,10 @@ int imbalance(const Position& s, const EvalScratch& scratch, int& score) {
 }  // namespace
 
 int eval_material(const Position& s, EvalScratch& scratch, int& score, int& white_scale, int& black_scale) {
-  scratch.eval_params = phase_params(s);
-
   const int* M = s.piece_material;
+  scratch.eval_params = phase_params(s);
+  scratch.weights = &weights_for_material(M[WHITE] + M[BLACK]);
+
   const int* P = s.pawn_count;
   // With two pawns and more than a minor piece a side, and more than 16
   // piece material in all, no scale rule and no bare king applies.

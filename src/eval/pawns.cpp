@@ -4,6 +4,7 @@
 #include "eval/eval_cache.h"
 #include "eval/eval_internal.h"
 #include "eval/eval_tables.h"
+#include "eval/eval_weights.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 
@@ -50,6 +51,7 @@ int pawn_structure(const Position& s, EvalScratch& x, const PawnRanks& pr, int s
   const uint8_t* their_ranks = pr.ranks[other];
   const int up = side == WHITE ? 16 : -16;
   const int own_pawn = WPAWN + 6 * side;
+  const EvalWeights& w = *x.weights;
   int score = 0;
   uint8_t passed = 0;
   // The squares our pawns hit more often than theirs, and the other way round.
@@ -66,10 +68,10 @@ int pawn_structure(const Position& s, EvalScratch& x, const PawnRanks& pr, int s
     const int rel = side == WHITE ? r : 7 - r;  // table rank
     const unsigned front = side == WHITE ? ranks_above(r) : ranks_below(r);
 
-    if (my_ranks[f + 1] & ~(1u << r)) score -= doubled_penalty.v[rel][f];
+    if (my_ranks[f + 1] & ~(1u << r)) score -= w.doubled_pawn[f];
 
     if (my_ranks[f] == 0 && my_ranks[f + 2] == 0) {
-      score -= isolated_penalty.v[rel][f];
+      score -= w.isolated_pawn[f];
     } else if (!at(mine_more, sq)) {
       // Can a neighbour pawn still step up beside it and defend it?
       bool supported = false;
@@ -86,7 +88,7 @@ int pawn_structure(const Position& s, EvalScratch& x, const PawnRanks& pr, int s
         const Square stop = sq + up;
         // (Here ours never outnumber theirs on sq.)
         if (is_pawn(s.board[stop]) || at(theirs_more, stop) || (!at(mine_more, stop) && !at(theirs_more, sq))) {
-          int penalty = backward_penalty.v[rel][f];
+          int penalty = w.backward_pawn[f];
           if ((my_ranks[f + 1] | their_ranks[f + 1]) & front) penalty /= 2;
           score -= penalty;
         }
@@ -97,7 +99,7 @@ int pawn_structure(const Position& s, EvalScratch& x, const PawnRanks& pr, int s
       passed |= uint8_t(1 << f);
     } else if (((my_ranks[f + 1] | their_ranks[f + 1]) & front) == 0) {
       // Candidate: the way up the file is at least held by our pawns.
-      if (!(theirs_more & front_spans.file[side][sq64(sq)] & INNER_RANKS)) score += passed_bonus[rel] / 2;
+      if (!(theirs_more & front_spans.file[side][sq64(sq)] & INNER_RANKS)) score += w.candidate_pawn[rel];
     }
   }
   x.passed_files[side] = passed;
@@ -112,6 +114,10 @@ int passed_pawns(const Position& s, EvalScratch& x, int side, int& best_race) {
   const int up = side == WHITE ? 16 : -16;
   const Square own_king = s.king_square(side), their_king = s.king_square(other);
   const int scale = x.eval_params->passed_pawn_scale;
+  const EvalWeights& w = *x.weights;
+  const int* support = w.passed_pawn_support;  // in 64ths of the rank's bonus
+  // In 192nds of it, against few pieces or more.
+  const int* kings = w.passed_pawn_kings + (s.piece_material[other] <= 8 ? 0 : 2);
   int part = 0;
   best_race = RACE_NONE;
 
@@ -121,18 +127,15 @@ int passed_pawns(const Position& s, EvalScratch& x, int side, int& best_race) {
     const int r = (side == WHITE ? high_index(on_file) : low_index(on_file)) >> 3;
     const int rel = side == WHITE ? r : 7 - r;
     const Square sq = make_square(r, f), stop = sq + up;
-    const int D = passed_bonus[rel];
+    const int D = w.passed_pawn[rel];
 
     int F = D;
-    if (pawn_hits(x, side, stop)) F = D + D / 2;
-    if (pawn_hits(x, side, sq) > pawn_hits(x, other, sq)) F += D / 4;
-    if (s.board[stop] != EMPTY) F -= D / 2;
+    if (pawn_hits(x, side, stop)) F = D + D * support[0] / 64;
+    if (pawn_hits(x, side, sq) > pawn_hits(x, other, sq)) F += D * support[1] / 64;
+    if (s.board[stop] != EMPTY) F -= D * support[2] / 64;
     const int d_own = king_distance(own_king, sq);
     const int fd_enemy = std::abs(file_of(their_king) - f);
-    if (s.piece_material[other] <= 8)
-      F += D * fd_enemy / 8 + D * (9 - d_own) / 12;
-    else
-      F += D * fd_enemy / 12 + D * (9 - d_own) / 16;
+    F += D * fd_enemy * kings[0] / 192 + D * (9 - d_own) * kings[1] / 192;
 
     if (s.piece_material[other] == 0) {
       // Rule of the square, counting blockers and the double step.
@@ -158,7 +161,8 @@ int eval_pawns(const Position& s, EvalScratch& x) {
   int part[2];
 
   constexpr auto relaxed = std::memory_order_relaxed;
-  const uint64_t key = s.pawn_hash_key;
+  // With weights blended by material the structure's score depends on it too.
+  const uint64_t key = s.pawn_hash_key ^ (active_weights.blended ? pawn_bucket_key(s) : 0);
   PawnHashEntry& entry = pawn_hash_slot(key);
   bump(eval_stats.pawn_hash_probes);
   if (key_matches(entry.key_low, entry.key_high, key)) {
@@ -186,16 +190,16 @@ int eval_pawns(const Position& s, EvalScratch& x) {
     int race[2];
     part[WHITE] += passed_pawns(s, x, WHITE, race[WHITE]);
     part[BLACK] += passed_pawns(s, x, BLACK, race[BLACK]);
-    if (race[WHITE] < race[BLACK]) part[WHITE] += PAWN_RACE_BONUS;
-    else if (race[BLACK] < race[WHITE]) part[BLACK] += PAWN_RACE_BONUS;
+    if (race[WHITE] < race[BLACK]) part[WHITE] += x.weights->pawn_race[0];
+    else if (race[BLACK] < race[WHITE]) part[BLACK] += x.weights->pawn_race[0];
   }
 
   const int* M = s.piece_material;
   if (M[WHITE] > 0 && M[BLACK] > 0) return part[WHITE] - part[BLACK];
 
   if (M[WHITE] == 0 && M[BLACK] == 0) {
-    if (s.pawn_count[WHITE] > s.pawn_count[BLACK]) part[WHITE] += MORE_PAWNS_BONUS;
-    else if (s.pawn_count[BLACK] > s.pawn_count[WHITE]) part[BLACK] += MORE_PAWNS_BONUS;
+    if (s.pawn_count[WHITE] > s.pawn_count[BLACK]) part[WHITE] += x.weights->more_pawns[0];
+    else if (s.pawn_count[BLACK] > s.pawn_count[WHITE]) part[BLACK] += x.weights->more_pawns[0];
   }
   // The king nearer the pawns' centre of gravity is the active one. The
   // centre counts files from 1 while king files count from 0, by design of
@@ -203,7 +207,7 @@ int eval_pawns(const Position& s, EvalScratch& x) {
   const int T = pawn_centre_file.v[x.all_pawn_files];
   const int dW = std::abs(T - file_of(s.king_square(WHITE)));
   const int dB = std::abs(T - file_of(s.king_square(BLACK)));
-  if (dW < dB) part[WHITE] += king_centre_bonus[dB - dW > 7 ? 7 : dB - dW];
-  else part[BLACK] += king_centre_bonus[dW - dB > 7 ? 7 : dW - dB];
+  if (dW < dB) part[WHITE] += x.weights->king_centre[dB - dW > 7 ? 7 : dB - dW];
+  else part[BLACK] += x.weights->king_centre[dW - dB > 7 ? 7 : dW - dB];
   return part[WHITE] - part[BLACK];
 }

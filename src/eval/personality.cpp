@@ -13,6 +13,7 @@
 #include "board/tokenize.h"
 #include "default_personality.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_weights.h"
 
 PersonalityParams personality_params[3] = {};
 std::string personality_name;
@@ -58,7 +59,7 @@ void set_personality_param(const PersonalityParam& param, int32_t value) {
   if (changed) eval_cache_clear();
 }
 
-bool load_personality(const char* name, PersonalityParams& params, std::string& messages) {
+bool load_personality(const char* name, PersonalityParams& params, std::string& messages, WeightSet* weights) {
   std::FILE* file = nullptr;
   if (name && safe_name(name)) {
     std::string path = personality_folder + name + ".per";
@@ -71,12 +72,12 @@ bool load_personality(const char* name, PersonalityParams& params, std::string& 
   std::string text, line;
   while (read_file_line(file, line)) text += line;
   std::fclose(file);
-  read_personality_text(name, text, params, messages);
+  read_personality_text(name, text, params, messages, weights);
   return true;
 }
 
 void read_personality_text(const char* name, const std::string& file_text, PersonalityParams& params,
-                           std::string& messages) {
+                           std::string& messages, WeightSet* weights) {
   // Comment lines start with '#' or '/'; everything else is joined, line ends kept.
   std::string text = " ";
   for (size_t at = 0; at < file_text.size();) {
@@ -92,9 +93,12 @@ void read_personality_text(const char* name, const std::string& file_text, Perso
 
   std::vector<char*> words;
   tokenize(text.data(), words);
+  WeightSet dropped;
+  WeightSet& tables = weights ? *weights : dropped;
   for (std::size_t i = 0; words[i]; ++i) {
     const PersonalityParam* match = find_personality_param(words[i]);
     if (!match) {
+      if (read_weight_table(name, words.data(), i, tables, messages)) continue;
       messages += std::string("unknown command: ") + words[i] + "\n";
       continue;
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 class Position;
+struct WeightSet;
 
 struct PersonalityParams {
   int32_t check_ext;
@@ -123,16 +124,19 @@ extern std::string personality_name;
 // The folder of the personality files, with its trailing separator.
 extern std::string personality_folder;
 
-// Loads <personality_folder><name>.per into params; false, params untouched, when the
-// file cannot be opened. What the loader has to say (a missing file, unknown
-// words, a name without a value) is appended to messages, whole lines, for
-// the caller to show.
-bool load_personality(const char* name, PersonalityParams& params, std::string& messages);
+// Loads <personality_folder><name>.per into params, and the evaluation
+// weight tables it gives into *weights (without weights they are read and
+// dropped); false, both untouched, when the file cannot be opened. What the
+// loader has to say (a missing file, unknown words, a name without a value, a
+// table short of values or out of range) is appended to messages, whole
+// lines, for the caller to show.
+bool load_personality(const char* name, PersonalityParams& params, std::string& messages,
+                      WeightSet* weights = nullptr);
 
 // The same for the text of a personality file already in memory; name is
 // only for the messages.
 void read_personality_text(const char* name, const std::string& text, PersonalityParams& params,
-                           std::string& messages);
+                           std::string& messages, WeightSet* weights = nullptr);
 
 // The shipped personality/default.per, built into the binary: what `talvern
 // bench` searches with from any folder, and the one parameter set that tests

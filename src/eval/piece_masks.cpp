@@ -131,6 +131,7 @@ struct Pass {
   Bitboard occupied, empty;
   int king[2];  // square indices of the kings
   bool endgame;
+  const EvalWeights& w;
   A a[2];
 };
 
@@ -151,23 +152,26 @@ constexpr int rel_rank64(int i) {
   return SIDE == WHITE ? i >> 3 : 7 - (i >> 3);
 }
 template <int SIDE>
-constexpr int outpost64(int i) {
-  return outpost_table[SIDE == WHITE ? i ^ 56 : i];
+constexpr int outpost64(const int (&table)[64], int i) {
+  return table[SIDE == WHITE ? i ^ 56 : i];
 }
 
 template <int SIDE, bool HW, class A>
 void knights(Pass<A>& P) {
   using S = SideCodes<SIDE>;
+  const EvalWeights& w = P.w;
   const Bitboard unsafe = P.a[S::OTHER].by_pawn();
-  const int8_t* tropism = tropism_pairs.v[P.king[S::OTHER]];
+  const int8_t* distance = distance_pairs.v[P.king[S::OTHER]];
   int mobility = 0, score = 0, trop = 0;
   each_man<A>(P.s, S::KNIGHT, [&](int i) {
     const Bitboard att = step_attacks.knight[i];
     const Bitboard moves = att & P.empty;
     const int safe = count<HW>(moves & ~unsafe);
-    mobility += count<HW>(moves) + 2 * safe - low_safety_penalty(safe, rel_rank64<SIDE>(i));
-    if (int v = outpost64<SIDE>(i)) score += outpost<SIDE>(P.x, i, v, (P.a[SIDE].by_pawn() >> i) & 1);
-    trop += tropism[i];
+    mobility += w.knight_mobility[count<HW>(moves)] + w.knight_safe_mobility[safe] -
+                low_safety_penalty(w, safe, rel_rank64<SIDE>(i));
+    if (int v = outpost64<SIDE>(w.knight_outpost, i))
+      score += outpost<SIDE>(P.x, i, v, (P.a[SIDE].by_pawn() >> i) & 1);
+    trop += w.tropism[distance[i]];
     P.a[SIDE].add_minor(att);
   });
   P.t.mobility[SIDE] += mobility;
@@ -202,21 +206,24 @@ void bishops(Pass<A>& P) {
   const Bitboard unsafe = P.a[S::OTHER].by_pawn();
   const Bitboard pin_targets = m[S::E_KNIGHT] | m[S::E_ROOK] | m[S::E_QUEEN];
   const Bitboard pin_behind = m[S::E_KING] | m[S::E_QUEEN] | m[S::E_ROOK];
-  const int8_t* tropism = tropism_pairs.v[P.king[S::OTHER]];
+  const EvalWeights& w = P.w;
+  const int8_t* distance = distance_pairs.v[P.king[S::OTHER]];
   int mobility = 0, score = 0, trop = 0, pinned = 0;
   each_man<A>(P.s, S::BISHOP, [&](int i) {
     const Bitboard att = bishop_reach(P.occupied, i);
     const Bitboard moves = att & P.empty;
     const int safe = count<HW>(moves & ~unsafe);
-    mobility += 2 * count<HW>(moves) + 3 * safe - low_safety_penalty(safe, rel_rank64<SIDE>(i));
+    mobility += w.bishop_mobility[count<HW>(moves)] + w.bishop_safe_mobility[safe] -
+                low_safety_penalty(w, safe, rel_rank64<SIDE>(i));
     pinned += pins<true>(P.occupied, i, att, pin_targets, pin_behind);
-    if (int v = outpost64<SIDE>(i) / 2) score += outpost<SIDE>(P.x, i, v, (P.a[SIDE].by_pawn() >> i) & 1);
-    trop += tropism[i];
+    if (int v = outpost64<SIDE>(w.bishop_outpost, i))
+      score += outpost<SIDE>(P.x, i, v, (P.a[SIDE].by_pawn() >> i) & 1);
+    trop += w.tropism[distance[i]];
     P.a[SIDE].add_minor(att | xray<true>(P.occupied, i, att, m[S::QUEEN]));
   });
   P.t.mobility[SIDE] += mobility;
   P.t.score[SIDE] += score;
-  P.t.score[S::OTHER] -= PIN_PENALTY * pinned;
+  P.t.score[S::OTHER] -= w.pin[0] * pinned;
   P.t.tropism[SIDE] += trop;
 }
 
@@ -228,19 +235,21 @@ void rooks(Pass<A>& P) {
   const Bitboard pin_targets = m[S::E_QUEEN] | m[S::E_BISHOP] | m[S::E_KNIGHT];
   const Bitboard pin_behind = m[S::E_KING] | m[S::E_QUEEN];
   const Square enemy_king = sq88(P.king[S::OTHER]);
-  const int8_t* tropism = tropism_pairs.v[P.king[S::OTHER]];
+  const EvalWeights& w = P.w;
+  const int8_t* distance = distance_pairs.v[P.king[S::OTHER]];
   int mobility = 0, pinned = 0;
   each_man<A>(P.s, S::ROOK, [&](int i) {
     const Bitboard att = rook_reach(P.occupied, i);
     const Bitboard moves = att & P.empty;
     const int safe = count<HW>(moves & ~unsafe);
-    mobility += count<HW>(moves) + 2 * safe - low_safety_penalty(safe, rel_rank64<SIDE>(i));
+    mobility += w.rook_mobility[count<HW>(moves)] + w.rook_safe_mobility[safe] -
+                low_safety_penalty(w, safe, rel_rank64<SIDE>(i));
     pinned += pins<false>(P.occupied, i, att, pin_targets, pin_behind);
-    rook_placement<SIDE>(P.s, P.x, P.t, sq88(i), enemy_king, tropism[i], P.endgame);
+    rook_placement<SIDE>(P.s, P.x, P.t, sq88(i), enemy_king, w.tropism[distance[i]], P.endgame);
     P.a[SIDE].add_rook(att | xray<false>(P.occupied, i, att, m[S::QUEEN] | m[S::ROOK]));
   });
   P.t.mobility[SIDE] += mobility;
-  P.t.score[S::OTHER] -= PIN_PENALTY * pinned;
+  P.t.score[S::OTHER] -= w.pin[0] * pinned;
 }
 
 template <int SIDE, bool HW, class A>
@@ -250,21 +259,22 @@ void queens(Pass<A>& P) {
   // Straight lines test the rook-or-less bits, diagonals the pawn bits.
   const Bitboard unsafe_straight = P.a[S::OTHER].by_rook_or_less();
   const Bitboard unsafe_diagonal = P.a[S::OTHER].by_pawn();
-  const int8_t* tropism = tropism_pairs.v[P.king[S::OTHER]];
+  const EvalWeights& w = P.w;
+  const int8_t* distance = distance_pairs.v[P.king[S::OTHER]];
   each_man<A>(P.s, S::QUEEN, [&](int i) {
     const Bitboard straight = rook_reach(P.occupied, i), diagonal = bishop_reach(P.occupied, i);
     const Bitboard moves = (straight | diagonal) & P.empty;
     const int safe = count<HW>(straight & P.empty & ~unsafe_straight) + count<HW>(diagonal & P.empty & ~unsafe_diagonal);
-    P.t.score[S::OTHER] -= PIN_PENALTY * (pins<false>(P.occupied, i, straight, m[S::E_BISHOP] | m[S::E_KNIGHT], m[S::E_KING]) +
+    P.t.score[S::OTHER] -= w.pin[0] * (pins<false>(P.occupied, i, straight, m[S::E_BISHOP] | m[S::E_KNIGHT], m[S::E_KING]) +
                                           pins<true>(P.occupied, i, diagonal, m[S::E_ROOK] | m[S::E_KNIGHT], m[S::E_KING]));
     const int r = rel_rank64<SIDE>(i);
-    int mobility = count<HW>(moves) / 2 + safe;
-    if (safe == 0) mobility -= 10 + 10 * r;
-    else if (safe == 1) mobility -= 5 + 5 * r;
-    else if (safe == 2) mobility -= (5 * r + 5) / 2;
+    int mobility = w.queen_mobility[count<HW>(moves)] + w.queen_safe_mobility[safe];
+    if (safe == 0) mobility -= w.queen_no_safe_square[r];
+    else if (safe == 1) mobility -= w.queen_one_safe_square[r];
+    else if (safe == 2) mobility -= w.queen_two_safe_squares[r];
     P.t.mobility[SIDE] += mobility;
     if (on_seventh<SIDE>(P.s, P.x, sq88(i))) P.t.seventh[SIDE] += SEVENTH_QUEEN_COUNT;
-    P.t.tropism[SIDE] += tropism[i];
+    P.t.tropism[SIDE] += w.tropism[distance[i]];
     // The queen's own lines, and behind an own queen or rook (straight) or
     // queen or bishop (diagonal) its line counts as a rook's.
     P.a[SIDE].add_queen(straight | diagonal);
@@ -297,6 +307,7 @@ int pass(const Position& s, EvalScratch& x, EvalTerms& t, A (*keep)[2] = nullptr
             ~s.occupied,
             {low_index(s.piece_masks[WKING]), low_index(s.piece_masks[BKING])},
             is_endgame(s),
+            *x.weights,
             {}};
   for (int side = WHITE; side <= BLACK; side++) P.a[side].add_pawns(x.pawn_west[side], x.pawn_east[side]);
 
@@ -354,6 +365,7 @@ int eval_pieces(const Position& s, EvalScratch& x, EvalTerms& t, int mode) {
 void attack_bytes(const Position& s, uint8_t bytes[2][64]) {
   EvalScratch x{};
   x.eval_params = phase_params(s);
+  x.weights = &weights_for_material(s.piece_material[WHITE] + s.piece_material[BLACK]);
   pawn_masks(s, x);
   eval_pawns(s, x);
   EvalTerms t{};

@@ -22,23 +22,23 @@ struct SideCodes {
   static constexpr Square view(Square s) { return SIDE == WHITE ? s : s ^ 0x70; }
 };
 
-// tropism_table by the king distance of two squares (indices rank * 8 + file).
+// The king distance of two squares (indices rank * 8 + file).
 struct SquarePairs {
   int8_t v[64][64];
 };
-constexpr SquarePairs make_tropism_pairs() {
+constexpr SquarePairs make_distance_pairs() {
   SquarePairs t{};
   for (int a = 0; a < 64; a++)
-    for (int b = 0; b < 64; b++) t.v[a][b] = int8_t(evalt::tropism_table[king_distance(sq88(a), sq88(b))]);
+    for (int b = 0; b < 64; b++) t.v[a][b] = int8_t(king_distance(sq88(a), sq88(b)));
   return t;
 }
-inline constexpr SquarePairs tropism_pairs = make_tropism_pairs();
+inline constexpr SquarePairs distance_pairs = make_distance_pairs();
 
 // Fewer safe squares than the piece needs costs more the farther it has
 // advanced (relative rank r).
-inline int low_safety_penalty(int safe, int r) {
-  if (safe == 0) return 5 + 5 * r;
-  if (safe == 1) return (5 * r + 5) / 2;
+inline int low_safety_penalty(const EvalWeights& w, int safe, int r) {
+  if (safe == 0) return w.no_safe_square[r];
+  if (safe == 1) return w.one_safe_square[r];
   return 0;
 }
 
@@ -81,18 +81,19 @@ void rook_placement(const Position& s, const EvalScratch& x, EvalTerms& t, Squar
                     int dist_trop, bool endgame) {
   using namespace evalt;
   using S = SideCodes<SIDE>;
+  const EvalWeights& w = *x.weights;
   const int f = file_of(sq), r = rank_of(sq);
   if (on_seventh<SIDE>(s, x, sq)) {
     t.seventh[SIDE] += SEVENTH_ROOK_COUNT;
   } else if (endgame && x.pawns[S::OTHER]) {
     // Rook level with the enemy's most advanced pawn rank attacks it from the side.
     const Bitboard theirs = x.pawns[S::OTHER];
-    if (r == (SIDE == WHITE ? high_index(theirs) : low_index(theirs)) >> 3) t.score[SIDE] += ROOK_ENDGAME_RANK_BONUS;
+    if (r == (SIDE == WHITE ? high_index(theirs) : low_index(theirs)) >> 3) t.score[SIDE] += w.rook_endgame_rank[0];
   }
 
   if (!(x.pawn_files[SIDE] & (1 << f))) {
     t.open_files[SIDE] += (x.all_pawn_files & (1 << f)) ? 1 : 2;
-    const int file_trop = file_tropism_table[std::abs(file_of(enemy_king) - f)];
+    const int file_trop = w.file_tropism[std::abs(file_of(enemy_king) - f)];
     t.tropism[SIDE] += dist_trop > file_trop ? dist_trop : file_trop;
   } else {
     t.tropism[SIDE] += dist_trop;
@@ -101,10 +102,10 @@ void rook_placement(const Position& s, const EvalScratch& x, EvalTerms& t, Squar
   // Rooks belong behind passed pawns, their own and the enemy's.
   if (x.passed_files[SIDE] & (1 << f)) {
     const Bitboard on_file = x.pawns[SIDE] & file_masks.file[f + 1];
-    if (SIDE == WHITE ? r < high_index(on_file) >> 3 : r > low_index(on_file) >> 3) t.score[SIDE] += ROOK_BEHIND_PASSER;
+    if (SIDE == WHITE ? r < high_index(on_file) >> 3 : r > low_index(on_file) >> 3) t.score[SIDE] += w.rook_behind_passer[0];
   }
   if (x.passed_files[S::OTHER] & (1 << f)) {
     const Bitboard on_file = x.pawns[S::OTHER] & file_masks.file[f + 1];
-    if (SIDE == WHITE ? r > low_index(on_file) >> 3 : r < high_index(on_file) >> 3) t.score[SIDE] += ROOK_BEHIND_PASSER;
+    if (SIDE == WHITE ? r > low_index(on_file) >> 3 : r < high_index(on_file) >> 3) t.score[SIDE] += w.rook_behind_passer[0];
   }
 }

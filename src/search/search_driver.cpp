@@ -38,8 +38,9 @@ std::atomic<bool> first_iteration_done{false};
 bool root_restricted = false;
 
 // The last completed iteration whose best line the table answered and that
-// was therefore not reported (depth 0: none). Once the search ends there,
-// its line is the answer's, and it is reported after all.
+// was therefore not reported (depth 0: none). The depths a search of a
+// position searched before finds in the table are reported as one line, the
+// deepest, once the search reaches a depth the table does not hold, or ends.
 struct UnreportedLine {
   int depth, score, bound;
 };
@@ -134,9 +135,9 @@ SearchStatus search_status(const Searcher& s) {
 // PV_PRINT_MAX moves. Every move made here is taken back.
 void Searcher::print_pv(int score, int bound) { print_line(stack[0].pv, stack[0].pv_length, score, bound, 0); }
 
-void Searcher::print_line(const Move* pv, int length, int score, int bound, int line_number) {
+void Searcher::print_line(const Move* pv, int length, int score, int bound, int line_number, int depth) {
   const int start_hply = hply;
-  ThinkingLine line{iteration_depth.load(), score, elapsed_ms(), search_stats.nodes.load(), nullptr, 0,
+  ThinkingLine line{depth > 0 ? depth : iteration_depth.load(), score, elapsed_ms(), search_stats.nodes.load(), nullptr, 0,
                     bound, seldepth, search_stats.tbhits.load(), line_number};
   Move moves[PV_PRINT_MAX];
   int printed = 0;
@@ -193,6 +194,14 @@ uint64_t Searcher::enter_root_move(int i) {
   ply = 1;
   pstack = stack + 1;
   return search_stats.nodes.load(std::memory_order_relaxed);
+}
+
+// The line of the deepest depth the table answered, once that depth is
+// passed or the search ends there.
+void Searcher::report_table_depth() {
+  if (unreported.depth == 0) return;
+  print_line(stack[0].pv, stack[0].pv_length, unreported.score, unreported.bound, 0, unreported.depth);
+  unreported.depth = 0;
 }
 
 // Every search of a root move starts from the full child depth: the root
@@ -254,6 +263,7 @@ void Searcher::search_root() {
   // is one whose moves it has searched (their subtrees may still be cut by
   // what an earlier search of the position left).
   probe_node(root_draft);
+  if (r->hash_result < BOUND_EXACT) report_table_depth();
   // A bitbase answer leaves no move: the root still searches its moves.
   bitbase_decides(root_draft);
 
@@ -624,10 +634,7 @@ void deepen(Searcher& s) {
   }
   // Every split point has ended with the root search: no helper works now.
   park_helpers();
-  if (unreported.depth > 0) {
-    iteration_depth = unreported.depth;
-    s.print_pv(unreported.score, unreported.bound);
-  }
+  s.report_table_depth();
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ Searcher::Searcher() {
 
 void Searcher::set_root(const Position& game) {
   Position::copy_from(game);
+  // The piece-square table may have changed since the game's sums were kept.
+  recount_pcsq();
   ply = 0;
   pstack = stack;
   static_cast<PlyShared&>(stack[0]) = PlyShared{};

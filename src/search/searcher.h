@@ -107,7 +107,9 @@ class Searcher : public Position {
   // (BOUND_EXACT, or a fail-high or fail-low bound), and its place among
   // several lines (multipv, 0 with one line).
   void print_pv(int score, int bound);
-  void print_line(const Move* pv, int length, int score, int bound, int line_number);
+  // depth: the iteration's unless given.
+  void print_line(const Move* pv, int length, int score, int bound, int line_number, int depth = 0);
+  void report_table_depth();
   // One iteration at the root that finds its best `lines` moves, each with
   // an exact score (several-line analysis).
   void search_root_lines(int lines);

@@ -66,4 +66,21 @@ TEST(BookAnalysis, BkShowsTheTableForADialog) {
   EXPECT_EQ(engine.exchange("e7e5\nbk\n"), " no book moves\n\n");
 }
 
+// A Polyglot import keeps only weights, as wins: the dialog shows the counts
+// and their shares, not every move winning all its games.
+TEST(BookAnalysis, BkShowsOnlyWhatAWeightsOnlyBookHas) {
+  TempFolder folder;
+  talvern_test::write_test_setup(folder, "ht 2\ngui_features on\n");
+  folder.write("book.dat", book_bytes({}, {entry(key_after({"e2e4", "e7e5"}), 30, 0, 0),
+                                           entry(key_after({"e2e4", "c7c5"}), 10, 0, 0)}));
+  EngineProcess engine;
+  ASSERT_TRUE(engine.start(TALVERN_BINARY, folder.path()));
+  engine.exchange("xboard\n");
+  EXPECT_EQ(engine.exchange("force\ne2e4\nbk\n"),
+            "   Move   Played   Share\n"
+            "  e7-e5       30   75.00%\n"
+            "  c7-c5       10   25.00%\n"
+            "\n");
+}
+
 }  // namespace

@@ -87,7 +87,7 @@ const SearchCase SEARCH_CASES[] = {
     {"setboard 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1\nsd 4\ngo\n",
      "\n4 100002 [0-9]+ [0-9]+  Qg3-g6", "\n4 9600 [0-9]+ [0-9]+  Qg3-g6"},
     // nopost: the move without thinking lines.
-    {"nopost\nnew\nforce\ne2e4\nsd 3\ngo\n", "^nodes = [^\n]*\n[^\n]*\n[^\n]*\nmove ",
+    {"nopost\nnew\nforce\ne2e4\nsd 3\ngo\n", "^# nodes = [^\n]*\n# [^\n]*\n# [^\n]*\nmove ",
      "^Error \\(unknown command\\): nopost\n2 (.|\n)*\n3 "},
 };
 
@@ -104,6 +104,27 @@ TEST_F(Features, ThinkingLinesWithTheFeaturesOnAndOff) {
       const std::string out = engine.output().substr(engine.output().find("pht 65536\n") + 10);
       EXPECT_TRUE(std::regex_search(out, std::regex(on ? c.on : c.off))) << (on ? "on: " : "off: ") << out;
     }
+}
+
+// With the features every depth's line comes once (the end of an iteration
+// repeats the last new best line only off), and the statistics are comments
+// that XBoard leaves out of its engine output.
+TEST_F(Features, EachLineOnceAndTheStatisticsAsComments) {
+  // A thinking line followed by one with the same depth, score and moves.
+  const std::regex repeated("\n([0-9]+ -?[0-9]+) [0-9]+ [0-9]+(  [^\n]*)\n\\1 [0-9]+ [0-9]+\\2\n");
+  for (bool on : {true, false}) {
+    EngineProcess engine;
+    TempFolder folder;
+    talvern_test::write_test_setup(folder, std::string("ht 2\n") + (on ? "gui_features on\n" : ""));
+    ASSERT_TRUE(engine.start(TALVERN_BINARY, folder.path()));
+    engine.exchange("xboard\n");
+    ASSERT_TRUE(engine.write("new\nforce\ne2e4\nsd 7\ngo\n"));
+    ASSERT_TRUE(engine.wait_for("move "));
+    const std::string out = engine.output();
+    EXPECT_EQ(std::regex_search(out, repeated), !on) << (on ? "on: " : "off: ") << out;
+    EXPECT_NE(out.find(on ? "\n# nodes = " : "\nnodes = "), std::string::npos) << out;
+    EXPECT_NE(out.find(on ? "\n# hit rate for tables: " : "\nhit rate for tables: "), std::string::npos) << out;
+  }
 }
 
 TEST_F(Features, HandshakeOffersTheFeaturesAndTheSettingsDialog) {
@@ -141,7 +162,7 @@ bool analysis_line(EngineProcess& engine, const std::string& score, const std::s
 TEST_F(Features, AnalysisFollowsTheBoardUntilExit) {
   start(true);
   ASSERT_TRUE(engine_.send("force\npost\nanalyze"));
-  ASSERT_TRUE(engine_.wait_for("\n2 "));
+  ASSERT_TRUE(engine_.wait_for("\n3 "));
   // Moves, a ping answered without a stop, an excluded move, undo, setboard.
   ASSERT_TRUE(engine_.write(FOOLS_MATE));
   EXPECT_TRUE(analysis_line(engine_, "100001", "Qd8-h4"));
@@ -149,7 +170,7 @@ TEST_F(Features, AnalysisFollowsTheBoardUntilExit) {
   EXPECT_TRUE(engine_.wait_for("pong 3\n"));
   ASSERT_TRUE(engine_.send("exclude d8h4"));
   ASSERT_TRUE(engine_.wait_for("nodes = "));  // the analysis stops and starts again
-  ASSERT_TRUE(engine_.wait_for("\n2 "));
+  ASSERT_TRUE(engine_.wait_for("  "));           // a thinking line's gap before its moves
   EXPECT_EQ(engine_.unread().find("100001"), std::string::npos) << engine_.unread();
   ASSERT_TRUE(engine_.send("include all"));
   EXPECT_TRUE(analysis_line(engine_, "100001", "Qd8-h4"));
@@ -279,11 +300,11 @@ const InfoCase INFO_CASES[] = {
     {"startpos", "go depth 1", "^info depth 1 seldepth [0-9]+ score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ "
                                "hashfull [0-9]+ tbhits 0 pv e2e4\ninfo time",
      "^[^]*\ninfo depth 2 score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ pv [^]*$"},
-    // The mate in two at depth 2: each better score a lower bound until the
-    // exact one.
+    // The mate in two at depth 2: the better scores that are only bounds
+    // are not shown as mates; the exact one is.
     {"fen 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "go depth 2",
-     "info depth 2 [^\n]* score mate 3 lowerbound [^\n]*\ninfo depth 2 [^\n]* score mate 2 lowerbound "
-     "[^\n]*\ninfo depth 2 [^\n]* score mate 2 time [^\n]*pv g3g6 d8e8 g6h7\ninfo time",
+     "^((?!score mate [0-9]+ (lower|upper)bound)[^])*\ninfo depth 2 [^\n]* score mate 2 time [^\n]*pv g3g6 d8e8 g6h7\n"
+     "info time",
      "info depth 2 score mate 3 time [^\n]*\ninfo depth 2 score mate 2 time [^\n]*\n"
      "info depth 2 score mate 2 time [^\n]*\ninfo depth 2 score mate 2 time [^\n]*\ninfo time"},
     // Until stop: once the search has run a second, each root move it takes up.

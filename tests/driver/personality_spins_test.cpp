@@ -122,6 +122,28 @@ TEST_F(PersonalitySpins, ASettingReachesTheSearchInEveryPhase) {
   for (size_t k = 0; k < loaded.size(); ++k) EXPECT_NE(per_phase[k], loaded[k]) << PHASE_POSITIONS[k];
 }
 
+// Black wins only by giving up the knight for the pawn (Nxd5), after which
+// White runs out of moves that do not lose: a zugzwang that a null move
+// hides. With the search rules on, the verification of null-move cutoffs
+// finds it at depth 14.
+TEST_F(PersonalitySpins, NullMoveVerificationSeesAZugzwang) {
+  EXPECT_EQ(quiet("setoption name futl_margin value 300\nsetoption name lazy_margin value 200\n"
+                  "setoption name lmr_table value 45\nsetoption name lmp_count value 3\n"
+                  "setoption name rfp_margin value 90\nsetoption name futl_plies value 3\n"
+                  "setoption name futl_growth value 100\nsetoption name see_quiet value 25\n"
+                  "setoption name see_capture value 90\nsetoption name null_base value 3\n"
+                  "setoption name null_verify value 6\nsetoption name iid_cut_depth value 8\n"
+                  "setoption name history_max value 10368\nsetoption name counter_move value 1\n"
+                  "setoption name cont_history value 1\n"),
+            "");
+  EXPECT_TRUE(engine_.write("ucinewgame\nposition fen 8/8/1p1r1k2/p1pPN1p1/P3KnP1/1P6/8/3R4 b - - 0 1\n"
+                            "go depth 14\n"));
+  EXPECT_TRUE(engine_.wait_for("bestmove "));
+  EXPECT_TRUE(engine_.wait_for("\n"));
+  const std::string& out = engine_.output();
+  EXPECT_EQ(out.substr(out.rfind("bestmove ") + 9, 4), "f4d5") << out.substr(out.rfind("info depth 14 "));
+}
+
 // Out of range: the nearest end, said as such, from a GUI or from a file. No
 // number: a message and the value as it was.
 TEST_F(PersonalitySpins, OutOfRangeIsClampedAndBadTextChangesNothing) {

@@ -13,6 +13,7 @@
 #include "driver/command_loop.h"
 #include "driver/xboard_protocol.h"
 #include "driver/engine_process.h"
+#include "eval/eval_weights.h"
 
 namespace {
 
@@ -144,6 +145,28 @@ TEST_F(PersonalityLoader, CommandsFillThePhaseRecords) {
   EXPECT_EQ(personality_params[PHASE_ENDGAME].check_ext, 3);
   EXPECT_TRUE(run("personality b"));
   for (const PersonalityParams& p : personality_params) EXPECT_EQ(p.check_ext, 2);
+}
+
+TEST_F(PersonalityLoader, WeightTablesComeWithTheChoiceAndGoWithTheNext) {
+  folder_.write("personality/w.per", "check_ext 4\npin_eg 40\ntropism 1 2 3\n");
+  folder_.write("personality/plain.per", "check_ext 4\n");
+  auto run = [](std::string text) {
+    testing::internal::CaptureStdout();
+    bool ok = run_command_text(text);
+    return std::make_pair(ok, testing::internal::GetCapturedStdout());
+  };
+  const auto [ok, said] = run("personality w");
+  EXPECT_TRUE(ok);
+  EXPECT_NE(said.find("tropism wants 8 values, has 3: table unchanged"), std::string::npos) << said;
+  EXPECT_EQ(current_weights().phase[WEIGHTS_EG].pin[0], 40);
+  EXPECT_EQ(current_weights().phase[WEIGHTS_MG].pin[0], 20);
+  EXPECT_EQ(current_weights().phase[WEIGHTS_MG].tropism[1], 10);
+  // A file that gives no weights evaluates with the engine's own; a failed
+  // choice installs nothing.
+  EXPECT_FALSE(run("personality missing").first);
+  EXPECT_EQ(current_weights().phase[WEIGHTS_EG].pin[0], 40);
+  EXPECT_TRUE(run("personality plain").first);
+  EXPECT_EQ(weights_text(current_weights()), "");
 }
 
 TEST(PhaseParams, EndgameByMaterialThenOpeningWhileCastlingRightsRemain) {

@@ -145,14 +145,19 @@ TEST_F(SearchRequests, ARestrictedSearchLeavesNothingForTheNextOne) {
 }
 
 // A search of a position searched before: the depths the table answers
-// whole are not reported as news; the one the search ends on is.
-TEST_F(SearchRequests, DepthsTheTableAnswersAreNotReported) {
+// whole are not reported one by one as news; their deepest comes as one
+// line once the search is past them (or ends there), then the searched ones.
+TEST_F(SearchRequests, DepthsTheTableAnswersAreReportedOnce) {
   start("uci");
   search("position startpos\ngo depth 8\n");
-  const std::string out = search("go depth 8\n");
+  std::string out = search("go depth 8\n");
   for (int depth = 2; depth < 8; ++depth)
     EXPECT_EQ(out.find("info depth " + std::to_string(depth) + " "), std::string::npos) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex("info depth 8 .*score cp -?[0-9]+ .* pv "))) << out;
+  out = search("go depth 10\n");
+  for (int depth = 2; depth < 8; ++depth)
+    EXPECT_EQ(out.find("info depth " + std::to_string(depth) + " "), std::string::npos) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("info depth 8 [^]*info depth 9 [^]*info depth 10 "))) << out;
 }
 
 // Out of a set-up the score has no earlier search to fall from, and a score

@@ -72,9 +72,13 @@ class Uci : public ::testing::Test {
 
 TEST_F(Uci, HandshakeListsEveryOption) {
   const std::string out = engine_.output();
+  // Nothing comes before the id lines; what the start-up said follows
+  // them as information.
   const std::string expected =
       "id name Talvern 1.9\n"
       "id author the Talvern developers\n"
+      "info string ht 65536\n"
+      "info string EgbbProbe not Loaded!\n"
       "option name Hash type spin default 2 min 1 max 2047\n"
       "option name Threads type spin default 1 min 1 max 64\n"
       "option name Ponder type check default false\n"
@@ -83,11 +87,7 @@ TEST_F(Uci, HandshakeListsEveryOption) {
       "option name Move Overhead type spin default 10 min 0 max 5000\n"
       "option name Clear Hash type button\n"
       "uciok\n";
-  ASSERT_GE(out.size(), expected.size());
-  EXPECT_EQ(out.substr(out.size() - expected.size()), expected);
-  // Only the start-up file's own lines come before it, and the start-up line
-  // of the missing bitbase library.
-  EXPECT_EQ(out.substr(0, out.size() - expected.size()), "\nht 65536\nEgbbProbe not Loaded!\n");
+  EXPECT_EQ(out, expected);
   EXPECT_EQ(quiet(""), "");
   engine_.send("quit");
   EXPECT_EQ(engine_.wait_exit(), 0);

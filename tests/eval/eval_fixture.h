@@ -32,6 +32,7 @@ class EvalTest : public ::testing::Test {
     EXPECT_TRUE(s->set_fen(fen)) << fen;
     x = EvalScratch{};
     x.eval_params = &personality_params[0];
+    x.weights = &default_weights();
     r = EvalResult{};
     return *s;
   }

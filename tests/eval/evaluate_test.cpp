@@ -65,7 +65,7 @@ TEST_F(EvaluateTest, PatternAndDevelopmentTerms) {
       {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", BLACK, 10},
       {"4k2r/8/8/3q4/8/8/8/4K3 b k - 0 1", BLACK, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(pattern_terms(pos(c.fen), c.side), c.score) << c.fen;
+  for (const auto& c : cases) EXPECT_EQ(pattern_terms(pos(c.fen), default_weights(), c.side), c.score) << c.fen;
 }
 
 TEST_F(EvaluateTest, WarmCacheGivesTheColdScore) {

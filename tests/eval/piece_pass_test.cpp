@@ -24,6 +24,7 @@ class PiecePassTest : public EvalTest {
   static PassResult run(const Position& p, int mode) {
     PassResult r;
     r.x.eval_params = phase_params(p);
+    r.x.weights = &default_weights();
     eval_cache_clear();
     pawn_masks(p, r.x);
     r.t.score[WHITE] += eval_pawns(p, r.x);
@@ -82,6 +83,7 @@ TEST_F(PiecePassTest, RecordedTermsOfAnyMaterial) {
     Position& p = pos(fen.c_str());
     PassResult r;
     r.x.eval_params = phase_params(p);
+    r.x.weights = &default_weights();
     eval_cache_clear();
     r.hanging = positional_terms(p, r.x, r.t);
     for (int side = WHITE; side <= BLACK; side++) {

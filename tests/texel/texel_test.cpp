@@ -214,9 +214,11 @@ TEST_F(Texel, MeasuredModelPredictsTheEvaluation) {
   PersonalityWeights w;
   std::vector<int> steps;
   for (int i = 0; i < w.count(); i++) steps.push_back(weight_step(w.get(i)));
-  LinearSet set;
-  ASSERT_TRUE(measure_linear_set(ps, w, steps, 2, temp_folder("model"), set, error)) << error;
+  LinearSet set, one_sided;
+  ASSERT_TRUE(measure_linear_set(ps, w, steps, true, 2, temp_folder("model"), set, error)) << error;
+  ASSERT_TRUE(measure_linear_set(ps, w, steps, false, 2, temp_folder("model"), one_sided, error)) << error;
   ASSERT_EQ(set.size(), ps.size());
+  ASSERT_EQ(one_sided.size(), ps.size());
 
   int mobility = 0;
   while (w.name(mobility) != "mobility_scale") mobility++;
@@ -233,6 +235,7 @@ TEST_F(Texel, MeasuredModelPredictsTheEvaluation) {
     const int white = s->player == WHITE ? e : -e;
     // Each side's mobility is scaled and truncated on its own.
     EXPECT_NEAR(model_score(set, p, delta.data()), white, 2.0) << packed_fen(ps[p]);
+    EXPECT_NEAR(model_score(one_sided, p, delta.data()), white, 2.0) << packed_fen(ps[p]);
     moved += std::abs(white - set.base[p]) > 2;
   }
   w.set(mobility, before);

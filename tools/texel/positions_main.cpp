@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,26 @@ int play(int argc, char** argv) {
     return 1;
   }
   run.workers = uint16_t(jobs);
+  // The personality belongs to the run as much as its header: kept beside
+  // the files, and a resumed run must play with the same one.
+  {
+    std::ifstream in("personality/" + personality + ".per");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string kept_path = folder + "/personality.per";
+    std::ifstream kept_file(kept_path);
+    if (kept_file) {
+      std::stringstream kept;
+      kept << kept_file.rdbuf();
+      if (kept.str() != text.str()) {
+        std::fprintf(stderr, "%s differs from personality/%s.per: another run's folder\n", kept_path.c_str(),
+                     personality.c_str());
+        return 1;
+      }
+    } else {
+      std::ofstream(kept_path) << text.str();
+    }
+  }
   const auto start = std::chrono::steady_clock::now();
   // Worker processes, not threads: the search keeps its tables and counters
   // process-wide.
@@ -158,8 +180,8 @@ int play(int argc, char** argv) {
   std::FILE* summary = std::fopen((folder + "/summary.txt").c_str(), "w");
   for (std::FILE* out : {stdout, summary}) {
     if (!out) continue;
-    std::fprintf(out, "run: seed %llu, %u nodes a move, %u random plies, %u games on %d workers%s\n",
-                 (unsigned long long)run.seed, run.nodes, run.random_plies, run.games, jobs,
+    std::fprintf(out, "run: seed %llu, %u nodes a move, %u random plies, %u games on %d workers, personality %s%s\n",
+                 (unsigned long long)run.seed, run.nodes, run.random_plies, run.games, jobs, personality.c_str(),
                  egbb.empty() ? "" : ", bitbases");
     print_totals(out, t);
     std::fprintf(out, "this invocation: %.0f s wall\n", wall);

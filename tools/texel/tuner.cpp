@@ -186,41 +186,62 @@ bool held_out(uint32_t game, int percent) {
 }
 
 bool measure_linear_set(const std::vector<PackedPosition>& positions, TunableWeights& w,
-                        const std::vector<int>& steps, int workers, const std::string& tmp, LinearSet& out,
-                        std::string& error) {
+                        const std::vector<int>& steps, bool central, int workers, const std::string& tmp,
+                        LinearSet& out, std::string& error) {
   const int nw = w.count();
+  // Positions in blocks, each weight changed once per block: setting a
+  // weight may rebuild tables the evaluation reads, so it is set as seldom as
+  // the memory of a block of set-up positions allows.
+  constexpr size_t BLOCK = 512;
   auto job = [&](size_t b, size_t e, std::FILE* f) {
     small_caches();
-    auto s = std::make_unique<Searcher>();
+    std::vector<std::unique_ptr<Position>> block;
+    for (size_t k = 0; k < BLOCK && k < e - b; k++) block.push_back(std::make_unique<Position>());
     std::vector<int> value(static_cast<size_t>(nw));
     for (int i = 0; i < nw; i++) value[size_t(i)] = w.get(i);
-    std::vector<uint16_t> idx;
-    std::vector<float> cf;
+    std::vector<int32_t> base(BLOCK), up(BLOCK), scratch(BLOCK);
+    std::vector<std::vector<uint16_t>> idx(BLOCK);
+    std::vector<std::vector<float>> cf(BLOCK);
     EvalResult r;
-    for (size_t p = b; p < e; p++) {
-      if (!unpack_position(positions[p], *s)) return false;
-      eval_cache_clear();
-      const int32_t base = white_view(*s, evaluate(*s, r, EVAL_FULL));
-      idx.clear();
-      cf.clear();
+    auto eval_block = [&](size_t n, bool set_up, int32_t* out) {
+      for (size_t k = 0; k < n; k++) {
+        Position& s = *block[k];
+        if (set_up && !unpack_position(positions[b + k], s)) return false;
+        eval_cache_clear();
+        out[k] = white_view(s, evaluate(s, r, EVAL_FULL));
+      }
+      return true;
+    };
+    for (; b < e; b += BLOCK) {
+      const size_t n = std::min(BLOCK, e - b);
+      if (!eval_block(n, true, base.data())) return false;
+      for (size_t k = 0; k < n; k++) idx[k].clear(), cf[k].clear();
       for (int i = 0; i < nw; i++) {
         const int h = steps[size_t(i)];
+        const bool again = w.set_up_again(i);
         w.set(i, value[size_t(i)] + h);
-        eval_cache_clear();
-        const int up = evaluate(*s, r, EVAL_FULL);
-        w.set(i, value[size_t(i)] - h);
-        eval_cache_clear();
-        const int down = evaluate(*s, r, EVAL_FULL);
-        w.set(i, value[size_t(i)]);
-        if (up != down) {
-          idx.push_back(uint16_t(i));
-          cf.push_back(float(white_view(*s, up - down)) / float(2 * h));
+        eval_block(n, again, up.data());
+        // One-sided: the evaluation at the weights themselves is the base.
+        std::vector<int32_t> down_store;
+        const int32_t* down = base.data();
+        if (central) {
+          down_store.resize(n);
+          w.set(i, value[size_t(i)] - h);
+          eval_block(n, again, down_store.data());
+          down = down_store.data();
         }
+        w.set(i, value[size_t(i)]);
+        if (again) eval_block(n, true, scratch.data());
+        const float span = float(central ? 2 * h : h);
+        for (size_t k = 0; k < n; k++)
+          if (up[k] != down[k]) idx[k].push_back(uint16_t(i)), cf[k].push_back(float(up[k] - down[k]) / span);
       }
-      const uint16_t count = uint16_t(idx.size());
-      if (!write_all(f, &base, 4) || !write_all(f, &count, 2) || !write_all(f, idx.data(), 2 * count) ||
-          !write_all(f, cf.data(), 4 * count))
-        return false;
+      for (size_t k = 0; k < n; k++) {
+        const uint16_t count = uint16_t(idx[k].size());
+        if (!write_all(f, &base[k], 4) || !write_all(f, &count, 2) || !write_all(f, idx[k].data(), 2 * size_t(count)) ||
+            !write_all(f, cf[k].data(), 4 * size_t(count)))
+          return false;
+      }
     }
     return true;
   };

@@ -21,6 +21,12 @@ class TunableWeights {
   virtual void set(int i, int value) = 0;
   virtual int min(int i) const = 0;
   virtual int max(int i) const = 0;
+  // True for a weight that a set-up position keeps a sum of (the piece-square
+  // score): the position must be set up again after it changes.
+  virtual bool set_up_again(int i) const {
+    (void)i;
+    return false;
+  }
 };
 
 // The evaluation's weights of the personality record: the exchange bonus and
@@ -77,12 +83,13 @@ double model_error(const LinearSet& s, const std::vector<double>& delta, double 
 
 // Measures a set at the weights as they are now: the static evaluation of
 // every position (White's view) and, for each weight, the coefficient
-// (eval(w + h) - eval(w - h)) / 2h with h = step(i). Runs in `workers`
-// processes, which share nothing but their output (the weights are
-// process-wide). tmp names a folder for the workers' files.
+// (eval(w + h) - eval(w - h)) / 2h with h = steps[i], or (eval(w + h) -
+// eval(w)) / h when not central (half the evaluations, for many weights).
+// Runs in `workers` processes, which share nothing but their output (the
+// weights are process-wide). tmp names a folder for the workers' files.
 bool measure_linear_set(const std::vector<PackedPosition>& positions, TunableWeights& w,
-                        const std::vector<int>& steps, int workers, const std::string& tmp, LinearSet& out,
-                        std::string& error);
+                        const std::vector<int>& steps, bool central, int workers, const std::string& tmp,
+                        LinearSet& out, std::string& error);
 
 // The quiescence score (White's view) of every position at the weights as
 // they are now, in `workers` processes.

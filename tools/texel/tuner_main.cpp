@@ -3,7 +3,7 @@
 //
 //   talvern-tuner STATE_FOLDER --data FILE|FOLDER ... [--held-out PERCENT] [-j N]
 //                 [--epochs N] [--relinearize N] [--rate X] [--limit N]
-//                 [--personality NAME] [--out FILE] [--egbb FOLDER/] [--report N]
+//                 [--personality NAME] [--out FILE] [--egbb FOLDER/] [--report N] [--one-sided]
 //
 // First the scaling constant K of sigmoid(K * quiescence score) is fitted on
 // the training positions, then every weight together by Adam on a model of
@@ -47,13 +47,14 @@ struct Options {
   std::string output;
   std::string egbb;
   int report = 10;
+  bool one_sided = false;
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: talvern-tuner STATE_FOLDER --data FILE|FOLDER ... [--held-out PERCENT] [-j N]\n"
                "                     [--epochs N] [--relinearize N] [--rate X] [--limit N]\n"
-               "                     [--personality NAME] [--out FILE] [--egbb FOLDER/] [--report N]\n");
+               "                     [--personality NAME] [--out FILE] [--egbb FOLDER/] [--report N] [--one-sided]\n");
   return 2;
 }
 
@@ -145,6 +146,7 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--personality" && i + 1 < argc) o.personality = argv[++i];
     else if (a == "--out" && i + 1 < argc) o.output = argv[++i];
     else if (a == "--egbb" && i + 1 < argc) o.egbb = argv[++i];
+    else if (a == "--one-sided") o.one_sided = true;
     else return false;
   }
   if (o.output.empty()) o.output = o.folder + "/tuned.per";
@@ -234,8 +236,8 @@ int main(int argc, char** argv) {
     set_weights(weights, st.theta);
     for (int i = 0; i < nw; i++) steps[size_t(i)] = weight_step(weights.get(i));
     const auto t0 = std::chrono::steady_clock::now();
-    if (!measure_linear_set(train, weights, steps, o.jobs, o.folder, train_set, error) ||
-        !measure_linear_set(held, weights, steps, o.jobs, o.folder, held_set, error))
+    if (!measure_linear_set(train, weights, steps, !o.one_sided, o.jobs, o.folder, train_set, error) ||
+        !measure_linear_set(held, weights, steps, !o.one_sided, o.jobs, o.folder, held_set, error))
       return fail(error);
     std::vector<double> at(static_cast<size_t>(nw));
     for (int i = 0; i < nw; i++) at[size_t(i)] = weights.get(i);
