@@ -37,23 +37,31 @@ inline bool reserve_counter_shards(int count) {
   return true;
 }
 
-inline int next_counter_cell() {
+// The first of n cells of every shard, taken for good; a record whose
+// counters are made again and again (one per search) takes its cells once.
+inline int reserve_counter_cells(int n) {
   static int cells = 0;
-  if (cells == COUNTERS_PER_SHARD) {
+  if (cells + n > COUNTERS_PER_SHARD) {
     std::fprintf(stderr, "more statistics counters than COUNTERS_PER_SHARD\n");
     std::abort();
   }
-  return cells++;
+  cells += n;
+  return cells - n;
 }
+inline int next_counter_cell() { return reserve_counter_cells(1); }
 
-// One counter: a cell of every shard. Counters are engine-wide records made
-// once at start-up, each taking the next cell. Every bump reads the cell
+// One counter: a cell of every shard. Engine-wide counters are made once at
+// start-up, each taking the next cell; a search's are made with the search,
+// on cells reserved for them. Every bump reads the cell
 // number: a line of its own, which no thread ever writes.
 template <typename T>
 struct alignas(64) ShardedCounter {
   const int cell = next_counter_cell();
 
   ShardedCounter() = default;
+  // On a cell reserved before (reserve_counter_cells), starting from 0; only
+  // while nothing else counts on that cell.
+  explicit ShardedCounter(int reserved_cell) : cell(reserved_cell) { store(0); }
   ShardedCounter(const ShardedCounter&) = delete;
   ShardedCounter& operator=(const ShardedCounter&) = delete;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "book/opening_book.h"
+#include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/output.h"
 #include "driver/protocol.h"
@@ -13,7 +14,6 @@
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
-#include "search/search_stats.h"
 #include "search/threads.h"
 
 const char* const BENCH_POSITIONS[] = {
@@ -39,9 +39,10 @@ int search_bench_positions(int depth, uint64_t& total_nodes) {
     SearchRequest request = clock_request();
     tc_sd(request.limits, depth);
     const int start = now_ms();
-    search_game(request);
+    SearchRun run = game_run(request);
+    search_game(run);
     total_ms += now_ms() - start;
-    total_nodes += search_stats.nodes.load();
+    total_nodes += run.stats.nodes.load();
   }
   return total_ms;
 }

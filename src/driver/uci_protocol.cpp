@@ -133,7 +133,7 @@ class UciProtocol : public Protocol {
   // Runs on the polling search thread. isready and ponderhit are answered on
   // the spot; everything else (stop first of all) ends the search and is run
   // once the search has answered its bestmove.
-  InputAction on_search_input(const std::string& text, const SearchStatus&) override {
+  InputAction on_search_input(const std::string& text, const SearchStatus&, SearchRun& run) override {
     // Behind a line that stopped the search everything waits its turn: an
     // isready after stop is answered after the bestmove.
     if (interrupted_.load(std::memory_order_relaxed)) return InputAction::KEEP;
@@ -145,10 +145,8 @@ class UciProtocol : public Protocol {
       return InputAction::ANSWERED;
     }
     if (word == "ponderhit") {
-      if (awaiting_ponderhit.load(std::memory_order_relaxed)) {
-        clock_start.store(now_ms(), std::memory_order_relaxed);
-        awaiting_ponderhit.store(false, std::memory_order_release);
-      }
+      if (run.request.ponder) ponder_hit_.store(true, std::memory_order_relaxed);
+      run.ponder_hit();
       return InputAction::ANSWERED;
     }
     interrupted_.store(true, std::memory_order_release);
@@ -376,9 +374,7 @@ class UciProtocol : public Protocol {
     }
     for (const std::string& r : go.rejected) print("info string go: ignored \"%s\"\n", r.c_str());
     // A go without any limit means: search until stop.
-    if (gui_features && go.wtime == UCI_NOT_GIVEN && go.btime == UCI_NOT_GIVEN && go.movetime == UCI_NOT_GIVEN &&
-        go.depth == UCI_NOT_GIVEN && go.nodes == UCI_NOT_GIVEN && go.mate == UCI_NOT_GIVEN)
-      go.infinite = true;
+    if (gui_features && !uci_go_has_limit(go) && go.mate == UCI_NOT_GIVEN) go.infinite = true;
 
     SearchRequest request = go_request(go);
     // An analysing GUI wants the engine's own judgement, never a book move.
@@ -388,8 +384,9 @@ class UciProtocol : public Protocol {
     best_line_length_ = 0;
     last_.depth = -1;
     interrupted_.store(false, std::memory_order_relaxed);
+    ponder_hit_.store(false, std::memory_order_relaxed);
     Move best = search_game(request);
-    const bool hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
+    const bool hit = go.ponder && ponder_hit_.load(std::memory_order_relaxed);
 
     // A book move or a forced move on the clock comes without a search, and
     // without a line: a line with a pv always carries a searched depth and
@@ -424,9 +421,7 @@ class UciProtocol : public Protocol {
     if (go.mate != UCI_NOT_GIVEN) {
       request.mate_moves = int(std::min<int64_t>(go.mate, MAX_PLY));
       // Alone, the mate is the only limit: no clock ends the search.
-      if (go.wtime == UCI_NOT_GIVEN && go.btime == UCI_NOT_GIVEN && go.movetime == UCI_NOT_GIVEN &&
-          go.depth == UCI_NOT_GIVEN && go.nodes == UCI_NOT_GIVEN)
-        request.limits.infinite = true;
+      if (!uci_go_has_limit(go)) request.limits.infinite = true;
     }
     request.ponder = go.ponder;
     request.engine_side = game.player;
@@ -496,6 +491,7 @@ class UciProtocol : public Protocol {
   Move best_line_[2] = {0, 0};
   int best_line_length_ = 0;
   std::atomic<bool> interrupted_{false};
+  std::atomic<bool> ponder_hit_{false};  // a ponderhit came while this go pondered
 };
 
 const UciProtocol::CommandRow UciProtocol::COMMANDS[] = {

@@ -684,7 +684,7 @@ class XboardProtocol : public Protocol {
 
  public:
 
-  InputAction on_search_input(const std::string& line, const SearchStatus& st) override {
+  InputAction on_search_input(const std::string& line, const SearchStatus& st, SearchRun&) override {
     if (gui_features && line[0] != '.' && !line_held) {
       if (InputAction a = answer_during_search(line); a != InputAction::STOP) return a;
     }

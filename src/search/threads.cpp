@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <new>
 
-#include "search/search_stats.h"
 
 namespace {
 ThreadSlot main_slot;
@@ -20,7 +19,6 @@ ThreadSlot* thread_slots[MAX_THREADS] = {&main_slot};
 Searcher* search_searcher = &main_records[0];
 // Read at every node: kept off the line of smp_lock, which every split writes.
 alignas(64) std::atomic<int> thread_count{1};
-std::atomic<int> abort_search{0};
 alignas(64) std::atomic<int> smp_lock{0};
 // Read by every idle thread while it spins, written at every split: a line
 // of its own, off smp_lock's.
@@ -56,8 +54,9 @@ struct JoinPacing {
   }
 };
 
-// Time a thread spends idle during a search, into the search's count.
+// Time a thread spends idle during a search, into its slot's count.
 struct IdleClock {
+  std::atomic<uint64_t>& total;
   int64_t since = -1;  // steady-clock nanoseconds, -1 while not idle
   static int64_t now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -69,7 +68,7 @@ struct IdleClock {
   }
   void stop() {
     if (since < 0) return;
-    bump(search_stats.idle_ns, uint64_t(now() - since));
+    bump(total, uint64_t(now() - since));
     since = -1;
   }
 };
@@ -173,7 +172,7 @@ int set_threads(int n, ThreadStarter start) {
 void thread_loop(int slot_index, Searcher* split) {
   ThreadSlot& slot = *thread_slots[slot_index];
   SpinWait wait;
-  IdleClock idle;
+  IdleClock idle{slot.idle_ns};
   JoinPacing pacing;
   for (;;) {
     const int state = slot.state.load(ACQUIRE);
@@ -243,8 +242,16 @@ void thread_loop(int slot_index, Searcher* split) {
 
 void wake_helpers() {
   const int count = thread_count.load(RELAXED);
+  for (int j = 0; j < count; j++) thread_slots[j]->idle_ns.store(0, RELAXED);
   for (int j = 1; j < count; j++)
     if (thread_slots[j]->state.load(RELAXED) == SLOT_SLEEPING) set_state(*thread_slots[j], SLOT_IDLE);
+}
+
+uint64_t helpers_idle_ns() {
+  uint64_t sum = 0;
+  const int count = thread_count.load(RELAXED);
+  for (int j = 0; j < count; j++) sum += thread_slots[j]->idle_ns.load(RELAXED);
+  return sum;
 }
 
 void park_helpers() {

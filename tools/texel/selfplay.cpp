@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "board/position.h"
+#include "driver/engine.h"
 #include "driver/game_end.h"
 #include "driver/output.h"
 #include "eval/bitbase.h"
@@ -18,8 +19,9 @@
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
+#include "search/search_listener.h"
 #include "search/search_params.h"
-#include "search/search_stats.h"
+#include "search/search_run.h"
 #include "search/searcher.h"
 #include "search/threads.h"
 
@@ -61,7 +63,8 @@ Move search_move(const Position& game, uint32_t nodes, int& white_score) {
   request.limits.max_nodes = nodes;
   request.limits.move_time = 100000;  // the node budget ends every search first
   request.engine_side = NEUTRAL;
-  const Move m = find_best_move(*search_searcher, request);
+  SearchRun search(request, search_settings, search_memory, *quiet_listener);
+  const Move m = find_best_move(*search_searcher, search);
   white_score = search_memory.root_score.load(std::memory_order_relaxed);
   return m;
 }
@@ -148,11 +151,13 @@ bool load_bitbases(const std::string& folder) {
 }
 
 int quiescence_score(Searcher& s) {
-  search_stats.poll_at = std::numeric_limits<uint64_t>::max();
-  abort_search = 0;
+  SearchRun search(SearchRequest(), search_settings, search_memory, *quiet_listener);
+  search.stats.poll_at = std::numeric_limits<uint64_t>::max();
   // Deep enough that the quiescence search tries checks against a king in
   // danger, as it does below a real search.
-  iteration_depth = 4;
+  search.iteration_depth = 4;
+  search.root = &s;
+  s.run = &search;
   s.ply = 0;
   s.pstack = s.stack;
   s.stack[0] = PlyRecord{};
@@ -168,6 +173,7 @@ int quiescence_score(Searcher& s) {
   s.qsearch();
   s.ply = 0;
   s.pstack = s.stack;
+  s.run = nullptr;
   return n.best_score;
 }
 
