@@ -27,6 +27,9 @@ struct GameState {
   bool ponder = false;    // think on the opponent's time (hard / easy)
   int resign_value = 600; // resign below minus this many centipawns
   std::string opponent_name;  // as the interface's name command gave it
+  // The user chose the thread count (mt, or Threads in a GUI's dialog):
+  // the GUI's cores no longer changes it.
+  bool threads_chosen = false;
   // Chess960 (UCI_Chess960, xboard's variant fischerandom): castling is
   // written as the king taking its own rook (UCI) or as O-O (xboard).
   bool chess960 = false;

@@ -254,7 +254,10 @@ class UciProtocol : public Protocol {
     if (name == "hash") {
       if (spin_value(o, 1, MAX_TT_MEGABYTES, n)) tt_size_within(uint64_t(n) << 20);
     } else if (name == "threads") {
-      if (spin_value(o, 1, MAX_THREADS, n)) set_search_threads(n);
+      if (spin_value(o, 1, MAX_THREADS, n)) {
+        set_search_threads(n);
+        game_state.threads_chosen = true;
+      }
     } else if (name == "ponder") {
       if (check_value(o, b)) game_state.ponder = b;  // the GUI drives pondering with go ponder
     } else if (name == "ownbook") {

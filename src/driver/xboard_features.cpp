@@ -96,6 +96,7 @@ void set_xboard_option(const std::string& text) {
     tt_size_within(uint64_t(std::clamp(n, 1, MAX_TT_MEGABYTES)) << 20);
   } else if (name == OPTION_THREADS && number) {
     set_search_threads(n);
+    game_state.threads_chosen = true;
   } else if (name == OPTION_LINES && number) {
     lines_setting = std::clamp(n, 1, MAX_LINES);
   } else if (name == OPTION_BOOK && number) {

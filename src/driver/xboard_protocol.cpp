@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -235,13 +236,21 @@ Outcome cmd_ping(const Args& a) {
   return Outcome::CONTINUE;
 }
 Outcome cmd_memory(const Args& a) { set_table_memory(read_int(a.arg(0))); return Outcome::CONTINUE; }
+// The GUI's core count (XBoard sends its own default before every game)
+// sets the threads only while the user has chosen none: mt in talvern.ini,
+// on the command line or typed, or Threads in the settings dialog win.
 Outcome cmd_cores(const Args& a) {
-  set_search_threads(read_int_in(a.arg(0), 1, MAX_THREADS));
+  if (!game_state.threads_chosen) set_search_threads(read_int_in(a.arg(0), 1, MAX_THREADS));
   return Outcome::CONTINUE;
 }
+// A folder that does not exist (XBoard's default /EGT/bitbases on most
+// machines) leaves the engine's own bitbases quietly; one that exists but
+// holds no bitbase library is an error the user can act on.
 Outcome cmd_egtpath(const Args& a) {
-  if (std::strcmp(a.arg(0), EGT_FORMAT) == 0 && !set_bitbase_folder(a.arg(1)))
-    print("Error (no bitbases in %s): egtpath\n", a.arg(1));
+  if (std::strcmp(a.arg(0), EGT_FORMAT) != 0) return Outcome::CONTINUE;
+  std::error_code error;
+  if (!std::filesystem::is_directory(a.arg(1), error)) return Outcome::CONTINUE;
+  if (!set_bitbase_folder(a.arg(1))) print("Error (no bitbases in %s): egtpath\n", a.arg(1));
   return Outcome::CONTINUE;
 }
 // The rest of the list is NAME=VALUE: both may hold blanks.
@@ -381,6 +390,7 @@ Outcome cmd_mt(const Args& a) {
   const int n = read_int(a.arg(0));
   const int wanted = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
   const int count = set_search_threads(wanted);
+  game_state.threads_chosen = true;
   if (count < wanted)
     print("Error (cannot start search thread): searching with %d of %d threads\n", count, wanted);
   print("processors [%d]\n", count);
@@ -516,6 +526,12 @@ constexpr CommandRow COMMANDS[] = {
     {"post", 0, cmd_post, true},
     {"nopost", 0, cmd_nopost, true},
     {"rejected", 1, cmd_ignore, true},
+    // Sent routinely by XBoard; the engine has nothing to do with them. "?"
+    // (move now) matters only while the engine thinks, where any input
+    // stops the search.
+    {"random", 0, cmd_ignore, true},
+    {"computer", 0, cmd_ignore, true},
+    {"?", 0, cmd_ignore, true},
 };
 
 // Commands whose argument words are read but ignored run even without them.
@@ -551,6 +567,19 @@ bool move_withheld() {
   return false;
 }
 
+// Pings that came while the engine thought on its move waited for it; now
+// that it is out they are answered, and pondering starts as if they had not
+// come.
+void answer_held_pings() {
+  std::string line;
+  while (gui_features && held_input.pending_input) {
+    const std::string& held = held_input.pending_text;
+    if (!line_is(std::string_view(held).substr(0, held.find('\n')), "ping")) break;
+    take_held_line(line);
+    run_command_text(line);
+  }
+}
+
 // The engine's turn: when it plays the side to move of a game in progress it
 // searches, plays the move, and may resign or ponder.
 void engine_turn() {
@@ -565,6 +594,7 @@ void engine_turn() {
   xboard_move_text(move, text);
   print("move %s\n", text);
   play_game_move(move);
+  answer_held_pings();
 
   if ((game_state.engine_side == WHITE && search_memory.root_score < -game_state.resign_value) ||
       (game_state.engine_side == BLACK && search_memory.root_score > game_state.resign_value)) {
