@@ -102,7 +102,7 @@ bool read_ini() {
 int engine_main(int argc, char** argv) {
   // Testers run `talvern bench` for a node count and a speed, with no input.
   if (argc > 1 && std::string(argv[1]) == "bench") return run_bench_command(argc, argv);
-  open_log_file();
+  if (const std::string log = log_file_path(); !log.empty()) open_log_file(log.c_str());
   // A GUI reads what the engine prints once it has sent its first line;
   // until then, nothing goes out, so that a UCI session hears nothing
   // before its id lines. Whatever ends the engine first lets it out.
