@@ -382,6 +382,7 @@ TEST(UciFeatures, SeveralLines) {
     ASSERT_TRUE(engine.start(TALVERN_BINARY, folder.path()));
     ASSERT_TRUE(engine.write(std::string("uci\n") + c.setup + "position " + c.position + "\ngo depth 5\n"));
     ASSERT_TRUE(engine.wait_for("bestmove "));
+    ASSERT_TRUE(engine.wait_for("\n"));  // the whole bestmove line
     const std::string out = engine.output();
     if (c.lines == 0) {
       EXPECT_EQ(out.find("multipv"), std::string::npos);

@@ -15,6 +15,7 @@
 #include "driver/output.h"
 #include "eval/bitbase.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_weights.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
@@ -123,11 +124,13 @@ bool init_search_engine(const std::string& personality, std::string& error) {
   eval_hash_size_command(4);
   pawn_hash_size_command(2);
   std::string messages;
-  if (!load_personality(personality.c_str(), personality_params[0], messages)) {
+  WeightSet weights;
+  if (!load_personality(personality.c_str(), personality_params[0], messages, &weights)) {
     error = "cannot load personality " + personality + " from " + personality_folder;
     return false;
   }
   personality_params[1] = personality_params[2] = personality_params[0];
+  install_weights(weights);
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "board/tokenize.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_weights.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "search/searcher.h"
@@ -33,6 +34,30 @@ int PersonalityWeights::get(int i) const { return personality_params[0].*PERSONA
 void PersonalityWeights::set(int i, int value) { set_personality_param(PERSONALITY_PARAMS[params_[i]], value); }
 int PersonalityWeights::min(int i) const { return PERSONALITY_PARAMS[params_[i]].min; }
 int PersonalityWeights::max(int i) const { return PERSONALITY_PARAMS[params_[i]].max; }
+
+// ---- the weight tables ----
+
+TableWeights::TableWeights() : set_(current_weights()) {
+  for (int i = 0; i < weight_count(); i++) {
+    // "knight_mobility_mg[3]": the table is the name before its phase.
+    const std::string n = weight_name(i);
+    const std::string table = n.substr(0, n.rfind('_'));
+    const WeightTable* t = find_weight_table(table);
+    min_.push_back(t ? t->min : -10000);
+    max_.push_back(t ? t->max : 10000);
+    running_sum_.push_back(table == "piece_value" || table.find("_pst") == table.size() - 4);
+  }
+}
+
+int TableWeights::count() const { return weight_count(); }
+std::string TableWeights::name(int i) const { return weight_name(i); }
+int TableWeights::get(int i) const { return weight_value(set_, i); }
+void TableWeights::set(int i, int value) {
+  if (weight_value(set_, i) == value) return;
+  set_weight_value(set_, i, value);
+  install_weights(set_);
+}
+std::string TableWeights::text() const { return weights_text(set_); }
 
 // ---- error and K ----
 
@@ -199,14 +224,15 @@ bool measure_linear_set(const std::vector<PackedPosition>& positions, TunableWei
     for (size_t k = 0; k < BLOCK && k < e - b; k++) block.push_back(std::make_unique<Position>());
     std::vector<int> value(static_cast<size_t>(nw));
     for (int i = 0; i < nw; i++) value[size_t(i)] = w.get(i);
-    std::vector<int32_t> base(BLOCK), up(BLOCK), scratch(BLOCK);
+    std::vector<int32_t> base(BLOCK), up(BLOCK);
     std::vector<std::vector<uint16_t>> idx(BLOCK);
     std::vector<std::vector<float>> cf(BLOCK);
     EvalResult r;
-    auto eval_block = [&](size_t n, bool set_up, int32_t* out) {
+    auto eval_block = [&](size_t n, bool set_up, bool recount, int32_t* out) {
       for (size_t k = 0; k < n; k++) {
         Position& s = *block[k];
         if (set_up && !unpack_position(positions[b + k], s)) return false;
+        if (recount) s.recount_pcsq();
         eval_cache_clear();
         out[k] = white_view(s, evaluate(s, r, EVAL_FULL));
       }
@@ -214,24 +240,25 @@ bool measure_linear_set(const std::vector<PackedPosition>& positions, TunableWei
     };
     for (; b < e; b += BLOCK) {
       const size_t n = std::min(BLOCK, e - b);
-      if (!eval_block(n, true, base.data())) return false;
+      if (!eval_block(n, true, false, base.data())) return false;
       for (size_t k = 0; k < n; k++) idx[k].clear(), cf[k].clear();
       for (int i = 0; i < nw; i++) {
         const int h = steps[size_t(i)];
         const bool again = w.set_up_again(i);
         w.set(i, value[size_t(i)] + h);
-        eval_block(n, again, up.data());
+        eval_block(n, false, again, up.data());
         // One-sided: the evaluation at the weights themselves is the base.
         std::vector<int32_t> down_store;
         const int32_t* down = base.data();
         if (central) {
           down_store.resize(n);
           w.set(i, value[size_t(i)] - h);
-          eval_block(n, again, down_store.data());
+          eval_block(n, false, again, down_store.data());
           down = down_store.data();
         }
         w.set(i, value[size_t(i)]);
-        if (again) eval_block(n, true, scratch.data());
+        if (again)
+          for (size_t k = 0; k < n; k++) block[k]->recount_pcsq();
         const float span = float(central ? 2 * h : h);
         for (size_t k = 0; k < n; k++)
           if (up[k] != down[k]) idx[k].push_back(uint16_t(i)), cf[k].push_back(float(up[k] - down[k]) / span);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/eval_weights.h"
 #include "position_file.h"
 
 // The weights being fitted, read and set by index. A set takes effect for
@@ -43,6 +44,29 @@ class PersonalityWeights : public TunableWeights {
 
  private:
   std::vector<int> params_;  // rows of PERSONALITY_PARAMS
+};
+
+// Every entry of the evaluation's weight tables, middlegame and endgame
+// values apart, as the tuner sees them: set by index into a set of weights
+// that is installed for the evaluation at once.
+class TableWeights : public TunableWeights {
+ public:
+  TableWeights();
+  int count() const override;
+  std::string name(int i) const override;
+  int get(int i) const override;
+  void set(int i, int value) override;
+  int min(int i) const override { return min_[size_t(i)]; }
+  int max(int i) const override { return max_[size_t(i)]; }
+  // Piece values and square tables are summed by the position itself.
+  bool set_up_again(int i) const override { return running_sum_[size_t(i)]; }
+  // The personality file lines of the tables that differ from the engine's own.
+  std::string text() const;
+
+ private:
+  WeightSet set_;
+  std::vector<int> min_, max_;
+  std::vector<bool> running_sum_;
 };
 
 // sigmoid(K * score): the expected result, White's view, for a score in

@@ -4,6 +4,7 @@
 //   talvern-tuner STATE_FOLDER --data FILE|FOLDER ... [--held-out PERCENT] [-j N]
 //                 [--epochs N] [--relinearize N] [--rate X] [--limit N]
 //                 [--personality NAME] [--out FILE] [--egbb FOLDER/] [--report N] [--one-sided]
+//                 [--weights tables|scales] [--held-limit N] [--l2 X]
 //
 // First the scaling constant K of sigmoid(K * quiescence score) is fitted on
 // the training positions, then every weight together by Adam on a model of
@@ -12,7 +13,10 @@
 // held-out positions, goes to standard output and STATE_FOLDER/history.csv;
 // STATE_FOLDER/state.txt lets a stopped run go on where it was. At the end the
 // quiescence errors before and after, and the personality file --out (the
-// base personality with the fitted values). Run from the repository folder.
+// base personality with the fitted values). The weights are every entry of
+// the evaluation's weight tables, middlegame and endgame apart (--weights
+// tables), or the personality's percent scales (--weights scales). Run from
+// the repository folder.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -48,13 +53,19 @@ struct Options {
   std::string egbb;
   int report = 10;
   bool one_sided = false;
+  long long held_limit = 200000;
+  // Pull of each weight back to its starting value: keeps a weight that few
+  // positions see from following their noise.
+  double l2 = 1e-8;
+  bool scales = false;  // the personality's scales in place of the tables
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: talvern-tuner STATE_FOLDER --data FILE|FOLDER ... [--held-out PERCENT] [-j N]\n"
                "                     [--epochs N] [--relinearize N] [--rate X] [--limit N]\n"
-               "                     [--personality NAME] [--out FILE] [--egbb FOLDER/] [--report N] [--one-sided]\n");
+               "                     [--personality NAME] [--out FILE] [--egbb FOLDER/] [--report N] [--one-sided]\n"
+               "                     [--weights tables|scales] [--held-limit N] [--l2 X]\n");
   return 2;
 }
 
@@ -142,11 +153,15 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--relinearize" && next(1, 1000000, v)) o.relinearize = int(v);
     else if (a == "--limit" && next(0, 1LL << 40, v)) o.limit = v;
     else if (a == "--report" && next(1, 1000000, v)) o.report = int(v);
+    else if (a == "--held-limit" && next(0, 1LL << 40, v)) o.held_limit = v;
+    else if (a == "--l2" && i + 1 < argc) o.l2 = std::atof(argv[++i]);
     else if (a == "--rate" && i + 1 < argc) o.rate = std::atof(argv[++i]);
     else if (a == "--personality" && i + 1 < argc) o.personality = argv[++i];
     else if (a == "--out" && i + 1 < argc) o.output = argv[++i];
     else if (a == "--egbb" && i + 1 < argc) o.egbb = argv[++i];
     else if (a == "--one-sided") o.one_sided = true;
+    else if (a == "--weights" && i + 1 < argc && (argv[i + 1] == std::string("tables") || argv[i + 1] == std::string("scales")))
+      o.scales = argv[++i] == std::string("scales");
     else return false;
   }
   if (o.output.empty()) o.output = o.folder + "/tuned.per";
@@ -197,13 +212,21 @@ int main(int argc, char** argv) {
   std::mt19937_64 rng(1);
   std::shuffle(train.begin(), train.end(), rng);
   if (o.limit > 0 && train.size() > size_t(o.limit)) train.resize(size_t(o.limit));
+  std::shuffle(held.begin(), held.end(), rng);
+  if (o.held_limit > 0 && held.size() > size_t(o.held_limit)) held.resize(size_t(o.held_limit));
   if (train.empty() || held.empty()) return fail("no positions to train on or none held out");
   const std::vector<float> train_results = results_of(train), held_results = results_of(held);
   std::fprintf(out, "positions: %zu training, %zu held out (%d %% of the games); loaded in %.1f s\n", train.size(),
                held.size(), o.held_percent, seconds_since(start));
 
-  PersonalityWeights weights;
+  std::unique_ptr<TunableWeights> fitted;
+  if (o.scales) fitted = std::make_unique<PersonalityWeights>();
+  else fitted = std::make_unique<TableWeights>();
+  TunableWeights& weights = *fitted;
   const int nw = weights.count();
+  std::vector<double> start_values;
+  for (int i = 0; i < nw; i++) start_values.push_back(weights.get(i));
+  std::fprintf(out, "fitting %d weights (%s)\n", nw, o.scales ? "the personality's scales" : "the weight tables");
   State st;
   const std::string state_path = o.folder + "/state.txt";
   const std::string history_path = o.folder + "/history.csv";
@@ -247,6 +270,7 @@ int main(int argc, char** argv) {
     while (st.epoch < until) {
       for (int i = 0; i < nw; i++) delta[size_t(i)] = st.theta[size_t(i)] - at[size_t(i)];
       const double train_error = model_error(train_set, delta, st.k, o.jobs, &grad);
+      for (int i = 0; i < nw; i++) grad[size_t(i)] += o.l2 * (st.theta[size_t(i)] - start_values[size_t(i)]);
       st.adam.step(st.theta, grad);
       for (int i = 0; i < nw; i++)
         st.theta[size_t(i)] = std::clamp(st.theta[size_t(i)], double(weights.min(i)), double(weights.max(i)));
@@ -272,16 +296,23 @@ int main(int argc, char** argv) {
   const double held_after = score_error(held_q, held_results, st.k, o.jobs);
   std::fprintf(out, "K %.6f\nbefore: training error %.6f, held-out error %.6f\nafter:  training error %.6f, held-out error %.6f\n",
                st.k, st.train_before, st.held_before, train_after, held_after);
-  std::vector<std::pair<std::string, int>> values;
-  for (int i = 0; i < nw; i++) {
-    values.emplace_back(weights.name(i), weights.get(i));
-    std::fprintf(out, "  %-24s %d\n", weights.name(i).c_str(), weights.get(i));
-  }
   std::ifstream base(personality_folder + o.personality + ".per");
   std::stringstream text;
   text << base.rdbuf();
   std::ofstream file(o.output);
-  file << personality_with(text.str(), values);
+  if (o.scales) {
+    std::vector<std::pair<std::string, int>> values;
+    for (int i = 0; i < nw; i++) {
+      values.emplace_back(weights.name(i), weights.get(i));
+      std::fprintf(out, "  %-24s %d\n", weights.name(i).c_str(), weights.get(i));
+    }
+    file << personality_with(text.str(), values);
+  } else {
+    // Later tables win over any the base gave.
+    const std::string tables = static_cast<TableWeights&>(weights).text();
+    file << text.str() << "# Evaluation weights fitted to game results.\n" << tables;
+    std::fprintf(out, "%s", tables.c_str());
+  }
   if (!file) return fail("cannot write " + o.output);
   std::fprintf(out, "wrote %s (%.0f s)\n", o.output.c_str(), seconds_since(start));
   return 0;
