@@ -402,8 +402,10 @@ void poll_search(SearchRun& run) {
       node_budget_spent(limits, run.stats.nodes.load(std::memory_order_relaxed)))
     run.abort_search.store(1, std::memory_order_relaxed);
   // A strength level's node budget, once it has a completed iteration to
-  // choose from.
-  if (run.level.node_budget != 0 && run.first_iteration_done.load(std::memory_order_relaxed) &&
+  // choose from; spent once (the polls of the level's wait that follows are
+  // for input and the clock).
+  if (run.level.node_budget != 0 && !run.level.budget_spent.load(std::memory_order_relaxed) &&
+      run.first_iteration_done.load(std::memory_order_relaxed) &&
       run.stats.nodes.load(std::memory_order_relaxed) >= run.level.node_budget) {
     if (!run.abort_search.load(std::memory_order_relaxed)) run.level.budget_spent.store(true, std::memory_order_relaxed);
     run.abort_search.store(1, std::memory_order_relaxed);

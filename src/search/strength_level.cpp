@@ -154,7 +154,6 @@ namespace {
 // the wait never costs a game on time.
 void wait_tempo(SearchRun& run) {
   LevelRun& lv = run.level;
-  lv.node_budget = 0;  // spent: the polls below are for input and the clock
   if (lv.budget_spent.load(std::memory_order_relaxed)) run.abort_search.store(0, std::memory_order_relaxed);
   else if (run.abort_search.load(std::memory_order_relaxed)) return;  // input or the clock ended it
   while (!run.abort_search.load(std::memory_order_relaxed)) {
