@@ -271,8 +271,14 @@ int main(int argc, char** argv) {
       return fail(error);
     std::vector<double> at(static_cast<size_t>(nw));
     for (int i = 0; i < nw; i++) at[size_t(i)] = weights.get(i);
-    std::fprintf(out, "model measured at epoch %lld in %.1f s (%.1f coefficients a position)\n", st.epoch,
-                 seconds_since(t0), double(train_set.coef.size()) / double(train_set.size()));
+    // The static evaluation's own error at these weights, where the model
+    // left its prediction.
+    const std::vector<double> none(static_cast<size_t>(nw), 0.0);
+    std::fprintf(out,
+                 "model measured at epoch %lld in %.1f s (%.1f coefficients a position); static evaluation's "
+                 "error here: training %.6f, held out %.6f\n",
+                 st.epoch, seconds_since(t0), double(train_set.coef.size()) / double(train_set.size()),
+                 model_error(train_set, none, st.k, o.jobs, nullptr), model_error(held_set, none, st.k, o.jobs, nullptr));
     const long long until = std::min<long long>(o.epochs, (st.epoch / o.relinearize + 1) * o.relinearize);
     while (st.epoch < until) {
       for (int i = 0; i < nw; i++) delta[size_t(i)] = st.theta[size_t(i)] - at[size_t(i)];
