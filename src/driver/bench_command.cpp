@@ -11,6 +11,7 @@
 #include "driver/protocol.h"
 #include "driver/time_control.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_weights.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
@@ -60,6 +61,7 @@ void prepare_bench(const PersonalityParams& params) {
   pawn_hash_size_command(2);
   eval_cache_clear();  // what an earlier search in this process left must not count
   for (PersonalityParams& phase : personality_params) phase = params;
+  install_weights(WeightSet());  // the default personality's: the engine's own
   personality_name = "default";
 }
 

@@ -11,6 +11,7 @@
 
 #include "board/position.h"
 #include "driver/command_loop.h"
+#include "driver/engine.h"
 #include "driver/xboard_protocol.h"
 #include "driver/engine_process.h"
 #include "eval/eval_weights.h"
@@ -171,6 +172,15 @@ TEST_F(PersonalityLoader, WeightTablesComeWithTheChoiceAndGoWithTheNext) {
   EXPECT_EQ(current_weights().phase[WEIGHTS_EG].pin[0], 40);
   EXPECT_TRUE(run("personality plain").first);
   EXPECT_EQ(weights_text(current_weights()), "");
+
+  // New piece values reach the game's running sums at once.
+  folder_.write("personality/pawns.per", "piece_value 975 500 325 325 150\n");
+  EXPECT_TRUE(run("new").first);
+  const int before = game.pcsq_score[WHITE];
+  EXPECT_TRUE(run("personality pawns").first);
+  EXPECT_EQ(game.pcsq_score[WHITE], before + 8 * 50);
+  EXPECT_TRUE(run("personality plain").first);
+  EXPECT_EQ(game.pcsq_score[WHITE], before);
 }
 
 TEST(PhaseParams, EndgameByMaterialThenOpeningWhileCastlingRightsRemain) {

@@ -16,14 +16,16 @@ using talvern_test::EngineProcess;
 using talvern_test::run_script;
 using talvern_test::TempFolder;
 
-// XBoard's start of a game with an engine that offers smp and egt, its own
-// defaults in it (cores 1, its bitbase folder /EGT/bitbases).
+// XBoard 4.9.1's start of a game with an engine that offers memory, smp and
+// egt, as its debug log records it, its own defaults in it (cores 1, its
+// bitbase folder /EGT/bitbases); random and computer as it sends them too.
 std::string xboard_game(int cores) {
-  return "new\nrandom\nlevel 40 5 0\npost\nhard\neasy\nmemory 32\ncores " + std::to_string(cores) +
-         "\negtpath scorpio /EGT/bitbases\ncomputer\nforce\n";
+  return "memory 68\negtpath scorpio /EGT/bitbases\ncores " + std::to_string(cores) +
+         "\nnew\nrandom\nlevel 0 0:05 0.05\npost\nhard\neasy\nping 1\nforce\ncomputer\nname Phalanx XXV\n";
 }
 const char* const HANDSHAKE =
-    "xboard\nprotover 2\naccepted ping\naccepted memory\naccepted smp\naccepted egt\naccepted done\n";
+    "xboard\nprotover 2\naccepted done\naccepted ping\naccepted setboard\naccepted memory\naccepted smp\n"
+    "accepted exclude\naccepted egt\naccepted option\naccepted done\n";
 
 // One rule: cores from the GUI sets the threads until the user has chosen a
 // count (mt in talvern.ini, Threads in the settings dialog); then the
@@ -47,7 +49,8 @@ TEST(XboardHabits, CoresSetsTheThreadsUnlessTheUserChoseThem) {
     engine.exchange(HANDSHAKE);
     // Nothing of XBoard's routine draws an error line, its bitbase folder
     // that does not exist included.
-    EXPECT_EQ(engine.exchange(xboard_game(1) + c.between + "result 1-0 {White mates}\n" + xboard_game(2)), "");
+    EXPECT_EQ(engine.exchange(xboard_game(1) + c.between + "result 1-0 {White mates}\n" + xboard_game(2)),
+              "pong 1\npong 1\n");
     const std::string features = engine.exchange("protover 2\n");
     EXPECT_NE(features.find("Threads -spin " + std::to_string(c.threads) + " "), std::string::npos) << features;
   }
