@@ -122,15 +122,23 @@ bool Searcher::split_node() {
   attach(slot_index, *own);
   joinable = true;
   joinable_splits.fetch_add(1, RELAXED);
+  // The slots taken here, listed while they are known: once the lock is
+  // released a worker may finish and leave before it is woken.
+  int taken[MAX_THREADS];
+  int n_taken = 0;
   for (int j = 0; j < count; j++)
-    if (workers[j].load(RELAXED)) thread_slots[j]->state.store(SLOT_WORKING, RELEASE);
+    if (workers[j].load(RELAXED)) {
+      thread_slots[j]->state.store(SLOT_WORKING, RELEASE);
+      if (j != slot_index) taken[n_taken++] = j;
+    }
   ThreadSlot& mine = *thread_slots[slot_index];
   Searcher* const outer = mine.waiting_at.load(RELAXED);
   mine.waiting_at.store(this, RELAXED);
   spin_unlock(smp_lock);
-  // Helpers that had blocked while idle are woken outside the lock.
-  for (int j = 0; j < count; j++)
-    if (j != slot_index && workers[j].load(RELAXED)) thread_slots[j]->state.notify_all();
+  // Every thread taken is woken, outside the lock: one that had blocked
+  // while idle has its state changed under it, and this thread is about to
+  // wait for it.
+  for (int k = 0; k < n_taken; k++) thread_slots[taken[k]]->wake();
 
   bump(run->stats.splits);
   thread_loop(slot_index, this);

@@ -3,6 +3,8 @@
 // what one search needs of them comes through its run record.
 #pragma once
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "search/searcher.h"
 #include "board/spin_lock.h"
@@ -49,6 +51,32 @@ struct alignas(64) ThreadSlot {
   // Time this slot's thread spent idle during the searches since the last
   // wake_helpers (statistics); written by that thread alone.
   std::atomic<uint64_t> idle_ns{0};
+
+  // Blocking and waking the slot's thread. It blocks only under sleep_lock,
+  // after it has seen under the lock that it must (its state, or `alive`
+  // for the thread that waits for it to end); whoever changes what it waits
+  // on takes the lock after the change and then wakes it. So the change is
+  // either seen before the thread blocks or wakes it: no wake-up is lost,
+  // whatever the order of the stores. (std::atomic::wait is not used: its
+  // notify skips the wake-up when it sees no thread waiting, and after a
+  // release store nothing orders that look after the store, so a thread
+  // that blocks just then may sleep on past the change, and its master
+  // spins for it forever.)
+  template <typename Done>
+  void block_until(Done done) {
+    std::unique_lock<std::mutex> lock(sleep_lock);
+    while (!done()) woken.wait(lock);
+  }
+  // After a change that a thread blocked here may wait for.
+  void wake() {
+    { std::lock_guard<std::mutex> lock(sleep_lock); }
+    woken.notify_all();
+  }
+
+ private:
+  // Off the first line, which idle threads spin on and splits write.
+  alignas(64) std::mutex sleep_lock;
+  std::condition_variable woken;
 };
 
 // Slot 0 (the main thread) is built in; a helper's slot is made when `mt`
@@ -93,4 +121,9 @@ void wake_helpers();
 void park_helpers();
 // The time the helpers spent idle since the last wake_helpers, in all.
 uint64_t helpers_idle_ns();
+
+// Pauses an idle helper spins through before it blocks, 0 for the usual
+// number: a test lowers it so that helpers block between split points as
+// often as they can. Never changed during a search.
+void set_idle_spin_limit(int spins);
 static_assert(MAX_COUNTER_SHARDS >= MAX_THREADS, "one counter shard per thread slot");
