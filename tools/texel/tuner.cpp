@@ -151,8 +151,10 @@ double model_error(const LinearSet& s, const std::vector<double>& delta, double 
 
 namespace {
 
-bool write_all(std::FILE* f, const void* p, size_t n) { return std::fwrite(p, 1, n, f) == n; }
-bool read_all(std::FILE* f, void* p, size_t n) { return std::fread(p, 1, n, f) == n; }
+// Nothing to move is done at once: an empty vector's data may be null, which
+// the C library must not be handed.
+bool write_all(std::FILE* f, const void* p, size_t n) { return n == 0 || std::fwrite(p, 1, n, f) == n; }
+bool read_all(std::FILE* f, void* p, size_t n) { return n == 0 || std::fread(p, 1, n, f) == n; }
 
 int white_view(const Position& s, int score) { return s.player == WHITE ? score : -score; }
 
