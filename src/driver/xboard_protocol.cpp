@@ -701,8 +701,10 @@ class XboardProtocol : public Protocol {
       return;
     }
     // Input that stopped the search is still waiting: it runs first, rather
-    // than stop a ponder search at once.
-    if (!game_state.ponder || game_state.game_result != 0 || input_waiting()) return;
+    // than stop a ponder search at once. A strength level does not ponder:
+    // an unbounded search on the opponent's time would fill the table far
+    // past the level's budget.
+    if (!game_state.ponder || level_weakens(strength_level) || game_state.game_result != 0 || input_waiting()) return;
 
     const Move ponder_move = legal_table_move(game, tt_lookup_move(game.player, game.hash_key));
     begin_search(SearchKind::PONDER);
