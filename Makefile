@@ -12,7 +12,8 @@ else
   CMAKE_ARGS = -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: all configure run test test-threads bench bench-signature book bitbases perft-full install clean
+.PHONY: all configure run test test-threads bench bench-signature book bitbases perft-full install clean \
+  engine-and-tables bitbase-tables book-once
 
 # The Polyglot book of Debian's gnuchess-book package, turned into book.dat.
 POLYGLOT_BOOK ?= /usr/share/games/gnuchess/book.bin
@@ -27,8 +28,33 @@ endif
 configure:
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_ARGS) >/dev/null
 
-run: all
+# The whole engine a user expects, then the engine itself in this folder:
+# the bitbases are made once (their generator is built first, then they are
+# generated while the engine builds), and the book once when Debian's
+# Polyglot book is there. Later runs only check that they are there.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_egbbgen egbbso
+	@$(MAKE) --no-print-directory -j2 engine-and-tables
+	@$(MAKE) --no-print-directory book-once
 	./$(BUILD_DIR)/talvern
+
+engine-and-tables: all bitbase-tables
+
+# The bitbases into EGBB_DIR unless a finished run left them there; the
+# generator keeps the tables an interrupted run already wrote. Needs
+# talvern_egbbgen and egbbso built.
+EGBB_STAMP = $(EGBB_DIR)/.complete
+bitbase-tables:
+	@if [ -f $(EGBB_STAMP) ] && [ -f $(EGBB_DIR)/egbbso.so ]; then exit 0; fi; \
+	echo "Making the endgame bitbases in $(EGBB_DIR)/ once (about 180 MB, a minute or two; one line per ending):"; \
+	mkdir -p $(EGBB_DIR) && cp $(BUILD_DIR)/egbbso.so $(EGBB_DIR)/egbbso.so && \
+	./$(BUILD_DIR)/talvern_egbbgen --keep -j $(JOBS) $(EGBB_DIR) && touch $(EGBB_STAMP)
+
+# book.dat once, from Debian's Polyglot book when it is installed.
+book-once:
+	@if [ -f book.dat ]; then exit 0; fi; \
+	if [ -f "$(POLYGLOT_BOOK)" ]; then ./$(BUILD_DIR)/talvern-book import book.dat $(POLYGLOT_BOOK); \
+	else echo "No opening book: $(POLYGLOT_BOOK) is missing (apt-get install gnuchess-book, then make book)."; fi
 
 test: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -74,6 +100,7 @@ bitbases: configure
 	mkdir -p $(EGBB_DIR)
 	cp $(BUILD_DIR)/egbbso.so $(EGBB_DIR)/egbbso.so
 	./$(BUILD_DIR)/talvern_egbbgen -j $(JOBS) $(EGBB_DIR)
+	touch $(EGBB_STAMP)
 
 # The whole published perft suite, to depth 6 unless PERFT_DEPTH says
 # otherwise: slow, not part of `make test`. PERFT_SUITE names the EPD file
@@ -87,11 +114,15 @@ perft-full: configure
 
 # The engine into PREFIX/bin and its files into PREFIX/share/talvern, where
 # it looks for what the working folder lacks: a GUI can start `talvern` from
-# any folder. The book and the bitbases go along when they have been built
-# (make book, make bitbases). DESTDIR stages the whole tree elsewhere.
+# any folder. The bitbases and (with Debian's Polyglot book) the book are
+# made first when no earlier run made them, and go along. DESTDIR stages the
+# whole tree elsewhere.
 PREFIX ?= /usr/local
 SHARE_DIR = $(DESTDIR)$(PREFIX)/share/talvern
-install: all
+install: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern_egbbgen egbbso
+	@$(MAKE) --no-print-directory -j2 engine-and-tables
+	@$(MAKE) --no-print-directory book-once
 	install -d $(DESTDIR)$(PREFIX)/bin $(SHARE_DIR)/personality
 	install -m 755 $(BUILD_DIR)/talvern $(DESTDIR)$(PREFIX)/bin/talvern
 	install -m 644 talvern.ini $(SHARE_DIR)/talvern.ini

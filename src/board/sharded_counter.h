@@ -37,8 +37,14 @@ inline bool reserve_counter_shards(int count) {
   return true;
 }
 
+// The first cells of every shard belong to counters whose cell is fixed at
+// compile time (a search's counters, made afresh with every search, and bumped
+// at every node without a look-up of their cell); the others are handed out
+// one by one to the engine-wide counters made at start-up.
+inline constexpr int FIXED_COUNTER_CELLS = 3;
+
 inline int next_counter_cell() {
-  static int cells = 0;
+  static int cells = FIXED_COUNTER_CELLS;
   if (cells == COUNTERS_PER_SHARD) {
     std::fprintf(stderr, "more statistics counters than COUNTERS_PER_SHARD\n");
     std::abort();
@@ -46,32 +52,41 @@ inline int next_counter_cell() {
   return cells++;
 }
 
-// One counter: a cell of every shard. Counters are engine-wide records made
-// once at start-up, each taking the next cell. Every bump reads the cell
-// number: a line of its own, which no thread ever writes.
-template <typename T>
+// One counter: a cell of every shard. An engine-wide counter takes the next
+// cell when it is made at start-up, and every bump reads the cell number (a
+// line of its own, which no thread ever writes). A counter with FIXED_CELL
+// (below FIXED_COUNTER_CELLS) uses that cell and starts from 0 when it is
+// made: only while nothing else counts on that cell.
+template <typename T, int FIXED_CELL = -1>
 struct alignas(64) ShardedCounter {
-  const int cell = next_counter_cell();
+  static_assert(FIXED_CELL < FIXED_COUNTER_CELLS, "a fixed cell is one of the first ones");
+  const int cell = FIXED_CELL >= 0 ? FIXED_CELL : next_counter_cell();
 
-  ShardedCounter() = default;
+  ShardedCounter() {
+    if constexpr (FIXED_CELL >= 0) store(0);
+  }
   ShardedCounter(const ShardedCounter&) = delete;
   ShardedCounter& operator=(const ShardedCounter&) = delete;
 
+  int index() const {
+    if constexpr (FIXED_CELL >= 0) return FIXED_CELL;
+    else return cell;
+  }
   T load(std::memory_order = std::memory_order_relaxed) const {
     uint64_t sum = 0;
     const int shards = counter_shard_count.load(std::memory_order_acquire);
     for (int k = 0; k < shards; k++)
-      sum += counter_shards[k].load(std::memory_order_relaxed)->cell[cell].load(std::memory_order_relaxed);
+      sum += counter_shards[k].load(std::memory_order_relaxed)->cell[index()].load(std::memory_order_relaxed);
     return T(sum);
   }
   // The calling thread's part alone.
-  T own() const { return T(own_counter_shard->cell[cell].load(std::memory_order_relaxed)); }
+  T own() const { return T(own_counter_shard->cell[index()].load(std::memory_order_relaxed)); }
   // Sets the total; only while no search runs.
   void store(T v, std::memory_order = std::memory_order_relaxed) {
     const int shards = counter_shard_count.load(std::memory_order_acquire);
     for (int k = 0; k < shards; k++)
-      counter_shards[k].load(std::memory_order_relaxed)->cell[cell].store(0, std::memory_order_relaxed);
-    main_counter_shard.cell[cell].store(uint64_t(v), std::memory_order_relaxed);
+      counter_shards[k].load(std::memory_order_relaxed)->cell[index()].store(0, std::memory_order_relaxed);
+    main_counter_shard.cell[index()].store(uint64_t(v), std::memory_order_relaxed);
   }
   T operator=(T v) {  // as std::atomic: the value, so that a = b = 0 works
     store(v);
@@ -88,7 +103,7 @@ inline void bump(std::atomic<T>& counter, T by = 1) {
   counter.store(counter.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
 }
 // The same on the calling thread's shard of a counter: nothing is lost.
-template <typename T>
-inline void bump(ShardedCounter<T>& counter, T by = 1) {
-  bump(own_counter_shard->cell[counter.cell], uint64_t(by));
+template <typename T, int FIXED_CELL>
+inline void bump(ShardedCounter<T, FIXED_CELL>& counter, T by = 1) {
+  bump(own_counter_shard->cell[counter.index()], uint64_t(by));
 }

@@ -36,10 +36,11 @@ int read_int(const char* word) {
 
 bool read_file_line(std::FILE* file, std::string& line) {
   line.clear();
-  char chunk[256];
-  while (std::fgets(chunk, sizeof chunk, file)) {
-    line += chunk;
-    if (!line.empty() && line.back() == '\n') break;
+  // Byte by byte: a NUL inside a line neither ends it nor hides its newline
+  // (it would join the line to the next); it reads as a blank.
+  for (int c; (c = std::getc(file)) != EOF;) {
+    line += c == '\0' ? ' ' : char(c);
+    if (c == '\n') break;
   }
   return !line.empty();
 }

@@ -21,5 +21,6 @@ int read_int_in(const char* word, int lo, int hi);
 #include <string>
 
 // Reads one whole line of a text file, newline kept when the file has one;
-// false at the end of the file. Lines of any length are read whole.
+// false at the end of the file. Lines of any length are read whole; a NUL
+// byte in a line is read as a blank.
 bool read_file_line(std::FILE* file, std::string& line);

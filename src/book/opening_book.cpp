@@ -121,7 +121,7 @@ bool find_book_entry(const OpeningBook& book, int section, uint64_t key, BookEnt
 }
 
 Move choose_book_move(Position& s, const Move* moves, int count, const OpeningBook& book,
-                      BookRandom& random, BookOutput out, BookTable form) {
+                      BookRandom& random, const BookOutput& out, BookTable form) {
   struct Candidate {
     BookEntry entry;
     bool found;
@@ -196,7 +196,7 @@ Move choose_book_move(Position& s, const Move* moves, int count, const OpeningBo
   return chosen;
 }
 
-void show_book(Position& s, const OpeningBook& book, BookRandom& random, BookOutput out, BookTable form) {
+void show_book(Position& s, const OpeningBook& book, BookRandom& random, const BookOutput& out, BookTable form) {
   if (!book.file || s.history_room() < 1) return;
   MoveList legal;
   s.gen_legal_moves(legal);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "board/position.h"
@@ -39,8 +40,9 @@ struct EngineBook {
 };
 extern EngineBook engine_book;
 
-// Where the book table goes: the engine's print, or the book tool's stdout.
-using BookOutput = void (*)(const char* text);
+// Where the book table goes: the engine's print, the book tool's stdout, or
+// the listener of the search that asks (a lambda holding it).
+using BookOutput = std::function<void(const char* text)>;
 
 // Looks up the position after every move of the list (legal moves of s),
 // prints the table when any is in the book, and returns the chosen move or
@@ -50,9 +52,9 @@ using BookOutput = void (*)(const char* text);
 // played counts and their shares alone.
 enum class BookTable { ALL_COLUMNS, WHAT_THE_BOOK_HAS };
 Move choose_book_move(Position& s, const Move* moves, int count, const OpeningBook& book,
-                      BookRandom& random, BookOutput out, BookTable form = BookTable::ALL_COLUMNS);
+                      BookRandom& random, const BookOutput& out, BookTable form = BookTable::ALL_COLUMNS);
 
 // The table for the position of s, over all its legal moves; the choice made
 // is thrown away.
-void show_book(Position& s, const OpeningBook& book, BookRandom& random, BookOutput out,
+void show_book(Position& s, const OpeningBook& book, BookRandom& random, const BookOutput& out,
                BookTable form = BookTable::ALL_COLUMNS);

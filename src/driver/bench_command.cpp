@@ -5,15 +5,16 @@
 #include <string>
 
 #include "book/opening_book.h"
+#include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/output.h"
 #include "driver/protocol.h"
 #include "driver/time_control.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_weights.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
-#include "search/search_stats.h"
 #include "search/threads.h"
 
 const char* const BENCH_POSITIONS[] = {
@@ -37,11 +38,13 @@ int search_bench_positions(int depth, uint64_t& total_nodes) {
     tt_clear();
     set_game_position(fen);
     SearchRequest request = clock_request();
+    request.level = {};  // the bench measures the full engine
     tc_sd(request.limits, depth);
     const int start = now_ms();
-    search_game(request);
+    SearchRun run = game_run(request);
+    search_game(run);
     total_ms += now_ms() - start;
-    total_nodes += search_stats.nodes.load();
+    total_nodes += run.stats.nodes.load();
   }
   return total_ms;
 }
@@ -59,6 +62,7 @@ void prepare_bench(const PersonalityParams& params) {
   pawn_hash_size_command(2);
   eval_cache_clear();  // what an earlier search in this process left must not count
   for (PersonalityParams& phase : personality_params) phase = params;
+  install_weights(WeightSet());  // the default personality's: the engine's own
   personality_name = "default";
 }
 

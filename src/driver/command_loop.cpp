@@ -1,6 +1,9 @@
 #include "driver/command_loop.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <filesystem>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -75,9 +78,18 @@ void init_engine() {
 }
 
 bool read_ini() {
-  std::FILE* file = std::fopen(find_data_file("talvern.ini").c_str(), "r");
+  const std::string path = find_data_file("talvern.ini");
+  std::error_code error;
+  // A folder opens, but reads as nothing: the engine would start with no
+  // personality and no word said.
+  if (std::filesystem::is_directory(path, error)) {
+    print("Talvern.ini cannot be read: %s is a folder, not a file!\n", path.c_str());
+    return false;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "r");
   if (!file) {
-    print("Talvern.ini not found!\n");
+    if (errno == ENOENT) print("Talvern.ini not found!\n");
+    else print("Talvern.ini cannot be read: %s (%s)!\n", path.c_str(), std::strerror(errno));
     return false;
   }
   std::string text = " ", line;
@@ -90,7 +102,7 @@ bool read_ini() {
 int engine_main(int argc, char** argv) {
   // Testers run `talvern bench` for a node count and a speed, with no input.
   if (argc > 1 && std::string(argv[1]) == "bench") return run_bench_command(argc, argv);
-  open_log_file();
+  if (const std::string log = log_file_path(); !log.empty()) open_log_file(log.c_str());
   // A GUI reads what the engine prints once it has sent its first line;
   // until then, nothing goes out, so that a UCI session hears nothing
   // before its id lines. Whatever ends the engine first lets it out.

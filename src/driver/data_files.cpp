@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 std::string binary_folder() {
@@ -24,4 +25,17 @@ std::string find_data_file(const std::string& name) {
     if (std::filesystem::exists(path, error)) return path;
   }
   return name;
+}
+
+std::string log_file_path() {
+  std::error_code error;
+  if (std::filesystem::exists("talvern.ini", error)) return "log.txt";
+  std::string base;
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') base = state;
+  else if (const char* home = std::getenv("HOME"); home && *home == '/') base = std::string(home) + "/.local/state";
+  if (base.empty()) return {};
+  const std::string folder = base + "/talvern";
+  std::filesystem::create_directories(folder, error);
+  if (!std::filesystem::is_directory(folder, error)) return {};
+  return folder + "/log.txt";
 }

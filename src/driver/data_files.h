@@ -16,3 +16,11 @@ std::string binary_folder();
 // that messages about a missing file name it as before), else the first
 // other folder's path to it. Folders are searched in the order above.
 std::string find_data_file(const std::string& name);
+
+// Where the log goes: log.txt in the working folder when the engine runs
+// from a folder of its own (the working folder holds talvern.ini: a checkout,
+// a copy with its files); otherwise (an installed engine that a GUI starts
+// anywhere) talvern/log.txt in the user's state folder, $XDG_STATE_HOME or
+// ~/.local/state, made when missing. Empty when there is no such place: no
+// log then.
+std::string log_file_path();

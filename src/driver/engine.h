@@ -1,17 +1,24 @@
 // Engine-wide state that lives from start-up to the end of the process,
-// grouped by owner. The search's own records are in search/ (threads.h: the
-// pool, thread count and abort_search; search_driver.h: what the search keeps
-// between searches and the settings it reads, book_on and egbb_loaded among
-// them; search_limits.h: the clock and the limits); held input is in input.h.
+// grouped by owner. The search threads are in search/threads.h; each search
+// gets its own run record (search/search_run.h) from search_game, which
+// hands it the two records below; the clock settings are in time_control.h,
+// held input in input.h.
 #pragma once
 #include <string>
 
 #include "board/position.h"
+#include "search/search_run.h"
 #include "search/threads.h"
 
 inline constexpr const char* VERSION_TEXT = "1.9";
 
 extern Position game;  // the board of the game in progress
+
+// What one search of the game leaves to the next (the scores the next budget
+// reads, the book window), reset by every set-up of the game board; and the
+// engine's set-up every search is told of (book, bitbases).
+extern SearchMemory search_memory;
+extern SearchSettings search_settings;
 
 // The game as the command table plays it.
 struct GameState {
@@ -20,6 +27,9 @@ struct GameState {
   bool ponder = false;    // think on the opponent's time (hard / easy)
   int resign_value = 600; // resign below minus this many centipawns
   std::string opponent_name;  // as the interface's name command gave it
+  // The user chose the thread count (mt, or Threads in a GUI's dialog):
+  // the GUI's cores no longer changes it.
+  bool threads_chosen = false;
   // Chess960 (UCI_Chess960, xboard's variant fischerandom): castling is
   // written as the king taking its own rook (UCI) or as O-O (xboard).
   bool chess960 = false;

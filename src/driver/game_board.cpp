@@ -81,20 +81,20 @@ bool set_game_position(const std::string& fen, std::string* why) {
   if (!trial_position_is_sound(fen, why)) return false;
   game.set_fen(fen.c_str());
   clear_record();
-  note_new_position(game);
+  note_new_position(search_memory, game);
   return true;
 }
 
 void set_game_start_position() {
   game.set_start_position();
   clear_record();
-  note_new_position(game);
+  note_new_position(search_memory, game);
 }
 
 void mirror_game() {
   game.mirror();
   clear_record();
-  note_new_position(game);
+  note_new_position(search_memory, game);
 }
 
 Move typed_game_move(const char* word) {

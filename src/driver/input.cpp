@@ -97,7 +97,7 @@ namespace {
 // Hands each held line the running search has not seen yet to the listener,
 // oldest first. A line it answers leaves the queue; the others stay in their
 // place for the command loop. True when one of them stops the search.
-bool offer_held_lines(const SearchStatus& status, std::string& line) {
+bool offer_held_lines(const SearchStatus& status, std::string& line, SearchRun& run) {
   std::string& held = held_input.pending_text;
   bool stop = false;
   while (held_input.offered < held.size()) {
@@ -105,7 +105,7 @@ bool offer_held_lines(const SearchStatus& status, std::string& line) {
     size_t end = held.find('\n', at);
     end = end == std::string::npos ? held.size() : end + 1;
     line.assign(held, at, end - at);
-    InputAction action = search_listener->on_search_input(line, status);
+    InputAction action = run.listener.on_search_input(line, status, run);
     if (action == InputAction::ANSWERED) {
       held.erase(at, end - at);
       continue;
@@ -119,7 +119,7 @@ bool offer_held_lines(const SearchStatus& status, std::string& line) {
 
 }  // namespace
 
-PollAnswer check_input(Searcher& s) {
+PollAnswer check_input(SearchRun& run) {
   // Everything not yet run waits for every search, however the search was
   // started: the held lines first, since they came first, then what is new.
   const bool unseen = held_input.offered < held_input.pending_text.size();
@@ -130,12 +130,12 @@ PollAnswer check_input(Searcher& s) {
   if (fresh && !buffered_line_waiting() && (input_ended || !fill_buffer())) return PollAnswer::STOP;
   // Only whole lines count; an incomplete tail waits for its newline. The
   // protocol says what each line does to the search.
-  const SearchStatus status = search_status(s);
+  const SearchStatus status = search_status(run);
   static std::string line;  // one poller at a time; its room is kept
   if (line.capacity() < INPUT_RESERVE) line.reserve(INPUT_RESERVE);
-  bool stop = offer_held_lines(status, line);
+  bool stop = offer_held_lines(status, line, run);
   while (take_line(line)) {
-    InputAction action = search_listener->on_search_input(line, status);
+    InputAction action = run.listener.on_search_input(line, status, run);
     if (action == InputAction::ANSWERED) continue;
     held_input.pending_text += line;
     held_input.pending_input = true;

@@ -5,7 +5,7 @@
 
 #include "search/search_listener.h"
 
-class Searcher;
+struct SearchRun;
 
 // Input that a search read and kept (pending_input set, pending_text holding
 // whole lines): the command loop runs it line by line before it reads
@@ -47,7 +47,7 @@ void begin_search_input();
 // spot. The answer is whether waiting input stops the search; with nothing
 // new waiting the search's own stop rules apply. End of input stops the
 // search.
-PollAnswer check_input(Searcher& s);
+PollAnswer check_input(SearchRun& run);
 
 // The oldest held line (newline kept) into line, for the command loop;
 // false when nothing is held.

@@ -52,10 +52,18 @@ void print(const char* format, ...) {
   va_list args;
   va_start(args, format);
   if (holding) {
-    // Only before the first input line, outside any search.
-    char text[1024];
-    const int n = std::vsnprintf(text, sizeof text, format, args);
-    if (n > 0) held.append(text, size_t(n) < sizeof text ? size_t(n) : sizeof text - 1);
+    // Only before the first input line, outside any search: the text may
+    // take its room.
+    va_list measure;
+    va_copy(measure, args);
+    const int n = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (n > 0) {
+      const size_t at = held.size();
+      held.resize(at + size_t(n) + 1);
+      std::vsnprintf(held.data() + at, size_t(n) + 1, format, args);
+      held.resize(at + size_t(n));
+    }
   } else {
     std::vfprintf(stdout, format, args);
   }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/engine.h"
 #include "driver/output.h"
 #include "eval/eval_cache.h"
 #include "eval/eval_weights.h"
@@ -38,6 +39,7 @@ bool choose_personality(const char* const names[], int count) {
     if (!loaded) return false;
   }
   install_weights(weights);
+  game.recount_pcsq();  // its sums follow the piece values just installed
   if (count == 1)
     personality_params[PHASE_MIDDLEGAME] = personality_params[PHASE_ENDGAME] = personality_params[PHASE_OPENING];
   personality_name = names[0];

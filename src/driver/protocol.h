@@ -22,10 +22,12 @@
 //                 settings time_control (tc_level, tc_st, tc_sd, tc_time,
 //                 tc_otim in time_control.h) through clock_request(), infinite
 //                 while pondering or analysing; UCI from each go line
-//   search        search_game(request) below: copies the game into the search
-//                 board, searches, returns the move (0 without a legal move);
-//                 thinking lines and statistics come back through the
-//                 protocol's on_thinking_line / on_statistics while it runs
+//   search        search_game(request) below: makes the search's run record
+//                 (search/search_run.h) from the request, copies the game into
+//                 the search board, searches, returns the move (0 without a
+//                 legal move); thinking lines and statistics come back
+//                 through the protocol's on_thinking_line / on_statistics
+//                 while it runs
 //   stop          input waiting during a search goes to on_search_input, whose
 //                 answer stops the search or not; stop_search() stops it from
 //                 a command run outside the search (xboard's exit)
@@ -43,18 +45,28 @@ class Protocol : public SearchListener {
   // protocol's commands; false when the engine must end.
   virtual bool run_input(std::string& text) = 0;
   // Every protocol polls the same way: check_input (input.h).
-  PollAnswer poll_input(Searcher& s) override;
+  PollAnswer poll_input(SearchRun& run) override;
 };
 
 // The protocol that reads standard input and hears the searches.
 extern Protocol* active_protocol;
 void set_active_protocol(Protocol& protocol);
+// The listener of the engine's searches: the active protocol, or the quiet
+// listener of search/search_listener.h (the bench).
+extern SearchListener* search_listener;
 
 // Searches the game position as request asks, after the predicted move when
 // it is not 0 (a ponder search; the caller has made sure it is legal), and
 // returns the move found, 0 when there is none. Every search of the engine
-// starts here.
+// starts here: it makes the search's run record, which lives as long as the
+// search.
 Move search_game(const SearchRequest& request, Move predicted = 0);
+// The same with a run the caller made (game_run) and reads afterwards (its
+// counters: the benches).
+Move search_game(SearchRun& run, Move predicted = 0);
+// A run record for a search of the game: the request, the engine's search
+// settings and memory, and search_listener.
+SearchRun game_run(const SearchRequest& request);
 
 // A request on the engine's clock settings (time_control) for the side the
 // game gives the engine (game_state.engine_side).

@@ -42,9 +42,7 @@ void apply_uci_go(const UciGo& go, int side, TimeControl& tc) {
       tc.move_time = TIME_NONE - 1;
   }
 
-  const bool usable = clock || tc.move_time != TIME_NONE || tc.max_depth != NO_DEPTH_LIMIT ||
-                      tc.max_nodes != 0 || go.infinite;
-  if (!usable) {
+  if (!uci_go_has_limit(go) && !go.infinite) {
     tc.moves_per_control = fresh.moves_per_control;
     tc.engine_time = fresh.engine_time;
     tc.opponent_time = fresh.opponent_time;

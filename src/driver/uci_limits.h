@@ -14,5 +14,6 @@
 //                          both apply
 //   nodes                  max_nodes; alone it sets no time limit
 // infinite and ponder set nothing here (the caller runs those searches). A
-// go with no usable limit searches on the engine's default clock.
+// go without a limit of its own (uci_go_has_limit) searches on the engine's
+// default clock.
 void apply_uci_go(const UciGo& go, int side, TimeControl& tc);

@@ -37,6 +37,11 @@ std::vector<std::string> uci_words(const std::string& line) {
   return words;
 }
 
+bool uci_go_has_limit(const UciGo& go) {
+  return go.wtime != UCI_NOT_GIVEN || go.btime != UCI_NOT_GIVEN || go.movetime != UCI_NOT_GIVEN ||
+         go.depth != UCI_NOT_GIVEN || go.nodes != UCI_NOT_GIVEN;
+}
+
 bool uci_number(const std::string& word, int64_t& value) {
   size_t k = word[0] == '-' || word[0] == '+' ? 1 : 0;
   if (k == word.size()) return false;

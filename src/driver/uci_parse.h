@@ -39,6 +39,11 @@ struct UciGo {
   std::vector<std::string> rejected;  // words that could not be used, in order
 };
 UciGo parse_uci_go(const std::vector<std::string>& words);
+// Whether a go line limits the search by itself: a clock of either side, a
+// move time, a depth or a node count. Without one a go searches until stop
+// (mate N alone: until that mate is found), or, without the GUI features, on
+// the engine's default clock.
+bool uci_go_has_limit(const UciGo& go);
 
 // setoption name N [value V]; names and values may hold blanks.
 struct UciSetOption {

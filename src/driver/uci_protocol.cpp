@@ -14,6 +14,7 @@
 #include "driver/output.h"
 #include "driver/personality_choice.h"
 #include "driver/protocol.h"
+#include "driver/strength_option.h"
 #include "driver/time_control.h"
 #include "driver/uci_limits.h"
 #include "driver/uci_parse.h"
@@ -133,7 +134,7 @@ class UciProtocol : public Protocol {
   // Runs on the polling search thread. isready and ponderhit are answered on
   // the spot; everything else (stop first of all) ends the search and is run
   // once the search has answered its bestmove.
-  InputAction on_search_input(const std::string& text, const SearchStatus&) override {
+  InputAction on_search_input(const std::string& text, const SearchStatus&, SearchRun& run) override {
     // Behind a line that stopped the search everything waits its turn: an
     // isready after stop is answered after the bestmove.
     if (interrupted_.load(std::memory_order_relaxed)) return InputAction::KEEP;
@@ -145,10 +146,8 @@ class UciProtocol : public Protocol {
       return InputAction::ANSWERED;
     }
     if (word == "ponderhit") {
-      if (awaiting_ponderhit.load(std::memory_order_relaxed)) {
-        clock_start.store(now_ms(), std::memory_order_relaxed);
-        awaiting_ponderhit.store(false, std::memory_order_release);
-      }
+      if (run.request.ponder) ponder_hit_.store(true, std::memory_order_relaxed);
+      run.ponder_hit();
       return InputAction::ANSWERED;
     }
     interrupted_.store(true, std::memory_order_release);
@@ -210,6 +209,10 @@ class UciProtocol : public Protocol {
       print("option name UCI_Chess960 type check default %s\n", game_state.chess960 ? "true" : "false");
       print("option name UCI_AnalyseMode type check default false\n");
       print("option name MultiPV type spin default %d min 1 max %d\n", lines_, MAX_LINES);
+      // The strength slider; the top is the full engine's rating.
+      print("option name UCI_LimitStrength type check default %s\n", strength_level.on ? "true" : "false");
+      print("option name UCI_Elo type spin default %d min %d max %d\n", strength_level.elo, LEVEL_ELO_MIN,
+            LEVEL_ELO_MAX);
       // Every personality parameter, for testers that tune through spins.
       // With one personality all phases agree; with one per phase the
       // middlegame's value stands for them. Clamped so that the line stays
@@ -256,7 +259,10 @@ class UciProtocol : public Protocol {
     if (name == "hash") {
       if (spin_value(o, 1, MAX_TT_MEGABYTES, n)) tt_size_within(uint64_t(n) << 20);
     } else if (name == "threads") {
-      if (spin_value(o, 1, MAX_THREADS, n)) set_search_threads(n);
+      if (spin_value(o, 1, MAX_THREADS, n)) {
+        set_search_threads(n);
+        game_state.threads_chosen = true;
+      }
     } else if (name == "ponder") {
       if (check_value(o, b)) game_state.ponder = b;  // the GUI drives pondering with go ponder
     } else if (name == "ownbook") {
@@ -273,6 +279,10 @@ class UciProtocol : public Protocol {
       if (check_value(o, b)) analyse_mode_ = b;
     } else if (name == "multipv" && gui_features) {
       if (spin_value(o, 1, MAX_LINES, n)) lines_ = n;
+    } else if (name == "uci_limitstrength" && gui_features) {
+      if (check_value(o, b)) set_limit_strength(b);
+    } else if (name == "uci_elo" && gui_features) {
+      if (spin_value(o, LEVEL_ELO_MIN, LEVEL_ELO_MAX, n)) set_level_elo(n);
     } else if (const PersonalityParam* p = gui_features ? find_personality_param(name) : nullptr) {
       set_personality_option(o, *p);
     } else {
@@ -310,6 +320,7 @@ class UciProtocol : public Protocol {
 
   bool cmd_ucinewgame(const Words&) {
     tt_clear();
+    new_level_game();
     has_base_ = false;  // the next position is a set-up of its own
     return true;
   }
@@ -376,9 +387,7 @@ class UciProtocol : public Protocol {
     }
     for (const std::string& r : go.rejected) print("info string go: ignored \"%s\"\n", r.c_str());
     // A go without any limit means: search until stop.
-    if (gui_features && go.wtime == UCI_NOT_GIVEN && go.btime == UCI_NOT_GIVEN && go.movetime == UCI_NOT_GIVEN &&
-        go.depth == UCI_NOT_GIVEN && go.nodes == UCI_NOT_GIVEN && go.mate == UCI_NOT_GIVEN)
-      go.infinite = true;
+    if (gui_features && !uci_go_has_limit(go) && go.mate == UCI_NOT_GIVEN) go.infinite = true;
 
     SearchRequest request = go_request(go);
     // An analysing GUI wants the engine's own judgement, never a book move.
@@ -388,8 +397,9 @@ class UciProtocol : public Protocol {
     best_line_length_ = 0;
     last_.depth = -1;
     interrupted_.store(false, std::memory_order_relaxed);
+    ponder_hit_.store(false, std::memory_order_relaxed);
     Move best = search_game(request);
-    const bool hit = go.ponder && !awaiting_ponderhit.load(std::memory_order_acquire);
+    const bool hit = go.ponder && ponder_hit_.load(std::memory_order_relaxed);
 
     // A book move or a forced move on the clock comes without a search, and
     // without a line: a line with a pv always carries a searched depth and
@@ -424,13 +434,12 @@ class UciProtocol : public Protocol {
     if (go.mate != UCI_NOT_GIVEN) {
       request.mate_moves = int(std::min<int64_t>(go.mate, MAX_PLY));
       // Alone, the mate is the only limit: no clock ends the search.
-      if (go.wtime == UCI_NOT_GIVEN && go.btime == UCI_NOT_GIVEN && go.movetime == UCI_NOT_GIVEN &&
-          go.depth == UCI_NOT_GIVEN && go.nodes == UCI_NOT_GIVEN)
-        request.limits.infinite = true;
+      if (!uci_go_has_limit(go)) request.limits.infinite = true;
     }
     request.ponder = go.ponder;
     request.engine_side = game.player;
     request.from_depth_one = gui_features;
+    apply_strength_level(request);
     return request;
   }
 
@@ -496,6 +505,7 @@ class UciProtocol : public Protocol {
   Move best_line_[2] = {0, 0};
   int best_line_length_ = 0;
   std::atomic<bool> interrupted_{false};
+  std::atomic<bool> ponder_hit_{false};  // a ponderhit came while this go pondered
 };
 
 const UciProtocol::CommandRow UciProtocol::COMMANDS[] = {

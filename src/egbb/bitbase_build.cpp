@@ -93,6 +93,7 @@ bool build_tables(const std::vector<int>& ids, const BuildOptions& options) {
       if (state[size_t(d)] != DONE) return false;
     return true;
   };
+  int finished = 0;  // endings done, under the lock
   auto worker = [&]() {
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
@@ -131,11 +132,13 @@ bool build_tables(const std::vector<int>& ids, const BuildOptions& options) {
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
       guard.lock();
+      ++finished;
       if (options.log) {
-        std::fprintf(options.log, "%-6s %10llu entries %7.2f s%s%s\n", ending(pick).name,
+        // How far the whole set is, for a user who waits on it.
+        std::fprintf(options.log, "[%2d/%zu] %-6s %10llu entries %7.2f s%s%s\n", finished, todo.size(), ending(pick).name,
                      (unsigned long long)ending(pick).size, seconds,
                      reused ? "  (kept)" : "", ok ? "" : "  FAILED");
-        if (!reused && ok) std::fprintf(options.log, "       longest mate %d plies\n", longest);
+        if (!reused && ok) std::fprintf(options.log, "                longest mate %d plies\n", longest);
         std::fflush(options.log);
       }
       if (!ok) failed = true;

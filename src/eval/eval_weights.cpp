@@ -233,6 +233,7 @@ std::string weights_text(const WeightSet& set) {
 
 ActiveWeights active_weights = [] {
   ActiveWeights a{};
+  a.single = &current_set.phase[WEIGHTS_MG];
   for (auto& b : a.by_material) b = &current_set.phase[WEIGHTS_MG];
   return a;
 }();
@@ -244,6 +245,7 @@ void install_weights(const WeightSet& set) {
   const EvalWeights& mg = current_set.phase[WEIGHTS_MG];
   const EvalWeights& eg = current_set.phase[WEIGHTS_EG];
   active_weights.blended = std::memcmp(&mg, &eg, sizeof mg) != 0;
+  active_weights.single = active_weights.blended ? nullptr : &mg;
   uint64_t seed = 0x9E3779B97F4A7C15ULL;
   for (int b = 0; b < WEIGHT_BUCKETS; b++) {
     if (!active_weights.blended) {

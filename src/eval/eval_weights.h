@@ -225,6 +225,7 @@ void install_weights(const WeightSet& set);
 
 inline constexpr int WEIGHT_BUCKETS = 32;  // piece material 0, 2, .., 62 and more
 struct ActiveWeights {
+  const EvalWeights* single;  // the one record when the phases agree, else null
   const EvalWeights* by_material[WEIGHT_BUCKETS];
   bool blended;
   bool blended_pcsq;  // endgame piece values or square tables of their own
@@ -238,6 +239,8 @@ inline int weight_bucket(int both_sides_material) {
   return both_sides_material >= 2 * (WEIGHT_BUCKETS - 1) ? WEIGHT_BUCKETS - 1 : both_sides_material / 2;
 }
 inline const EvalWeights& weights_for_material(int both_sides_material) {
+  if (const EvalWeights* one = active_weights.single) [[likely]]
+    return *one;
   return *active_weights.by_material[weight_bucket(both_sides_material)];
 }
 

@@ -72,6 +72,13 @@ bool load_personality(const char* name, PersonalityParams& params, std::string& 
   std::string text, line;
   while (read_file_line(file, line)) text += line;
   std::fclose(file);
+  // A file that leaves out some of the fifteen parameters gets the built-in
+  // values for them, never zeros (which lie outside most ranges) or what an
+  // earlier file set: a personality file means the same engine after any
+  // other.
+  const PersonalityParams& defaults = built_in_personality();
+  for (size_t k = 0; k < FIRST_RULE_PARAM; k++)
+    params.*(PERSONALITY_PARAMS[k].field) = defaults.*(PERSONALITY_PARAMS[k].field);
   read_personality_text(name, text, params, messages, weights);
   return true;
 }

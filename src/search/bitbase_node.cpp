@@ -5,12 +5,12 @@
 // thirds of the iteration's depth.
 #include "search/searcher.h"
 #include "eval/bitbase.h"
-#include "search/search_driver.h"
+#include "search/search_run.h"
 #include "search/search_stats.h"
 
 bool Searcher::bitbase_hit(int& score) {
-  if (!search_settings.egbb_loaded || all_man_count > EGBB_MAX_MEN) return false;
-  const int depth = iteration_depth.load(std::memory_order_relaxed);
+  if (!run->settings.egbb_loaded || all_man_count > EGBB_MAX_MEN) return false;
+  const int depth = run->iteration_depth.load(std::memory_order_relaxed);
   if (all_man_count == EGBB_MAX_MEN && ply > 2 * depth / 3) return false;
   if (ply < depth / 2) {
     const Move last = hply > 0 ? hstack[hply - 1].move : 0;
@@ -19,7 +19,7 @@ bool Searcher::bitbase_hit(int& score) {
     if (!changes_ending) return false;
   }
   if (!probe_bitbase(*this, score)) return false;
-  bump(search_stats.tbhits);
+  bump(run->stats.tbhits);
   // The library counts from this node; the search counts from the root.
   if (score > 0) score -= 100 * (ply + 1);
   else if (score < 0) score += 100 * (ply + 1);

@@ -2,7 +2,6 @@
 // walking the search stack instead of recursing.
 #include "board/make_move.h"
 #include "search/move_picker.h"
-#include "search/search_stats.h"
 
 uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
   if (depth < 1) return 1;  // the position itself is the only leaf
@@ -75,6 +74,5 @@ uint64_t Searcher::perft(int depth, void (*on_root_move)(Move)) {
     pstack--;
     undo_move();
   }
-  search_stats.nodes.store(leaves, std::memory_order_relaxed);
   return leaves;
 }

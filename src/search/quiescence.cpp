@@ -9,7 +9,7 @@
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/node_entry.h"
-#include "search/search_driver.h"
+#include "search/search_run.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
 #include "search/threads.h"
@@ -18,11 +18,12 @@
 bool Searcher::qsearch_enter() {
   PlyRecord* n = pstack;
   start_node();
-  bump(search_stats.nodes);
-  bump(search_stats.qnodes);
+  SearchStats& stats = run->stats;
+  bump(stats.nodes);
+  bump(stats.qnodes);
   if (node_decided()) return true;
   // The poll test costs more than a quiescence node: made every few hundred.
-  if ((search_stats.qnodes.own() & (QS_POLL_STEP - 1)) == 0 && poll_due()) return true;  // the score no longer counts
+  if ((stats.qnodes.own() & (QS_POLL_STEP - 1)) == 0 && poll_due()) return true;  // the score no longer counts
   // No table probe here; a bitbase answer is stored at draft 0, as a
   // quiescence node has no depth of its own left.
   if (bitbase_decides(0)) return true;
@@ -37,7 +38,7 @@ bool Searcher::qsearch_enter() {
   // A king under heavy attack is worth a look at checks even when the budget
   // ran out, as long as we are not already well ahead.
   int danger = player == WHITE ? EVAL_FLAG_BLACK_KING_DANGER : EVAL_FLAG_WHITE_KING_DANGER;
-  if (2 * iteration_depth.load(std::memory_order_relaxed) >= ply &&
+  if (2 * run->iteration_depth.load(std::memory_order_relaxed) >= ply &&
       n->alpha <= QS_KING_ATTACK_ALPHA && n->check_budget <= 0 && (n->eval.eval_flags & danger))
     n->check_budget += QS_CHECK_BUDGET;
   return false;
@@ -89,7 +90,7 @@ void Searcher::qsearch() {
       }
 
       case Q_CHILD_DONE: {
-        if (stop.load(std::memory_order_relaxed) || abort_search.load(std::memory_order_relaxed)) {
+        if (stop.load(std::memory_order_relaxed) || run->abort_search.load(std::memory_order_relaxed)) {
           action = Q_RETURN;
           break;
         }

@@ -35,6 +35,7 @@
 #include "search/search_limits.h"
 #include "search/search_listener.h"
 #include "search/search_params.h"
+#include "search/search_run.h"
 #include "search/search_stats.h"
 #include "search/threads.h"
 
@@ -107,37 +108,35 @@ void Searcher::unwind_to(int root_hply) {
   pstack = stack;
 }
 
-// The input poll, every poll_interval nodes of the move's limits. The test and the advance of the
-// poll point happen under the global lock so that one thread passes each
-// point. True when the search has to stop.
+// The input poll, every poll interval of the move's budget. The test and the
+// advance of the poll point happen under the lock so that one thread passes
+// each point. True when the search has to stop.
 bool Searcher::poll_due() {
+  SearchRun& r = *run;
+  SearchStats& stats = r.stats;
   // With helpers the total is a sum over every thread's busy counter line:
   // read it only every POLL_CHECK_STEP nodes of this thread's own.
   if (thread_count.load(std::memory_order_relaxed) > 1) {
     thread_local uint64_t next_check = 0;
-    const uint64_t own = search_stats.nodes.own();
+    const uint64_t own = stats.nodes.own();
     if (own < next_check && next_check - own <= POLL_CHECK_STEP) return false;
     next_check = own + POLL_CHECK_STEP;
   }
-  if (search_stats.nodes.load(std::memory_order_relaxed) <=
-      search_stats.poll_at.load(std::memory_order_relaxed))
-    return false;
+  if (stats.nodes.load(std::memory_order_relaxed) <= stats.poll_at.load(std::memory_order_relaxed)) return false;
   spin_lock(poll_lock);
-  if (search_stats.nodes.load(std::memory_order_relaxed) <=
-      search_stats.poll_at.load(std::memory_order_relaxed)) {
+  if (stats.nodes.load(std::memory_order_relaxed) <= stats.poll_at.load(std::memory_order_relaxed)) {
     spin_unlock(poll_lock);
     return false;
   }
   // A node budget pulls the next poll point in to the budget itself, so that
   // the poll that ends the search comes right after the budget is spent.
-  uint64_t next = search_stats.poll_at.load(std::memory_order_relaxed) + active_request.limits.poll_interval;
-  const uint64_t max_nodes = active_request.limits.max_nodes;
+  uint64_t next = stats.poll_at.load(std::memory_order_relaxed) + r.budget.poll_interval;
+  const uint64_t max_nodes = r.request.limits.max_nodes;
   if (max_nodes != 0 && next > max_nodes) next = max_nodes;
-  search_stats.poll_at.store(next, std::memory_order_relaxed);
+  stats.poll_at.store(next, std::memory_order_relaxed);
   spin_unlock(poll_lock);
-  // The status a poll reports is that of the root, in the driver's record.
-  if (!abort_search.load(std::memory_order_relaxed)) poll_search(*search_searcher);
-  return abort_search.load(std::memory_order_relaxed) != 0;
+  if (!r.abort_search.load(std::memory_order_relaxed)) poll_search(r);
+  return r.abort_search.load(std::memory_order_relaxed) != 0;
 }
 
 // ---- move-loop steps, shared by the node's own loop and a split-point worker ----
@@ -342,7 +341,7 @@ NodeStep Searcher::enter_node() {
     qsearch();
     return RETURN;
   }
-  bump(search_stats.nodes);
+  bump(run->stats.nodes);
   n->next_node_type = n->node_type == PV_NODE    ? PV_NODE
                       : n->node_type == CUT_NODE ? ALL_NODE
                                                  : CUT_NODE;
@@ -546,9 +545,9 @@ NodeStep Searcher::child_done() {
   // (eleven per cent fewer nodes at four and eight threads).
   if (n->depth > SPLIT_MIN_DEPTH && thread_count.load(std::memory_order_relaxed) > 1 &&
       (n->node_type != CUT_NODE || n->gen_stage > STAGE_NONCAPTURES) && split_node()) {
-    if (n->bound == BOUND_LOWER) bump(search_stats.bad_splits);
+    if (n->bound == BOUND_LOWER) bump(run->stats.bad_splits);
     // A stopped split leaves a partial result: never stored.
-    if (stop.load(std::memory_order_relaxed) || abort_search.load(std::memory_order_relaxed))
+    if (stop.load(std::memory_order_relaxed) || run->abort_search.load(std::memory_order_relaxed))
       return RETURN;
     if (!n->excluded)
       tt_store(player, draft_of(n->depth), ply, hash_key, n->bound, n->best_score, n->best_move, n->mate_threat);
@@ -587,7 +586,7 @@ void Searcher::search() {
       case NO_MOVES: step = moves_done(); break;
       case RETURN:
         if (ply == entry_ply || stop.load(std::memory_order_relaxed) ||
-            abort_search.load(std::memory_order_relaxed))
+            run->abort_search.load(std::memory_order_relaxed))
           return;
         ply--;
         pstack--;

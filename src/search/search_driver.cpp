@@ -1,6 +1,6 @@
 // The search driver: root move list, time budget, iterative deepening with an
 // aspiration window, the root search, thinking lines and the closing
-// statistics. find_best_move is the one entry point of the search.
+// statistics. Every search starts at find_best_move, with its run record.
 #include "search/search_driver.h"
 
 #include <algorithm>
@@ -16,58 +16,33 @@
 #include "search/search_listener.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
+#include "search/strength_level.h"
 #include "search/threads.h"
-
-SearchStats search_stats;
-SearchMemory search_memory;
-SearchSettings search_settings;
-std::atomic<int> iteration_depth{0};
-int search_start_time = 0;
-SearchRequest active_request;
 
 namespace {
 
 // Held while a search thread reads the input.
 std::atomic<int> input_lock{0};
 
-// Until the first iteration is done only the hard limit can stop the
-// search: a move with any time at all is a searched one.
-std::atomic<bool> first_iteration_done{false};
-
-// The root list leaves out legal moves (searchmoves, exclude).
-bool root_restricted = false;
-
-// The last completed iteration whose best line the table answered and that
-// was therefore not reported (depth 0: none). The depths a search of a
-// position searched before finds in the table are reported as one line, the
-// deepest, once the search reaches a depth the table does not hold, or ends.
-struct UnreportedLine {
-  int depth, score, bound;
-};
-UnreportedLine unreported{0, 0, 0};
-
-int elapsed_ms() { return now_ms() - search_start_time; }
-
 // Plies since the set-up of the game, of those the board of s keeps too.
-int game_ply(const Searcher& s) { return search_settings.history_base + s.hply; }
-
-void report_book_line(const char* text) { search_listener->on_book_line(text); }
+int game_ply(const Searcher& s) { return s.run->settings.history_base + s.hply; }
 
 // Early in the game, with a book open and switched on and no infinite search
 // (pondering, analysis), a book move is played at once without a search.
-Move book_move(Searcher& s) {
-  if (!search_settings.book_on || !engine_book.file.is_open() || active_request.analyse ||
-      active_request.limits.infinite || game_ply(s) > search_memory.last_book_ply + BOOK_PLY_WINDOW)
+Move book_move(Searcher& s, SearchRun& run) {
+  if (!run.settings.book_on || !engine_book.file.is_open() || run.request.analyse ||
+      run.request.limits.infinite || game_ply(s) > run.memory.last_book_ply + BOOK_PLY_WINDOW)
     return 0;
-  Move move = choose_book_move(s, s.stack[0].moves, s.stack[0].count, engine_book.file, engine_book.random, report_book_line);
-  if (move) search_memory.last_book_ply = game_ply(s);
+  SearchListener& listener = run.listener;
+  Move move = choose_book_move(s, s.stack[0].moves, s.stack[0].count, engine_book.file, engine_book.random,
+                               [&listener](const char* text) { listener.on_book_line(text); });
+  if (move) run.memory.last_book_ply = game_ply(s);
   return move;
 }
 
 // Keeps the root moves the filter names, in their order; all of them when it
 // names none of them.
-int keep_filtered_moves(PlyRecord& root, int legal) {
-  const SearchRequest& r = active_request;
+int keep_filtered_moves(PlyRecord& root, int legal, const SearchRequest& r) {
   int kept = 0;
   for (int i = 0; i < legal; i++)
     for (int k = 0; k < r.root_filter_count; k++)
@@ -85,28 +60,19 @@ void sort_root(PlyRecord& root) {
 
 // Scores are the side to move's; the clock rules look at them from the
 // engine's side (White's view negated when the engine is not White).
-int engine_view(int white_view) { return active_request.engine_side != 0 ? -white_view : white_view; }
+int engine_view(const SearchRun& run, int white_view) { return run.request.engine_side != 0 ? -white_view : white_view; }
 
 }  // namespace
 
-void note_new_position(const Position& b) {
-  search_memory.prev_score =
-      100 * ((b.piece_material[WHITE] + b.pawn_count[WHITE]) - (b.piece_material[BLACK] + b.pawn_count[BLACK]));
-  search_memory.root_score.store(search_memory.prev_score, std::memory_order_relaxed);
-  search_memory.double_time = true;
-  search_memory.last_book_ply = b.hply;
-  search_memory.prev_known = false;
-}
-
-SearchStatistics collect_statistics(int e) {
+SearchStatistics collect_statistics(const SearchRun& run, int e) {
   SearchStatistics st;
   st.elapsed_ms = e;
-  st.nodes = search_stats.nodes.load();
-  st.qnodes = search_stats.qnodes.load();
+  st.nodes = run.stats.nodes.load();
+  st.qnodes = run.stats.qnodes.load();
   st.lazy_evals = eval_stats.lazy_evals.load();
   st.full_evals = eval_stats.full_evals.load();
-  st.splits = search_stats.splits.load();
-  st.bad_splits = search_stats.bad_splits.load();
+  st.splits = run.stats.splits.load();
+  st.bad_splits = run.stats.bad_splits.load();
   st.tt_hits = hash_stats.tt_hits.load();
   st.tt_probes = hash_stats.tt_probes.load();
   st.pawn_hash_hits = eval_stats.pawn_hash_hits.load();
@@ -116,18 +82,18 @@ SearchStatistics collect_statistics(int e) {
   return st;
 }
 
-void report_statistics(int e) { search_listener->on_statistics(collect_statistics(e)); }
+void report_statistics(SearchRun& run, int e) { run.listener.on_statistics(collect_statistics(run, e)); }
 
-SearchStatus search_status(const Searcher& s) {
-  PlyRecord& root = const_cast<PlyRecord&>(s.stack[0]);
+SearchStatus search_status(const SearchRun& run) {
+  PlyRecord& root = run.root->stack[0];
   int count = root.count;
   if (count < 0 || count > MAX_MOVES) count = 0;
   const int current = std::atomic_ref<int32_t>(root.current).load(std::memory_order_relaxed);
   const Move current_move = std::atomic_ref<Move>(root.current_move).load(std::memory_order_relaxed);
   int left = count - current - 1;
   if (left < 0) left = 0;
-  return {elapsed_ms(), search_stats.nodes.load(std::memory_order_relaxed),
-          iteration_depth.load(std::memory_order_relaxed), left, count, current_move};
+  return {run.elapsed_ms(), run.stats.nodes.load(std::memory_order_relaxed),
+          run.iteration_depth.load(std::memory_order_relaxed), left, count, current_move};
 }
 
 // One thinking line: depth, score, time, nodes and the principal variation,
@@ -137,8 +103,8 @@ void Searcher::print_pv(int score, int bound) { print_line(stack[0].pv, stack[0]
 
 void Searcher::print_line(const Move* pv, int length, int score, int bound, int line_number, int depth) {
   const int start_hply = hply;
-  ThinkingLine line{depth > 0 ? depth : iteration_depth.load(), score, elapsed_ms(), search_stats.nodes.load(), nullptr, 0,
-                    bound, seldepth, search_stats.tbhits.load(), line_number};
+  ThinkingLine line{depth > 0 ? depth : run->iteration_depth.load(), score, run->elapsed_ms(), run->stats.nodes.load(),
+                    nullptr, 0, bound, seldepth, run->stats.tbhits.load(), line_number};
   Move moves[PV_PRINT_MAX];
   int printed = 0;
   for (; printed < length && printed < PV_PRINT_MAX; printed++) {
@@ -159,7 +125,7 @@ void Searcher::print_line(const Move* pv, int length, int score, int bound, int 
   }
   line.pv = moves;
   line.pv_length = printed;
-  search_listener->on_thinking_line(line);
+  run->listener.on_thinking_line(line);
   while (hply > start_hply) undo_move();
 }
 
@@ -188,17 +154,18 @@ uint64_t Searcher::enter_root_move(int i) {
   // Read by the status report, which any search thread may make.
   std::atomic_ref<int32_t>(r->current).store(i, std::memory_order_relaxed);
   std::atomic_ref<Move>(r->current_move).store(m, std::memory_order_relaxed);
-  search_listener->on_root_move(iteration_depth.load(std::memory_order_relaxed), m, i + 1, elapsed_ms());
+  run->listener.on_root_move(run->iteration_depth.load(std::memory_order_relaxed), m, i + 1, run->elapsed_ms());
   r->legal_moves++;
   do_move(m);
   ply = 1;
   pstack = stack + 1;
-  return search_stats.nodes.load(std::memory_order_relaxed);
+  return run->stats.nodes.load(std::memory_order_relaxed);
 }
 
 // The line of the deepest depth the table answered, once that depth is
 // passed or the search ends there.
 void Searcher::report_table_depth() {
+  SearchRun::UnreportedLine& unreported = run->unreported;
   if (unreported.depth == 0) return;
   print_line(stack[0].pv, stack[0].pv_length, unreported.score, unreported.bound, 0, unreported.depth);
   unreported.depth = 0;
@@ -233,27 +200,30 @@ uint64_t Searcher::leave_root_move(uint64_t nodes_before) {
   undo_move();
   ply = 0;
   pstack = stack;
-  return search_stats.nodes.load(std::memory_order_relaxed) - nodes_before;
+  return run->stats.nodes.load(std::memory_order_relaxed) - nodes_before;
 }
 
 // The root's result goes into the table only from a search of every legal
 // move: the best of a restricted set (searchmoves, exclude) is no answer for
 // the position, and the next search, or a hint, would take it as one.
 void Searcher::store_root(int draft, int bound, int score, Move move) {
-  if (root_restricted) return;
+  if (run->root_restricted) return;
   tt_store(player, draft, 0, hash_key, bound, score, move, 0);
 }
 
 void Searcher::search_root() {
   PlyRecord* r = stack;  // pstack, at ply 0
+  SearchRun& sr = *run;
+  SearchMemory& memory = sr.memory;
+  RootSplit& root_split = sr.root_split;
   start_root(BOUND_UPPER);
   const int root_hply = hply;
   const int root_draft = draft_of(r->depth);
   auto set_root_score = [&](int score) {
-    search_memory.root_score.store(player == WHITE ? score : -score, std::memory_order_relaxed);
+    memory.root_score.store(player == WHITE ? score : -score, std::memory_order_relaxed);
   };
 
-  bump(search_stats.nodes);
+  bump(sr.stats.nodes);
   // The root searches its moves whatever the entry tests say: they only
   // give its score a start.
   node_decided();
@@ -287,12 +257,12 @@ void Searcher::search_root() {
       a = search_root_child(-r->beta, -r->alpha, PV_NODE);
     } else {
       a = search_root_child(-r->alpha - 1, -r->alpha, CUT_NODE);
-      if (a > r->alpha && a < r->beta && !abort_search.load(std::memory_order_relaxed))
+      if (a > r->alpha && a < r->beta && !sr.abort_search.load(std::memory_order_relaxed))
         a = search_root_child(-r->beta, -r->alpha, PV_NODE);
     }
     raised = -1;
     root_split.done[i] = 1;
-    if (abort_search.load(std::memory_order_relaxed)) {
+    if (sr.abort_search.load(std::memory_order_relaxed)) {
       // The stopped search left its moves on the board: take them all back so
       // that nothing below the root leaks out of this record.
       unwind_to(root_hply);
@@ -304,12 +274,12 @@ void Searcher::search_root() {
     if (i == 0 || a > r->alpha) {
       set_root_score(a);
       if (a > ROOT_WINNING_SCORE)
-        search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
+        memory.score_in_doubt.store(false, std::memory_order_relaxed);
       else
-        search_memory.score_in_doubt.store(
-            a <= r->alpha || (search_memory.prev_known &&
-                              engine_view(search_memory.root_score.load(std::memory_order_relaxed)) <=
-                                  engine_view(search_memory.prev_score) - ROOT_DOUBT_DROP),
+        memory.score_in_doubt.store(
+            a <= r->alpha || (memory.prev_known &&
+                              engine_view(sr, memory.root_score.load(std::memory_order_relaxed)) <=
+                                  engine_view(sr, memory.prev_score) - ROOT_DOUBT_DROP),
             std::memory_order_relaxed);
       r->best_score = a;
       r->best_move = m;
@@ -317,7 +287,7 @@ void Searcher::search_root() {
       best_from_table = answered_by_table(*c);
       if (!best_from_table) {
         print_pv(a, bound_of(a, r->alpha, r->beta));
-        unreported.depth = 0;
+        sr.unreported.depth = 0;
       }
       if (a > r->alpha) {
         if (a >= r->beta) {
@@ -329,27 +299,15 @@ void Searcher::search_root() {
       }
     }
     if (shared && split_root()) {
-      if (abort_search.load(std::memory_order_relaxed)) return;  // this record's board is at the root
+      if (sr.abort_search.load(std::memory_order_relaxed)) return;  // this record's board is at the root
       raised = root_split.raised;
-      if (raised >= 0) bump(search_stats.bad_splits);
+      if (raised >= 0) bump(sr.stats.bad_splits);
     }
   }
   if (!best_from_table) print_pv(r->best_score, r->bound);
-  else unreported = {iteration_depth.load(std::memory_order_relaxed), r->best_score, r->bound};
+  else sr.unreported = {sr.iteration_depth.load(std::memory_order_relaxed), r->best_score, r->bound};
   store_root(root_draft, r->bound, r->best_score, r->best_move);
 }
-
-namespace {
-
-// The lines of the current iteration of a several-line search, best first.
-struct RootLine {
-  int score;
-  int length;
-  Move pv[MAX_PLY];
-};
-RootLine root_lines[MAX_LINES];
-
-}  // namespace
 
 // Every root move is searched with the k-th best score so far as its alpha:
 // a null window tells whether it enters the k best, and one that does is
@@ -357,10 +315,12 @@ RootLine root_lines[MAX_LINES];
 // Until k lines are known every move gets the open window.
 void Searcher::search_root_lines(int lines) {
   PlyRecord* r = stack;  // pstack, at ply 0
+  SearchRun& sr = *run;
+  RootLine* root_lines = sr.root_lines;
   start_root(BOUND_EXACT);
   const int root_hply = hply;
   const int root_draft = draft_of(r->depth);
-  bump(search_stats.nodes);
+  bump(sr.stats.nodes);
   node_decided();
   if (poll_due()) return;
   if (lines > r->count) lines = r->count;
@@ -376,10 +336,10 @@ void Searcher::search_root_lines(int lines) {
       a = search_root_child(-SCORE_INFINITY, SCORE_INFINITY, PV_NODE);
     } else {
       a = search_root_child(-floor - 1, -floor, CUT_NODE);
-      if (a > floor && !abort_search.load(std::memory_order_relaxed))
+      if (a > floor && !sr.abort_search.load(std::memory_order_relaxed))
         a = search_root_child(-SCORE_INFINITY, -floor, PV_NODE);
     }
-    if (abort_search.load(std::memory_order_relaxed)) {
+    if (sr.abort_search.load(std::memory_order_relaxed)) {
       unwind_to(root_hply);
       return;
     }
@@ -402,43 +362,54 @@ void Searcher::search_root_lines(int lines) {
       r->best_score = a;
       r->best_move = m;
       set_pv(*r, 0, m, *c);
-      search_memory.root_score.store(player == WHITE ? a : -a, std::memory_order_relaxed);
+      sr.memory.root_score.store(player == WHITE ? a : -a, std::memory_order_relaxed);
     }
   }
   // The lines in score order, and the root list in that order for the next
   // iteration: the best first (reorder_root), the other lines behind it.
+  // Lines a strength level compares beyond those asked for are not shown.
   for (int k = 0; k < found; k++) {
-    print_line(root_lines[k].pv, root_lines[k].length, root_lines[k].score, BOUND_EXACT, k + 1);
+    if (k < sr.request.lines) print_line(root_lines[k].pv, root_lines[k].length, root_lines[k].score, BOUND_EXACT, k + 1);
     for (int i = 0; i < r->count; i++)
       if (r->moves[i] == root_lines[k].pv[0]) r->scores[i] = ROOT_BEST_SCORE - 1 - k;
   }
   store_root(root_draft, BOUND_EXACT, r->best_score, r->best_move);
 }
 
-void poll_search(Searcher& root) {
+void poll_search(SearchRun& run) {
   // Any search thread may poll, but the input is read by one at a time, and
   // the status it reports is that of the root.
   spin_lock(input_lock);
-  const PollAnswer answer = search_listener->poll_input(root);
+  const PollAnswer answer = run.listener.poll_input(run);
   spin_unlock(input_lock);
   if (answer == PollAnswer::STOP) {
-    abort_search.store(1, std::memory_order_relaxed);
+    run.abort_search.store(1, std::memory_order_relaxed);
     return;
   }
   if (answer != PollAnswer::NOTHING_WAITING) return;
   // The hard limit counts on the engine's own clock, which a ponder search
   // starts only at ponderhit; the budget counts the thought spent on the
   // move, pondering included; the node budget counts the whole search.
-  const TimeControl& limits = active_request.limits;
-  const int root_score = search_memory.root_score.load(std::memory_order_relaxed);
+  const TimeControl& limits = run.request.limits;
+  const SearchMemory& memory = run.memory;
+  const int root_score = memory.root_score.load(std::memory_order_relaxed);
   // With no earlier search of the game to compare with, the score has not
   // changed.
-  const int prev_score = search_memory.prev_known ? search_memory.prev_score : root_score;
-  if (poll_time_exceeded(limits, search_time(), root_score, prev_score, active_request.engine_side,
-                         !first_iteration_done.load(std::memory_order_relaxed),
-                         search_memory.score_in_doubt.load(std::memory_order_relaxed)) ||
-      node_budget_spent(limits, search_stats.nodes.load(std::memory_order_relaxed)))
-    abort_search.store(1, std::memory_order_relaxed);
+  const int prev_score = memory.prev_known ? memory.prev_score : root_score;
+  if (poll_time_exceeded(limits, run.budget, run.search_time(), root_score, prev_score, run.request.engine_side,
+                         !run.first_iteration_done.load(std::memory_order_relaxed),
+                         memory.score_in_doubt.load(std::memory_order_relaxed)) ||
+      node_budget_spent(limits, run.stats.nodes.load(std::memory_order_relaxed)))
+    run.abort_search.store(1, std::memory_order_relaxed);
+  // A strength level's node budget, once it has a completed iteration to
+  // choose from; spent once (the polls of the level's wait that follows are
+  // for input and the clock).
+  if (run.level.node_budget != 0 && !run.level.budget_spent.load(std::memory_order_relaxed) &&
+      run.first_iteration_done.load(std::memory_order_relaxed) &&
+      run.stats.nodes.load(std::memory_order_relaxed) >= run.level.node_budget) {
+    if (!run.abort_search.load(std::memory_order_relaxed)) run.level.budget_spent.store(true, std::memory_order_relaxed);
+    run.abort_search.store(1, std::memory_order_relaxed);
+  }
 }
 
 namespace {
@@ -452,30 +423,15 @@ bool forced_move_played_at_once(const SearchRequest& r) {
          l.max_nodes == 0 && (l.max_depth == NO_DEPTH_LIMIT || l.depth_with_clock);
 }
 
-// Everything a search starts from afresh: the request, the counters, the stop
-// flags, the clocks, the hash age and what the search remembers per ply.
-void start_search(Searcher& s, const SearchRequest& request) {
-  active_request = request;
+// What a search starts from afresh besides its run: the root record, the
+// hash age, the tables' counters and what the search remembers per ply.
+void start_search(Searcher& s, SearchRun& run) {
+  run.root = &s;
+  s.run = &run;
   s.ply = 0;
   s.pstack = s.stack;
-  search_stats.nodes = 0;
-  search_stats.qnodes = 0;
-  search_stats.poll_at = 0;
-  search_stats.splits = 0;
-  search_stats.bad_splits = 0;
-  search_stats.joins = 0;
-  search_stats.idle_ns = 0;
-  search_stats.tbhits = 0;
   s.seldepth = 0;
   s.stop = 0;
-  abort_search = 0;
-  iteration_depth = 1;
-  search_start_time = now_ms();
-  clock_start.store(search_start_time, std::memory_order_relaxed);
-  thinking_start.store(search_start_time, std::memory_order_relaxed);
-  first_iteration_done.store(false, std::memory_order_relaxed);
-  unreported.depth = 0;
-  awaiting_ponderhit.store(request.ponder, std::memory_order_relaxed);
   hash_tables.search_age = game_ply(s) & 31;
   reset_hash_counters();
   reset_eval_counters();
@@ -489,13 +445,13 @@ void start_search(Searcher& s, const SearchRequest& request) {
 
 // The root list: the legal moves, captures first, those of the root filter
 // only when it names any of them. Returns their number.
-int build_root_list(Searcher& s) {
+int build_root_list(Searcher& s, const SearchRequest& request) {
   PlyRecord& root = s.stack[0];
   MoveList legal_moves;
   int legal = root.count = s.gen_legal_moves(legal_moves);
   std::copy(legal_moves.moves, legal_moves.moves + legal, root.moves);
-  if (active_request.root_filter_count > 0) root.count = keep_filtered_moves(root, legal);
-  root_restricted = root.count < legal;
+  if (request.root_filter_count > 0) root.count = keep_filtered_moves(root, legal, request);
+  s.run->root_restricted = root.count < legal;
   legal = root.count;
   for (int i = 0; i < legal; i++) root.scores[i] = 0;
   root.current = 0;
@@ -520,7 +476,7 @@ void order_root_by_quiescence(Searcher& s) {
     s.qsearch();
     // A stopped quiescence search has no score: the move sorts behind the
     // ones that have one.
-    root.scores[i] = abort_search.load(std::memory_order_relaxed) ? -SCORE_INFINITY : -c.best_score;
+    root.scores[i] = s.run->abort_search.load(std::memory_order_relaxed) ? -SCORE_INFINITY : -c.best_score;
     s.undo_move();
     s.ply = 0;
     s.pstack = s.stack;
@@ -529,28 +485,29 @@ void order_root_by_quiescence(Searcher& s) {
 }
 
 // A first move far ahead of the second after the first ordering is an easy
-// move: its budget is quartered until an iteration doubts it.
+// move: its budget is a quarter of the base until an iteration doubts it.
 struct EasyMove {
   Move move = 0;
   int score = 0;
 };
 
-EasyMove find_easy_move(const PlyRecord& root) {
+EasyMove find_easy_move(const PlyRecord& root, SearchRun& run) {
   EasyMove easy;
   // A fixed move time is used whole, easy move or not.
-  const TimeControl& limits = active_request.limits;
+  const TimeControl& limits = run.request.limits;
   if (root.count > 1 && root.scores[0] > root.scores[1] + EASY_MOVE_MARGIN && !limits.infinite && limits.move_time == TIME_NONE) {
     easy.move = root.moves[0];
     easy.score = root.scores[0];
-    active_request.limits.alloc_time /= EASY_MOVE_DIVISOR;
+    run.budget.alloc_time = easy_move_budget(run.base.alloc_time);
   }
   return easy;
 }
 
-// The easy move loses its cut once the best move changes or its score drops.
-void review_easy_move(EasyMove& easy, const PlyRecord& root, int score) {
+// The easy move loses its cut once the best move changes or its score drops:
+// the budget is the base again.
+void review_easy_move(EasyMove& easy, const PlyRecord& root, int score, SearchRun& run) {
   if (easy.move && (root.pv[0] != easy.move || score <= easy.score - EASY_MOVE_DROP)) {
-    active_request.limits.alloc_time *= EASY_MOVE_DIVISOR;
+    run.budget.alloc_time = run.base.alloc_time;
     easy.move = 0;
   }
 }
@@ -561,16 +518,16 @@ struct Window {
   int alpha, beta;
 };
 
-void next_window(Window& window, int w) {
+void next_window(Window& window, int w, SearchRun& run) {
   if (w <= window.alpha) {
-    iteration_depth.fetch_sub(1);
+    run.iteration_depth.fetch_sub(1);
     window.alpha = w - ASPIRATION_FIRST;
   } else if (w >= window.beta) {
-    iteration_depth.fetch_sub(1);
+    run.iteration_depth.fetch_sub(1);
     window.beta = w + ASPIRATION_FIRST;
-    search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
+    run.memory.score_in_doubt.store(false, std::memory_order_relaxed);
   } else {
-    search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
+    run.memory.score_in_doubt.store(false, std::memory_order_relaxed);
     window.alpha = w - ASPIRATION_NARROW;
     window.beta = w + ASPIRATION_NARROW;
   }
@@ -586,20 +543,21 @@ void reorder_root(PlyRecord& root) {
 
 // Iterative deepening from the ordered root list, with the helper threads
 // awake, until the clock, input or the depth limit ends it.
-void deepen(Searcher& s) {
+void deepen(Searcher& s, SearchRun& run) {
   PlyRecord& root = s.stack[0];
-  const int lines = active_request.lines;
-  EasyMove easy = lines > 1 ? EasyMove{} : find_easy_move(root);
+  const SearchRequest& request = run.request;
+  const int lines = run.level.active ? std::max(request.lines, run.level.settings.lines) : request.lines;
+  EasyMove easy = lines > 1 ? EasyMove{} : find_easy_move(root, run);
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
-  search_memory.score_in_doubt.store(false, std::memory_order_relaxed);
+  run.memory.score_in_doubt.store(false, std::memory_order_relaxed);
   Window window{root.scores[0] - ASPIRATION_FIRST, root.scores[0] + ASPIRATION_FIRST};
 
-  if (active_request.from_depth_one) iteration_depth = 0;
+  if (request.from_depth_one) run.iteration_depth = 0;
   wake_helpers();
   for (;;) {
-    iteration_depth.fetch_add(1);
-    root.depth = DEPTH_UNIT * iteration_depth;
+    const int depth = run.iteration_depth.fetch_add(1) + 1;
+    root.depth = DEPTH_UNIT * depth;
     root.alpha = window.alpha;
     root.beta = window.beta;
     if (lines > 1) {
@@ -609,27 +567,28 @@ void deepen(Searcher& s) {
     } else {
       s.search_root();
     }
-    first_iteration_done.store(true, std::memory_order_relaxed);
+    run.first_iteration_done.store(true, std::memory_order_relaxed);
 
     const int w = root.best_score;
     const bool exact = w > window.alpha && w < window.beta;
     reorder_root(root);
 
-    const bool aborted = abort_search.load() != 0;
-    if (!search_memory.score_in_doubt.load(std::memory_order_relaxed) &&
-        soft_time_exceeded(active_request.limits, search_time().thought))
-      abort_search = 1;
-    next_window(window, w);
-    if (!abort_search.load()) review_easy_move(easy, root, w);
+    const bool aborted = run.abort_search.load() != 0;
+    if (run.level.active && !aborted && lines > 1) level_note_iteration(run, std::min(lines, root.count));
+    if (!run.memory.score_in_doubt.load(std::memory_order_relaxed) &&
+        soft_time_exceeded(request.limits, run.budget, run.search_time().thought))
+      run.abort_search = 1;
+    next_window(window, w, run);
+    if (!run.abort_search.load()) review_easy_move(easy, root, w, run);
 
     // Input read by an earlier poll waits in pending_input: poll only while
     // nothing has stopped the search, so that it is never overwritten.
-    if (!aborted && !abort_search.load()) poll_search(s);
-    if (active_request.mate_moves > 0 && !aborted && exact && w > 0 && is_exact_mate(w) &&
-        mate_in_moves(w) <= active_request.mate_moves)
+    if (!aborted && !run.abort_search.load()) poll_search(run);
+    if (request.mate_moves > 0 && !aborted && exact && w > 0 && is_exact_mate(w) &&
+        mate_in_moves(w) <= request.mate_moves)
       break;  // the mate asked for is found
-    if (abort_search.load() || iteration_depth >= active_request.limits.max_depth ||
-        iteration_depth >= MAX_PLY)  // deeper iterations than the stack has records make no sense
+    if (run.abort_search.load() || run.iteration_depth >= request.limits.max_depth ||
+        run.iteration_depth >= MAX_PLY)  // deeper iterations than the stack has records make no sense
       break;
   }
   // Every split point has ended with the root search: no helper works now.
@@ -639,24 +598,27 @@ void deepen(Searcher& s) {
 
 }  // namespace
 
-Move find_best_move(Searcher& s, const SearchRequest& request) {
-  start_search(s, request);
+Move find_best_move(Searcher& s, SearchRun& run) {
+  start_search(s, run);
+  level_begin(s, run);
   PlyRecord& root = s.stack[0];
-  const int legal = build_root_list(s);
+  const int legal = build_root_list(s, run.request);
   if (legal == 0) return 0;
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
   // Neither a forced move nor a book move uses the clock.
-  if (legal == 1 && forced_move_played_at_once(active_request)) return root.moves[0];
-  if (Move move = book_move(s)) return move;
+  if (legal == 1 && forced_move_played_at_once(run.request)) return root.moves[0];
+  if (Move move = book_move(s, run)) return move;
 
-  allocate_time(active_request.limits, game_ply(s), search_memory.double_time);
-  search_memory.double_time = false;
+  run.base = run.budget = allocate_time(run.request.limits, game_ply(s), run.memory.double_time);
+  run.memory.double_time = false;
+  level_budget(s, run);
   order_root_by_quiescence(s);
-  deepen(s);
+  deepen(s, run);
+  if (run.level.active) level_finish(s, run);
 
-  search_memory.prev_score = search_memory.root_score.load(std::memory_order_relaxed);
-  search_memory.prev_known = true;
-  report_statistics(elapsed_ms());
+  run.memory.prev_score = run.memory.root_score.load(std::memory_order_relaxed);
+  run.memory.prev_known = true;
+  report_statistics(run, run.elapsed_ms());
   return root.pv[0];
 }

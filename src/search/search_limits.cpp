@@ -5,18 +5,15 @@
 
 #include "search/search_params.h"
 
-std::atomic<bool> awaiting_ponderhit{false};
-std::atomic<int> clock_start{0};
-std::atomic<int> thinking_start{0};
-
-void allocate_time(TimeControl& tc, int plies, bool double_time) {
+MoveBudget allocate_time(const TimeControl& tc, int plies, bool double_time) {
+  MoveBudget b;
   const int64_t overhead = tc.move_overhead;
   if (tc.move_time != TIME_NONE) {
     // What the interface loses comes out of the time, so that the move
     // arrives within it.
-    tc.alloc_time = tc.max_time = saturate(std::max<int64_t>(1, tc.move_time - overhead));
+    b.alloc_time = b.max_time = saturate(std::max<int64_t>(1, tc.move_time - overhead));
   } else if (tc.max_depth != NO_DEPTH_LIMIT && !tc.depth_with_clock) {
-    tc.alloc_time = tc.max_time = TIME_NONE;
+    b.alloc_time = b.max_time = TIME_NONE;
   } else {
     // In 64 bits: long clocks with large increments would overflow an int.
     const int mps = tc.moves_per_control;
@@ -40,16 +37,22 @@ void allocate_time(TimeControl& tc, int plies, bool double_time) {
     // millisecond; without time the first poll ends the search.
     if (tc.engine_time > 0) hard = std::max<int64_t>(hard, 1);
     soft = std::clamp<int64_t>(soft, std::min<int64_t>(1, hard), hard);
-    tc.alloc_time = saturate(soft);
-    tc.max_time = saturate(hard);
+    b.alloc_time = saturate(soft);
+    b.max_time = saturate(hard);
   }
-  tc.poll_interval = tc.max_time < FINE_POLL_BELOW ? FINE_POLL_INTERVAL : POLL_INTERVAL;
+  b.poll_interval = b.max_time < FINE_POLL_BELOW ? FINE_POLL_INTERVAL : POLL_INTERVAL;
+  return b;
 }
 
-bool poll_time_exceeded(const TimeControl& tc, SearchTime elapsed, int root, int prev, int engine_side,
-                        bool hard_limit_only, bool in_doubt) {
+int easy_move_budget(int base_alloc) {
+  const int quarter = base_alloc / EASY_MOVE_DIVISOR;
+  return base_alloc > 0 && quarter < 1 ? 1 : quarter;
+}
+
+bool poll_time_exceeded(const TimeControl& tc, const MoveBudget& budget, SearchTime elapsed, int root, int prev,
+                        int engine_side, bool hard_limit_only, bool in_doubt) {
   if (tc.infinite) return false;
-  if (elapsed.on_clock >= tc.max_time) return true;
+  if (elapsed.on_clock >= budget.max_time) return true;
   if (hard_limit_only) return false;
   int s = engine_side != 0 ? -root : root;
   int q = engine_side != 0 ? -prev : prev;
@@ -63,26 +66,15 @@ bool poll_time_exceeded(const TimeControl& tc, SearchTime elapsed, int root, int
   else f = OVERRUN_MULTIPLE;
   // In single precision, as the budget is scaled; a limit beyond the int range
   // (no clock: the budget is TIME_NONE) never fires.
-  float limit = f * float(tc.alloc_time);
+  float limit = f * float(budget.alloc_time);
   if (limit >= 2147483647.0f) return false;
   if (limit < -2147483648.0f) return true;  // a budget far below zero
   return elapsed.thought >= int(limit);
 }
 
-bool soft_time_exceeded(const TimeControl& tc, int thought) {
+bool soft_time_exceeded(const TimeControl& tc, const MoveBudget& budget, int thought) {
   if (tc.infinite || tc.move_time != TIME_NONE) return false;
-  return double(thought) >= double(tc.alloc_time) * SOFT_STOP_PERCENT / 100;
-}
-
-int clock_elapsed() {
-  if (awaiting_ponderhit.load(std::memory_order_acquire)) return INT_MIN / 2;
-  return now_ms() - clock_start.load(std::memory_order_relaxed);
-}
-
-SearchTime search_time() {
-  if (awaiting_ponderhit.load(std::memory_order_acquire)) return {INT_MIN / 2, INT_MIN / 2};
-  const int now = now_ms();
-  return {now - clock_start.load(std::memory_order_relaxed), now - thinking_start.load(std::memory_order_relaxed)};
+  return double(thought) >= double(budget.alloc_time) * SOFT_STOP_PERCENT / 100;
 }
 
 int now_ms() {

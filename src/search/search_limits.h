@@ -1,7 +1,7 @@
-// What may end a search: the limits the driver fills in from the interface's
+// What may end a search: the limits a protocol fills in from the interface's
 // clock settings (driver/time_control.h turns those into this record), the
-// budget of the current move, the engine's clock and the rules that stop a
-// running search.
+// budget of the move worked out from them, and the rules that stop a running
+// search.
 #pragma once
 #include <atomic>
 #include <climits>
@@ -27,6 +27,9 @@ inline constexpr int RESERVE_DIVISOR = 8;
 inline constexpr int FINE_POLL_BELOW = 1000;        // ms
 inline constexpr uint64_t FINE_POLL_INTERVAL = 2500;  // nodes
 
+// What the interface asked for: clocks, increment, moves to go, fixed move
+// time, depth, nodes, infinite. Built by a protocol before the search and
+// only read once the search has it.
 struct TimeControl {
   int moves_per_control = 30;  // 0: the whole game
   int increment = 0;           // ms
@@ -38,27 +41,19 @@ struct TimeControl {
   uint64_t max_nodes = 0;  // node budget of a search (UCI); 0: none
   bool depth_with_clock = false;  // a depth limit that leaves the clock in force (a clock was given)
   int move_overhead = DEFAULT_MOVE_OVERHEAD;  // ms, 0 to MOVE_OVERHEAD_MAX
-  int alloc_time = 0;  // soft budget of the current move, ms
-  int max_time = 0;    // hard limit of the current move, ms
-  uint64_t poll_interval = POLL_INTERVAL;  // nodes between two polls in the current move
   bool infinite = false;
+};
+
+// The budget of one move, worked out from the limits when its search starts.
+struct MoveBudget {
+  int alloc_time = TIME_NONE;  // soft budget, ms
+  int max_time = TIME_NONE;    // hard limit, ms
+  uint64_t poll_interval = POLL_INTERVAL;  // nodes between two polls
 };
 
 // Clock arithmetic runs in 64 bits and is brought back into the int range:
 // absurd clocks from the interface saturate rather than wrap.
 inline int saturate(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v); }
-
-// Pondering under UCI: the search runs on the opponent's time and no clock
-// rule applies until ponderhit starts the engine's clock at clock_start
-// (now_ms() then; the search's start, thinking_start, otherwise). The poll of
-// a search thread writes both while the search runs: clock_start first, then
-// the flag with release, read with acquire.
-extern std::atomic<bool> awaiting_ponderhit;
-extern std::atomic<int> clock_start;
-extern std::atomic<int> thinking_start;
-// Milliseconds on the engine's clock in this search; negative (far below any
-// budget) while a ponder search waits for ponderhit.
-int clock_elapsed();
 
 // The time a search has taken, two ways: on the engine's clock (from
 // ponderhit for a ponder search), which the hard limit guards, and in all
@@ -68,7 +63,6 @@ struct SearchTime {
   int on_clock;
   int thought;
 };
-SearchTime search_time();
 
 // Budget for the search of a position with `plies` moves in its game record;
 // double_time (a position was just set up) doubles it. With T the engine's
@@ -84,7 +78,11 @@ SearchTime search_time();
 // alloc_time never exceeds max_time, and while any time is left both are at
 // least 1 ms: a first iteration always fits. A fixed move time N is used
 // whole: alloc_time = max_time = N - O (at least 1).
-void allocate_time(TimeControl& tc, int plies, bool double_time);
+MoveBudget allocate_time(const TimeControl& tc, int plies, bool double_time);
+
+// The easy move's budget: a quarter of the move's base budget, never below
+// 1 ms while the base has any time at all.
+int easy_move_budget(int base_alloc);
 
 // Stop rule of the input poll (nothing waiting): true when the search must end.
 // The hard limit counts on the engine's clock, the budget rules on the time
@@ -95,14 +93,14 @@ void allocate_time(TimeControl& tc, int plies, bool double_time);
 // ROOT_DOUBT_DROP) buys the most, OVERRUN_MULTIPLE times the budget: no
 // move thinks longer than that, nor past the hard limit.
 inline constexpr int OVERRUN_MULTIPLE = 4;
-bool poll_time_exceeded(const TimeControl& tc, SearchTime elapsed, int root, int prev, int engine_side,
-                        bool hard_limit_only, bool in_doubt = false);
+bool poll_time_exceeded(const TimeControl& tc, const MoveBudget& budget, SearchTime elapsed, int root, int prev,
+                        int engine_side, bool hard_limit_only, bool in_doubt = false);
 
 // After a completed iteration: true when a new one would not fit, that is once
 // SOFT_STOP_PERCENT of the budget has been thought (never while infinite, nor
 // under a fixed move time, which is used whole).
 inline constexpr int SOFT_STOP_PERCENT = 75;
-bool soft_time_exceeded(const TimeControl& tc, int thought);
+bool soft_time_exceeded(const TimeControl& tc, const MoveBudget& budget, int thought);
 
 // The node budget, tested where the search polls: true once nodes reach it.
 inline bool node_budget_spent(const TimeControl& tc, uint64_t nodes) {

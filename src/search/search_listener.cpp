@@ -2,13 +2,15 @@
 
 namespace {
 
-// Searches started before any protocol is set up (tools, tests) stay silent.
+// Searches that nobody listens to (tools, tests, the bench) stay silent.
 class QuietListener : public SearchListener {
  public:
   void on_thinking_line(const ThinkingLine&) override {}
   void on_statistics(const SearchStatistics&) override {}
-  InputAction on_search_input(const std::string&, const SearchStatus&) override { return InputAction::STOP; }
-  PollAnswer poll_input(Searcher&) override { return PollAnswer::NOTHING_WAITING; }
+  InputAction on_search_input(const std::string&, const SearchStatus&, SearchRun&) override {
+    return InputAction::STOP;
+  }
+  PollAnswer poll_input(SearchRun&) override { return PollAnswer::NOTHING_WAITING; }
 };
 
 QuietListener quiet;
@@ -16,4 +18,3 @@ QuietListener quiet;
 }  // namespace
 
 SearchListener* const quiet_listener = &quiet;
-SearchListener* search_listener = quiet_listener;

@@ -1,7 +1,7 @@
 // How a search talks to whoever started it.
 //
 // The search never prints a protocol line and never decides what input
-// means. It hands these to the listener installed in search_listener:
+// means. It hands these to the listener of its run (SearchRun::listener):
 //
 //   on_thinking_line(line)    a new best move at the root, or the end of an
 //                             iteration: depth in plies, score (centipawns,
@@ -14,26 +14,28 @@
 //   on_book_line(text)        the book table, one line at a time, when the
 //                             driver asks the opening book before searching.
 //   on_root_move(...)         the root search takes up its next move.
-//   on_search_input(line, st) a complete input line (newline kept) that waits
+//   on_search_input(line, st, run)
+//                             a complete input line (newline kept) that waits
 //                             while the search runs. The answer is the stop
 //                             rule: STOP keeps the line for the command loop
 //                             and ends the search, KEEP keeps it and lets the
 //                             search go on, ANSWERED means the listener dealt
 //                             with it (a status request) and it is dropped.
-//                             st describes the search at that moment. Each
+//                             st describes the search at that moment, run
+//                             is the search (a ponderhit starts its clock).
+//                             Each
 //                             search is asked once about every line: the
 //                             kept lines not yet run when it starts come
 //                             first, as if they had just arrived.
-//   poll_input(s)             the search's poll point (every poll interval
+//   poll_input(run)           the search's poll point (every poll interval
 //                             of the move's budget, POLL_INTERVAL nodes or
 //                             FINE_POLL_INTERVAL on a short clock, and after
-//                             each iteration): read what
-//                             waits, hand each line to on_search_input, and
-//                             answer whether waiting input stops the search.
-//                             With nothing waiting the search applies its own
-//                             clock and node rules. s is the root Searcher.
-//                             The protocols do it with the driver's
-//                             check_input.
+//                             each iteration): read what waits, hand each
+//                             line to on_search_input, and answer whether
+//                             waiting input stops the search. With nothing
+//                             waiting the search applies its own clock and
+//                             node rules. The protocols do it with the
+//                             driver's check_input.
 //
 // The search only calls the poll; it never reads input itself. The listener
 // runs on whichever search thread prints or polls, always one at a time, and
@@ -48,7 +50,7 @@
 
 #include "board/types.h"
 
-class Searcher;
+struct SearchRun;
 
 struct ThinkingLine {
   int depth;       // iteration, plies
@@ -95,8 +97,8 @@ class SearchListener {
   virtual ~SearchListener() = default;
   virtual void on_thinking_line(const ThinkingLine& line) = 0;
   virtual void on_statistics(const SearchStatistics& stats) = 0;
-  virtual InputAction on_search_input(const std::string& line, const SearchStatus& status) = 0;
-  virtual PollAnswer poll_input(Searcher& s) = 0;
+  virtual InputAction on_search_input(const std::string& line, const SearchStatus& status, SearchRun& run) = 0;
+  virtual PollAnswer poll_input(SearchRun& run) = 0;
   // A line of the book table that comes before a book move (newline kept);
   // a protocol without a place for it drops it.
   virtual void on_book_line(const char* text) { (void)text; }
@@ -106,8 +108,6 @@ class SearchListener {
   }
 };
 
-// The listener of every search. Until a protocol installs its own, searches
-// report nothing and read no input: they end on their own limits, as they do
-// again once quiet_listener is put back.
+// A listener that hears nothing and reads no input: a search with it ends on
+// its own limits (tools, tests, the bench).
 extern SearchListener* const quiet_listener;
-extern SearchListener* search_listener;

@@ -2,7 +2,7 @@
 // routines work on it directly) plus the search stack of PlyRecords and the
 // split-point bookkeeping. The driver's search runs on the first record of
 // the main thread; every thread works on one of its own records while it is
-// attached to a split point.
+// attached to a split point. Each points to the run record of its search.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "search/ply_record.h"
 
 struct PersonalityParams;
+struct SearchRun;
 
 // Threads that search together: the main thread and up to 63 helpers.
 // Per-thread tables (slots, a split node's workers) are sized by it; only
@@ -24,6 +25,10 @@ class Searcher : public Position {
  public:
   Searcher();
 
+  // The search this record works for (search/search_run.h): set by the
+  // driver on the root record and by a split point on every record that
+  // joins it.
+  SearchRun* run = nullptr;
   int ply = 0;  // distance of the node at pstack from the root
   int seldepth = 0;  // the deepest ply this record's search has entered
   PlyRecord* pstack;
@@ -33,6 +38,9 @@ class Searcher : public Position {
   // entered, for the search's own rules there: the move's extensions and the
   // futility margin. The evaluation picks its set from the position itself.
   const PersonalityParams* eval_params = nullptr;
+  // A strength level's evaluation noise (0: none) and the game's seed for it.
+  int eval_noise = 0;
+  uint64_t noise_seed = 0;
 
   // ---- parallel search (search/split_point.cpp) ----
   // A pool record working at a split point: the Searcher owning the node.

@@ -13,12 +13,10 @@
 #include "search/move_picker.h"
 #include "search/search_limits.h"
 #include "search/search_listener.h"
-#include "search/search_driver.h"
 #include "search/search_params.h"
+#include "search/search_run.h"
 #include "search/search_stats.h"
 #include "search/threads.h"
-
-RootSplit root_split;
 
 namespace {
 
@@ -38,7 +36,7 @@ Searcher* free_record(int slot) {
 }
 
 bool stopped(const Searcher& s) {
-  return s.stop.load(RELAXED) != 0 || abort_search.load(RELAXED) != 0;
+  return s.stop.load(RELAXED) != 0 || s.run->abort_search.load(RELAXED) != 0;
 }
 
 // Whether the thread of a slot, idle, may join the split node of m: a
@@ -82,6 +80,7 @@ void Searcher::attach(int slot, Searcher& record) {
   record.copy_from(*this);
   copy_killers(record, *this, ply + 1);
   record.split_parent = this;
+  record.run = run;
   record.stop.store(0, RELAXED);
   record.slot_index = slot;
   record.in_use.store(1, RELAXED);
@@ -123,17 +122,25 @@ bool Searcher::split_node() {
   attach(slot_index, *own);
   joinable = true;
   joinable_splits.fetch_add(1, RELAXED);
+  // The slots taken here, listed while they are known: once the lock is
+  // released a worker may finish and leave before it is woken.
+  int taken[MAX_THREADS];
+  int n_taken = 0;
   for (int j = 0; j < count; j++)
-    if (workers[j].load(RELAXED)) thread_slots[j]->state.store(SLOT_WORKING, RELEASE);
+    if (workers[j].load(RELAXED)) {
+      thread_slots[j]->state.store(SLOT_WORKING, RELEASE);
+      if (j != slot_index) taken[n_taken++] = j;
+    }
   ThreadSlot& mine = *thread_slots[slot_index];
   Searcher* const outer = mine.waiting_at.load(RELAXED);
   mine.waiting_at.store(this, RELAXED);
   spin_unlock(smp_lock);
-  // Helpers that had blocked while idle are woken outside the lock.
-  for (int j = 0; j < count; j++)
-    if (j != slot_index && workers[j].load(RELAXED)) thread_slots[j]->state.notify_all();
+  // Every thread taken is woken, outside the lock: one that had blocked
+  // while idle has its state changed under it, and this thread is about to
+  // wait for it.
+  for (int k = 0; k < n_taken; k++) thread_slots[taken[k]]->wake();
 
-  bump(search_stats.splits);
+  bump(run->stats.splits);
   thread_loop(slot_index, this);
   spin_lock(split_lock);
   close_to_joining();  // when stopped before its moves ran out
@@ -188,7 +195,7 @@ bool join_split_under_way(int slot_index) {
     spin_unlock(best->split_lock);
   }
   spin_unlock(smp_lock);
-  if (record) bump(search_stats.joins);
+  if (record) bump(record->run->stats.joins);
   return record != nullptr;
 }
 
@@ -293,6 +300,7 @@ void Searcher::leave_split() {
 }
 
 bool Searcher::split_root() {
+  RootSplit& root_split = run->root_split;
   const int count = stack[0].count;
   bool left = false;
   for (int i = 0; i < count; i++) {
@@ -315,6 +323,8 @@ void Searcher::work_at_root() {
   Searcher& p = *split_parent;
   PlyRecord& pr = p.stack[0];
   PlyRecord* r = stack;
+  SearchRun& sr = *run;
+  RootSplit& root_split = sr.root_split;
   for (;;) {
     spin_lock(p.split_lock);
     int i = 0;
@@ -332,12 +342,12 @@ void Searcher::work_at_root() {
     spin_unlock(p.split_lock);
     // The listener hears from the main thread alone.
     if (slot_index == 0)
-      search_listener->on_root_move(iteration_depth.load(RELAXED), m, i + 1, now_ms() - search_start_time);
+      sr.listener.on_root_move(sr.iteration_depth.load(RELAXED), m, i + 1, sr.elapsed_ms());
 
     do_move(m);
     ply = 1;
     pstack = stack + 1;
-    const uint64_t before = search_stats.nodes.own();
+    const uint64_t before = sr.stats.nodes.own();
     PlyRecord* c = pstack;
     c->extended = 0;
     c->reduction = 0;
@@ -349,7 +359,7 @@ void Searcher::work_at_root() {
     undo_move();
     ply = 0;
     pstack = stack;
-    const uint64_t spent = search_stats.nodes.own() - before;
+    const uint64_t spent = sr.stats.nodes.own() - before;
 
     if (a > r->alpha) {
       spin_lock(smp_lock);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <new>
 
-#include "search/search_stats.h"
 
 namespace {
 ThreadSlot main_slot;
@@ -20,7 +19,6 @@ ThreadSlot* thread_slots[MAX_THREADS] = {&main_slot};
 Searcher* search_searcher = &main_records[0];
 // Read at every node: kept off the line of smp_lock, which every split writes.
 alignas(64) std::atomic<int> thread_count{1};
-std::atomic<int> abort_search{0};
 alignas(64) std::atomic<int> smp_lock{0};
 // Read by every idle thread while it spins, written at every split: a line
 // of its own, off smp_lock's.
@@ -32,6 +30,7 @@ namespace {
 // microseconds, about as long as a split point takes to come up while the
 // other threads search.
 constexpr int IDLE_SPINS = 2048;
+std::atomic<int> idle_spin_limit{IDLE_SPINS};  // a test lowers it
 // Pauses between two looks of an idle thread for a split point under way,
 // doubled after every look that found none, up to the most. A look is made
 // under smp_lock, which the threads that split need too; at eight threads,
@@ -56,8 +55,9 @@ struct JoinPacing {
   }
 };
 
-// Time a thread spends idle during a search, into the search's count.
+// Time a thread spends idle during a search, into its slot's count.
 struct IdleClock {
+  std::atomic<uint64_t>& total;
   int64_t since = -1;  // steady-clock nanoseconds, -1 while not idle
   static int64_t now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -69,7 +69,7 @@ struct IdleClock {
   }
   void stop() {
     if (since < 0) return;
-    bump(search_stats.idle_ns, uint64_t(now() - since));
+    bump(total, uint64_t(now() - since));
     since = -1;
   }
 };
@@ -83,7 +83,7 @@ void* helper_main(void* arg) {
   own_counter_shard = counter_shards[slot].load(ACQUIRE);
   thread_loop(slot, nullptr);
   thread_slots[slot]->alive.store(0, RELEASE);
-  thread_slots[slot]->alive.notify_all();
+  thread_slots[slot]->wake();  // the slot outlives its threads
   return nullptr;
 }
 
@@ -110,7 +110,12 @@ void release_records(ThreadSlot& slot) {
 // Sets a slot's state and wakes its thread should it be sleeping on it.
 void set_state(ThreadSlot& slot, int state) {
   slot.state.store(state, RELEASE);
-  slot.state.notify_all();
+  slot.wake();
+}
+
+// Blocks the slot's thread while its state stays `state`.
+void block_while(ThreadSlot& slot, int state) {
+  slot.block_until([&] { return slot.state.load(ACQUIRE) != state; });
 }
 
 }  // namespace
@@ -121,7 +126,7 @@ void set_state(ThreadSlot& slot, int state) {
 bool start_helper_thread(int j) {
   ThreadSlot& slot = *thread_slots[j];
   // An ended thread of this slot may still be on its way out.
-  for (int alive; (alive = slot.alive.load(ACQUIRE)) != 0;) slot.alive.wait(alive, ACQUIRE);
+  slot.block_until([&] { return slot.alive.load(ACQUIRE) == 0; });
   slot.searcher.store(nullptr, RELAXED);
   slot.waiting_at.store(nullptr, RELAXED);
   slot.state.store(SLOT_CREATED, RELAXED);
@@ -140,7 +145,7 @@ bool start_helper_thread(int j) {
     return false;
   }
   // The new thread announces itself by leaving CREATED.
-  for (int s; (s = slot.state.load(ACQUIRE)) == SLOT_CREATED;) slot.state.wait(s, ACQUIRE);
+  block_while(slot, SLOT_CREATED);
   return true;
 }
 
@@ -173,7 +178,7 @@ int set_threads(int n, ThreadStarter start) {
 void thread_loop(int slot_index, Searcher* split) {
   ThreadSlot& slot = *thread_slots[slot_index];
   SpinWait wait;
-  IdleClock idle;
+  IdleClock idle{slot.idle_ns};
   JoinPacing pacing;
   for (;;) {
     const int state = slot.state.load(ACQUIRE);
@@ -184,7 +189,7 @@ void thread_loop(int slot_index, Searcher* split) {
         break;
       case SLOT_SLEEPING:
         // Between searches: blocked in the kernel until the state changes.
-        slot.state.wait(SLOT_SLEEPING, ACQUIRE);
+        block_while(slot, SLOT_SLEEPING);
         break;
       case SLOT_IDLE:
         idle.start();
@@ -196,7 +201,7 @@ void thread_loop(int slot_index, Searcher* split) {
           // cores are short.
           pacing = JoinPacing();
           for (int spins = 0; slot.state.load(ACQUIRE) == SLOT_IDLE;) {
-            if (spins < IDLE_SPINS) {
+            if (spins < idle_spin_limit.load(RELAXED)) {
               spins++;
               wait.pause();
               if (!pacing.due()) continue;
@@ -204,7 +209,7 @@ void thread_loop(int slot_index, Searcher* split) {
               pacing.looked(joined);
               if (joined) break;
             } else {
-              slot.state.wait(SLOT_IDLE, ACQUIRE);
+              block_while(slot, SLOT_IDLE);
             }
           }
           wait = SpinWait();
@@ -241,10 +246,20 @@ void thread_loop(int slot_index, Searcher* split) {
   }
 }
 
+void set_idle_spin_limit(int spins) { idle_spin_limit.store(spins > 0 ? spins : IDLE_SPINS, RELAXED); }
+
 void wake_helpers() {
   const int count = thread_count.load(RELAXED);
+  for (int j = 0; j < count; j++) thread_slots[j]->idle_ns.store(0, RELAXED);
   for (int j = 1; j < count; j++)
     if (thread_slots[j]->state.load(RELAXED) == SLOT_SLEEPING) set_state(*thread_slots[j], SLOT_IDLE);
+}
+
+uint64_t helpers_idle_ns() {
+  uint64_t sum = 0;
+  const int count = thread_count.load(RELAXED);
+  for (int j = 0; j < count; j++) sum += thread_slots[j]->idle_ns.load(RELAXED);
+  return sum;
 }
 
 void park_helpers() {
@@ -262,6 +277,6 @@ void park_helpers() {
     }
     // One blocked while idle wakes to sleep on SLEEPING and to count its
     // idle time to this search.
-    slot.state.notify_all();
+    slot.wake();
   }
 }

@@ -1,7 +1,10 @@
 // The search threads: their slots, the search records they work on, the
-// thread count, the stop flag every thread reads, and the split-point lock.
+// thread count and the split-point lock. They live for the whole process;
+// what one search needs of them comes through its run record.
 #pragma once
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "search/searcher.h"
 #include "board/spin_lock.h"
@@ -45,6 +48,35 @@ struct alignas(64) ThreadSlot {
   // node (Searchers working for it), so that it is free again as soon as
   // its own node is done. Changed under smp_lock.
   std::atomic<Searcher*> waiting_at{nullptr};
+  // Time this slot's thread spent idle during the searches since the last
+  // wake_helpers (statistics); written by that thread alone.
+  std::atomic<uint64_t> idle_ns{0};
+
+  // Blocking and waking the slot's thread. It blocks only under sleep_lock,
+  // after it has seen under the lock that it must (its state, or `alive`
+  // for the thread that waits for it to end); whoever changes what it waits
+  // on takes the lock after the change and then wakes it. So the change is
+  // either seen before the thread blocks or wakes it: no wake-up is lost,
+  // whatever the order of the stores. (std::atomic::wait is not used: its
+  // notify skips the wake-up when it sees no thread waiting, and after a
+  // release store nothing orders that look after the store, so a thread
+  // that blocks just then may sleep on past the change, and its master
+  // spins for it forever.)
+  template <typename Done>
+  void block_until(Done done) {
+    std::unique_lock<std::mutex> lock(sleep_lock);
+    while (!done()) woken.wait(lock);
+  }
+  // After a change that a thread blocked here may wait for.
+  void wake() {
+    { std::lock_guard<std::mutex> lock(sleep_lock); }
+    woken.notify_all();
+  }
+
+ private:
+  // Off the first line, which idle threads spin on and splits write.
+  alignas(64) std::mutex sleep_lock;
+  std::condition_variable woken;
 };
 
 // Slot 0 (the main thread) is built in; a helper's slot is made when `mt`
@@ -56,26 +88,11 @@ extern Searcher* search_searcher;  // where the game board is copied before a se
 
 // Threads in use, 1 to MAX_THREADS (slots 0 .. thread_count - 1).
 extern std::atomic<int> thread_count;
-// Set by the input poll, the clock or `exit`; every search thread ends its
-// work at its next return to a parent.
-extern std::atomic<int> abort_search;
 // Guards attaching idle threads to split points and stopping workers; always
 // taken before any Searcher's split_lock.
 extern std::atomic<int> smp_lock;
 // Split nodes open to threads that fall idle while they are under way.
 extern std::atomic<int> joinable_splits;
-
-// The root's moves while threads share them, written under the root
-// Searcher's split_lock during a root split. A thread takes the first move
-// no one has taken and scouts it against the root's alpha; a move that
-// beats alpha stops them all, and the main thread searches it again with
-// the full window and reports it, as it does every new best move.
-struct RootSplit {
-  uint8_t done[MAX_MOVES];   // searched this iteration: nothing more to learn
-  uint8_t taken[MAX_MOVES];  // done, or handed out in the split under way
-  int raised = -1;           // index of the move whose scout beat alpha, -1 none
-};
-extern RootSplit root_split;
 
 // Starts the helper thread of a slot (state EXIT); false when the platform
 // refuses one. Tests substitute their own.
@@ -102,4 +119,11 @@ bool join_split_under_way(int slot);
 // spin, ready to join split points; after the search they sleep again.
 void wake_helpers();
 void park_helpers();
+// The time the helpers spent idle since the last wake_helpers, in all.
+uint64_t helpers_idle_ns();
+
+// Pauses an idle helper spins through before it blocks, 0 for the usual
+// number: a test lowers it so that helpers block between split points as
+// often as they can. Never changed during a search.
+void set_idle_spin_limit(int spins);
 static_assert(MAX_COUNTER_SHARDS >= MAX_THREADS, "one counter shard per thread slot");

@@ -51,13 +51,22 @@ TEST(DataFiles, FoundBesideTheBinaryOrInTheInstalledShareFolder) {
     lay_out(root, l.bin, l.data);
     const std::string binary = root.file(std::string(l.bin) + "talvern");
     root.write("elsewhere/.keep", "");
+    // The user's state folder, here one of the test's own.
+    setenv("XDG_STATE_HOME", root.file("state").c_str(), 1);
     const std::string out = run_in(binary, root.file("elsewhere"), "uci\nquit\n");
     EXPECT_NE(out.find("ht 32768\n"), std::string::npos) << l.name << "\n" << out;
     EXPECT_NE(out.find("option name Personality type combo default shipped var shipped\n"), std::string::npos)
         << l.name << "\n" << out;
     EXPECT_NE(out.find("book.dat is damaged"), std::string::npos) << l.name << "\n" << out;
     EXPECT_EQ(out.find("EgbbProbe not Loaded!"), std::string::npos) << l.name << "\n" << out;
-    EXPECT_TRUE(root.exists("elsewhere/log.txt")) << l.name;  // the log stays in the working folder
+    // Started away from its files, the engine logs to the user's state
+    // folder, not into whatever folder the GUI started it in; a copy run
+    // from its own folder keeps its log.txt there.
+    EXPECT_FALSE(root.exists("elsewhere/log.txt")) << l.name;
+    EXPECT_NE(root.read("state/talvern/log.txt").find(">uci\n"), std::string::npos) << l.name;
+    run_in(binary, root.file(l.data), "quit\n");
+    EXPECT_TRUE(root.exists(std::string(l.data) + "log.txt")) << l.name;
+    unsetenv("XDG_STATE_HOME");
   }
 }
 

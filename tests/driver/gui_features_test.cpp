@@ -141,6 +141,8 @@ TEST_F(Features, HandshakeOffersTheFeaturesAndTheSettingsDialog) {
             "feature option=\"Book -check 0\"\n"
             "feature option=\"Bitbase path -path ./egbb/\"\n"
             "feature option=\"MultiPV -spin 1 1 32\"\n"
+            "feature option=\"UCI_LimitStrength -check 0\"\n"
+            "feature option=\"UCI_Elo -spin 2600 800 2600\"\n"
             "feature done=1\n");
   // The dialog's settings, memory and cores, as the next handshake shows them.
   // 100 MB in all: the largest main table that fits beside the caches.
@@ -382,6 +384,7 @@ TEST(UciFeatures, SeveralLines) {
     ASSERT_TRUE(engine.start(TALVERN_BINARY, folder.path()));
     ASSERT_TRUE(engine.write(std::string("uci\n") + c.setup + "position " + c.position + "\ngo depth 5\n"));
     ASSERT_TRUE(engine.wait_for("bestmove "));
+    ASSERT_TRUE(engine.wait_for("\n"));  // the whole bestmove line
     const std::string out = engine.output();
     if (c.lines == 0) {
       EXPECT_EQ(out.find("multipv"), std::string::npos);

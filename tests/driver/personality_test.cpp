@@ -11,6 +11,7 @@
 
 #include "board/position.h"
 #include "driver/command_loop.h"
+#include "driver/engine.h"
 #include "driver/xboard_protocol.h"
 #include "driver/engine_process.h"
 #include "eval/eval_weights.h"
@@ -45,7 +46,9 @@ class PersonalityLoader : public ::testing::Test {
   PersonalityParams params_;
 };
 
-TEST_F(PersonalityLoader, ReadsEveryNameAndLeavesAbsentOnesAlone) {
+// A name the file leaves out gets the built-in value, whatever the record
+// held before: never a zero outside the parameter's range.
+TEST_F(PersonalityLoader, ReadsEveryNameAndGivesAbsentOnesTheBuiltInValue) {
   params_.exchange_bonus = 77;
   std::string printed = load(
       "check_ext 8\nre_capture_ext 6 pawn_push7_ext 5\none_reply_ext 7\nmate_threat_ext 4\n"
@@ -53,7 +56,8 @@ TEST_F(PersonalityLoader, ReadsEveryNameAndLeavesAbsentOnesAlone) {
       "bishop_pair_scale 90\nking_safety_scale 110\nmobility_scale +5\n"
       "pawn_structure_scale 80\npassed_pawn_scale 120\r\nrook_on_7th_scale 70x\n");
   EXPECT_EQ(printed, "");
-  PersonalityParams want = {8, 6, 5, 7, 4, 2, 300, 250, 77, 90, 110, 5, 80, 120, 70};  // rules off
+  const int built_in = built_in_personality().exchange_bonus;
+  PersonalityParams want = {8, 6, 5, 7, 4, 2, 300, 250, built_in, 90, 110, 5, 80, 120, 70};  // rules off
   EXPECT_EQ(std::memcmp(&params_, &want, sizeof want), 0);
 }
 
@@ -70,9 +74,9 @@ TEST_F(PersonalityLoader, SearchRulesAbsentFromAFileAreOff) {
   EXPECT_EQ(params_.counter_move, 0);
   EXPECT_EQ(params_.history_max, 9000);
   EXPECT_EQ(params_.futl_margin, 250);
-  params_.exchange_bonus = 77;  // the fifteen keep what a file leaves out
+  params_.exchange_bonus = 77;  // the fifteen take their built-in values
   load("check_ext 8\n");
-  EXPECT_EQ(params_.exchange_bonus, 77);
+  EXPECT_EQ(params_.exchange_bonus, built_in_personality().exchange_bonus);
   EXPECT_EQ(params_.history_max, 0);
 }
 
@@ -84,14 +88,15 @@ TEST_F(PersonalityLoader, CommentLinesAndUnknownWords) {
   EXPECT_EQ(printed,
             "unknown command: Lazy_margin\nunknown command: 200\nunknown command: #\n"
             "unknown command: note\n");
-  EXPECT_EQ(params_.check_ext, 0);
-  EXPECT_EQ(params_.futl_margin, 0);
-  EXPECT_EQ(params_.lazy_margin, 0);
+  const PersonalityParams& built_in = built_in_personality();
+  EXPECT_EQ(params_.check_ext, built_in.check_ext);
+  EXPECT_EQ(params_.futl_margin, built_in.futl_margin);
+  EXPECT_EQ(params_.lazy_margin, built_in.lazy_margin);
   EXPECT_EQ(params_.horizon_ext, 3);
 
   params_.check_ext = 5;
   EXPECT_EQ(load("# only a comment\n\n"), "");
-  EXPECT_EQ(params_.check_ext, 5);
+  EXPECT_EQ(params_.check_ext, built_in.check_ext);
 }
 
 TEST_F(PersonalityLoader, NameWithoutValueChangesNothing) {
@@ -99,7 +104,7 @@ TEST_F(PersonalityLoader, NameWithoutValueChangesNothing) {
   std::string printed = load("check_ext 8 lazy_margin");
   EXPECT_NE(printed.find("lazy_margin"), std::string::npos);
   EXPECT_EQ(params_.check_ext, 8);
-  EXPECT_EQ(params_.lazy_margin, 150);
+  EXPECT_EQ(params_.lazy_margin, built_in_personality().lazy_margin);
 }
 
 TEST_F(PersonalityLoader, LongFilesAreReadWhole) {
@@ -167,6 +172,15 @@ TEST_F(PersonalityLoader, WeightTablesComeWithTheChoiceAndGoWithTheNext) {
   EXPECT_EQ(current_weights().phase[WEIGHTS_EG].pin[0], 40);
   EXPECT_TRUE(run("personality plain").first);
   EXPECT_EQ(weights_text(current_weights()), "");
+
+  // New piece values reach the game's running sums at once.
+  folder_.write("personality/pawns.per", "piece_value 975 500 325 325 150\n");
+  EXPECT_TRUE(run("new").first);
+  const int before = game.pcsq_score[WHITE];
+  EXPECT_TRUE(run("personality pawns").first);
+  EXPECT_EQ(game.pcsq_score[WHITE], before + 8 * 50);
+  EXPECT_TRUE(run("personality plain").first);
+  EXPECT_EQ(game.pcsq_score[WHITE], before);
 }
 
 TEST(PhaseParams, EndgameByMaterialThenOpeningWhileCastlingRightsRemain) {

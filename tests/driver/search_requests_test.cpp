@@ -111,7 +111,9 @@ TEST_F(SearchRequests, ASingleRootMoveIsSearchedAndReported) {
     }
     EXPECT_TRUE(found) << engine.output();
     if (c.stop) ASSERT_TRUE(engine.write(c.stop));
-    if (std::string(c.protocol) == "uci") EXPECT_TRUE(engine.wait_for("bestmove "));
+    if (std::string(c.protocol) == "uci") {
+      EXPECT_TRUE(engine.wait_for("bestmove "));
+    }
   }
 }
 

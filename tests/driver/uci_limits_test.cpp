@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "search/search_listener.h"
+#include "search/search_run.h"
+
 namespace {
 
 TEST(UciLimits, GoLinesBecomeBudgets) {
@@ -37,9 +40,9 @@ TEST(UciLimits, GoLinesBecomeBudgets) {
     apply_uci_go(parse_uci_go(uci_words("go depth 3 nodes 7 movetime 9 movestogo 2 wtime 5 btime 5")),
                  c.side, tc);
     apply_uci_go(parse_uci_go(uci_words(c.line)), c.side, tc);
-    allocate_time(tc, c.plies, false);
-    EXPECT_EQ(tc.alloc_time, c.alloc) << c.line;
-    EXPECT_EQ(tc.max_time, c.max) << c.line;
+    const MoveBudget b = allocate_time(tc, c.plies, false);
+    EXPECT_EQ(b.alloc_time, c.alloc) << c.line;
+    EXPECT_EQ(b.max_time, c.max) << c.line;
     EXPECT_EQ(tc.max_depth, c.depth) << c.line;
     EXPECT_EQ(tc.max_nodes, c.nodes) << c.line;
   }
@@ -53,15 +56,18 @@ TEST(UciLimits, NodeBudgetAndPonderClock) {
   tc.max_nodes = 0;
   EXPECT_FALSE(node_budget_spent(tc, ~0ull));
 
-  // While a ponder search waits, its clock stays far below any budget.
-  clock_start = now_ms();
-  awaiting_ponderhit = true;
+  // While a ponder search waits, its clock stays far below any budget; a
+  // ponderhit starts it.
+  SearchRequest ponder;
+  ponder.ponder = true;
+  SearchMemory memory;
+  SearchRun run(ponder, SearchSettings(), memory, *quiet_listener);
   tc_level(tc, 0, "0:00", 0);
-  allocate_time(tc, 0, false);  // max_time 0: the clock is gone
-  EXPECT_FALSE(poll_time_exceeded(tc, search_time(), 0, 0, 0, false));
-  EXPECT_FALSE(soft_time_exceeded(tc, search_time().thought));
-  awaiting_ponderhit = false;
-  EXPECT_TRUE(poll_time_exceeded(tc, search_time(), 0, 0, 0, false));
+  const MoveBudget b = allocate_time(tc, 0, false);  // max_time 0: the clock is gone
+  EXPECT_FALSE(poll_time_exceeded(tc, b, run.search_time(), 0, 0, 0, false));
+  EXPECT_FALSE(soft_time_exceeded(tc, b, run.search_time().thought));
+  run.ponder_hit();
+  EXPECT_TRUE(poll_time_exceeded(tc, b, run.search_time(), 0, 0, 0, false));
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ class BitbaseProbe : public ::testing::Test {
   }
   // Whether the node at `ply` of an iteration `depth` plies deep probes.
   bool probes(Searcher& s, int depth, int ply) {
-    iteration_depth = depth;
+    TestRun run(s);
+    run.iteration_depth = depth;
     s.ply = ply;
     int before = fake.probes(), score = 0;
     s.bitbase_hit(score);
@@ -97,7 +98,7 @@ TEST_F(BitbaseProbe, ScoreCountsFromTheRoot) {
                {7200, 0, 7100, true}, {EGBB_NO_ANSWER, 6, 0, false}};
   for (const Case& c : cases) {
     Searcher& s = position(KQK);
-    iteration_depth = 1;
+    TestRun run(s);
     s.ply = c.ply;
     fake.answer(c.answer);
     int score = 0;

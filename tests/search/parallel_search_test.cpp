@@ -110,15 +110,15 @@ class ParallelSplitPoint : public ParallelSearch {
   void SetUp() override {
     ASSERT_EQ(set_threads(4), 4);
     tt_clear();
-    search_stats.poll_at = std::numeric_limits<uint64_t>::max();
-    abort_search = 0;
-    iteration_depth = 4;
   }
   // The master's node at ply 0: its first move searched, the rest to share.
   Searcher& split_at(const char* fen, int alpha, int beta) {
     EXPECT_TRUE(set_game_position(fen)) << fen;
     copy_game_to_search();
     Searcher& m = *search_searcher;
+    run_ = std::make_unique<TestRun>(m);
+    run_->stats.poll_at = std::numeric_limits<uint64_t>::max();
+    run_->iteration_depth = 4;
     m.ply = 0;
     m.pstack = m.stack;
     PlyRecord& n = m.stack[0];
@@ -139,6 +139,7 @@ class ParallelSplitPoint : public ParallelSearch {
     n.mate_threat = n.extended = n.reduction = 0;
     return m;
   }
+  std::unique_ptr<TestRun> run_;  // the search the master's node belongs to
   static void detach_all(Searcher& m) {
     for (auto& w : m.workers)
       if (Searcher* r = w.load()) r->in_use = 0;
@@ -255,8 +256,10 @@ class RecordingListener : public SearchListener {
   }
   void on_root_move(int, Move, int, int) override { on_main(); }
   void on_statistics(const SearchStatistics&) override {}
-  InputAction on_search_input(const std::string&, const SearchStatus&) override { return InputAction::KEEP; }
-  PollAnswer poll_input(Searcher&) override { return PollAnswer::NOTHING_WAITING; }
+  InputAction on_search_input(const std::string&, const SearchStatus&, SearchRun&) override {
+    return InputAction::KEEP;
+  }
+  PollAnswer poll_input(SearchRun&) override { return PollAnswer::NOTHING_WAITING; }
 
  private:
   bool on_main() {
@@ -287,13 +290,11 @@ TEST_F(ParallelSearch, SharedRootMovesReportThroughTheMainThread) {
       copy_game_to_search();
       tt_clear();
       RecordingListener listener;
-      SearchListener* saved = search_listener;
-      search_listener = &listener;
       SearchRequest request;
       request.limits.infinite = true;
       request.limits.max_depth = 6;
-      move[k] = find_best_move(*search_searcher, request);
-      search_listener = saved;
+      TestRun run(*search_searcher, request, listener);
+      move[k] = find_best_move(*search_searcher, run);
       score[k] = listener.score;
       EXPECT_EQ(listener.off_main.load(), 0) << fen;
       EXPECT_EQ(listener.first, move[k]) << fen;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "perft_cases.h"
-#include "search/search_stats.h"
 #include "search_fixture.h"
 
 namespace {
@@ -44,7 +43,6 @@ TEST(Perft, DeeperCounts) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(s->perft(c.depth), c.leaves) << c.fen;
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(search_stats.nodes.load(), c.leaves);
   }
 }
 

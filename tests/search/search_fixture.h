@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "search/searcher.h"
+#include "driver/engine.h"
 #include "eval/personality.h"
+#include "search/search_run.h"
+#include "search/searcher.h"
 #include "search/search_driver.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
@@ -17,14 +19,25 @@ inline void use_personality(const PersonalityParams& p) {
   for (PersonalityParams& phase : personality_params) phase = p;
 }
 
+// A run record for a search that a test starts itself, at a node or at the
+// root: the engine's settings and memory, a listener (quiet unless given),
+// and s pointing to it.
+struct TestRun : SearchRun {
+  explicit TestRun(Searcher& s, const SearchRequest& request = SearchRequest(),
+                   SearchListener& listener = *quiet_listener)
+      : SearchRun(request, search_settings, search_memory, listener) {
+    root = &s;
+    s.run = this;
+  }
+};
+
 // Searches the current position of s as a node one ply below a root, to
-// `plies` (0: quiescence) with the window (alpha, beta); the input poll is
-// kept away.
+// `plies` (0: quiescence) with the window (alpha, beta), in a run of its
+// own; the input poll is kept away.
 inline int node_score(Searcher& s, int plies, int alpha = -SCORE_INFINITY, int beta = SCORE_INFINITY) {
-  search_stats.nodes = 0;
-  search_stats.poll_at = std::numeric_limits<uint64_t>::max();
-  abort_search = 0;
-  iteration_depth = plies;
+  TestRun run(s);
+  run.stats.poll_at = std::numeric_limits<uint64_t>::max();
+  run.iteration_depth = plies;
   s.ply = 1;
   s.pstack = s.stack + 1;
   s.stack[0].search_state = STATE_FULL;
@@ -38,6 +51,7 @@ inline int node_score(Searcher& s, int plies, int alpha = -SCORE_INFINITY, int b
   s.search();
   s.ply = 0;
   s.pstack = s.stack;
+  s.run = nullptr;
   return n.best_score;
 }
 

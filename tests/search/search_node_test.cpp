@@ -97,7 +97,8 @@ TEST_F(SearchNode, StoppedSearchLeavesTheSearcherAtTheRoot) {
   });
   SearchRequest analysis;
   analysis.limits.infinite = true;
-  Move m = find_best_move(s, analysis);
+  TestRun run(s, analysis, *search_listener);
+  Move m = find_best_move(s, run);
   typist.join();
   dup2(saved_stdin, 0);
   close(saved_stdin);
@@ -109,7 +110,7 @@ TEST_F(SearchNode, StoppedSearchLeavesTheSearcherAtTheRoot) {
   held_input.pending_text.clear();
 
   EXPECT_NE(m, 0u);
-  EXPECT_EQ(abort_search.load(), 1);
+  EXPECT_EQ(run.abort_search.load(), 1);
   EXPECT_EQ(s.hash_key, key);
   EXPECT_EQ(s.hply, hply);
   EXPECT_EQ(s.ply, 0);
@@ -125,9 +126,11 @@ class PollingListener : public SearchListener {
   int polls = 0, stop_at = 0;
   void on_thinking_line(const ThinkingLine&) override {}
   void on_statistics(const SearchStatistics&) override {}
-  InputAction on_search_input(const std::string&, const SearchStatus&) override { return InputAction::KEEP; }
-  PollAnswer poll_input(Searcher& s) override {
-    EXPECT_EQ(&s, search_searcher);
+  InputAction on_search_input(const std::string&, const SearchStatus&, SearchRun&) override {
+    return InputAction::KEEP;
+  }
+  PollAnswer poll_input(SearchRun& run) override {
+    EXPECT_EQ(run.root, search_searcher);
     return ++polls == stop_at ? PollAnswer::STOP : PollAnswer::NOTHING_WAITING;
   }
 };
@@ -136,14 +139,12 @@ TEST_F(SearchNode, InputIsPolledThroughTheListener) {
   Searcher& s = position("r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 w - -");
   PollingListener listener;
   listener.stop_at = 3;
-  SearchListener* saved = search_listener;
-  search_listener = &listener;
   SearchRequest analysis;
   analysis.limits.infinite = true;
-  Move m = find_best_move(s, analysis);
-  search_listener = saved;
+  TestRun run(s, analysis, listener);
+  Move m = find_best_move(s, run);
   EXPECT_NE(m, 0u);
-  EXPECT_EQ(abort_search.load(), 1);
+  EXPECT_EQ(run.abort_search.load(), 1);
   EXPECT_EQ(listener.polls, 3);  // none after the one that stopped it
   EXPECT_EQ(s.ply, 0);
 }
@@ -153,38 +154,34 @@ TEST_F(SearchNode, InputIsPolledThroughTheListener) {
 TEST_F(SearchNode, NodeBudgetEndsASearchWithoutInput) {
   Searcher& s = position("r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 w - -");
   PollingListener listener;
-  SearchListener* saved = search_listener;
-  search_listener = &listener;
   for (uint64_t budget : {1000ull, 60000ull}) {
     SearchRequest request;
     request.limits.max_nodes = budget;
     request.limits.move_time = TIME_NONE - 1;  // in effect no clock, as a UCI go nodes has
-    EXPECT_NE(find_best_move(s, request), 0u);
-    EXPECT_EQ(abort_search.load(), 1) << budget;
+    TestRun run(s, request, listener);
+    EXPECT_NE(find_best_move(s, run), 0u);
+    EXPECT_EQ(run.abort_search.load(), 1) << budget;
     // The poll that ends it comes right after the budget is spent.
-    EXPECT_GE(search_stats.nodes.load(), budget);
-    EXPECT_LT(search_stats.nodes.load(), budget + 1000) << budget;
+    EXPECT_GE(run.stats.nodes.load(), budget);
+    EXPECT_LT(run.stats.nodes.load(), budget + 1000) << budget;
   }
-  search_listener = saved;
 }
 
 TEST_F(SearchNode, StatisticsCountPastFourBillionNodes) {
   // A long analysis: 32-bit counts would wrap both the node figure and the
   // quiescence percentage (qnodes * 100 passes 2^32 long before nodes do).
-  search_stats.nodes = 5000000000ull;
-  search_stats.qnodes = 4000000000ull;
+  Searcher& s = position("8/8/4k3/8/8/3K4/8/8 w - -");
+  TestRun run(s, SearchRequest(), xboard_protocol());
+  run.stats.nodes = 5000000000ull;
+  run.stats.qnodes = 4000000000ull;
   eval_stats.lazy_evals = 3000000000ull;
   eval_stats.full_evals = 1000000000ull;
-  SearchListener* saved = search_listener;
-  search_listener = &xboard_protocol();
   testing::internal::CaptureStdout();
-  report_statistics(2000);
+  report_statistics(run, 2000);
   std::string out = testing::internal::GetCapturedStdout();
-  search_listener = saved;
   EXPECT_EQ(out.substr(0, out.find('\n')),
             "nodes = 5000000000 <80 qnodes> time = 2.00 nps = 2500000000");
   EXPECT_NE(out.find("lazy_eval = 75 "), std::string::npos) << out;
-  search_stats.nodes = search_stats.qnodes = 0;
   eval_stats.lazy_evals = eval_stats.full_evals = 0;
 }
 

@@ -32,11 +32,12 @@ TEST(TimeAllocation, BudgetsFromTheClock) {
   };
   for (const AllocationCase& c : cases) {
     TimeControl tc;
+    MoveBudget b;
     tc.move_overhead = 0;
     tc_level(tc, c.mps, c.base, c.inc);
-    allocate_time(tc, c.plies, c.doubled);
-    EXPECT_EQ(tc.alloc_time, c.alloc) << c.name;
-    EXPECT_EQ(tc.max_time, c.max) << c.name;
+    b = allocate_time(tc, c.plies, c.doubled);
+    EXPECT_EQ(b.alloc_time, c.alloc) << c.name;
+    EXPECT_EQ(b.max_time, c.max) << c.name;
   }
 }
 
@@ -66,13 +67,14 @@ TEST(TimeAllocation, FastClocks) {
   };
   for (const Case& c : cases) {
     TimeControl tc;
+    MoveBudget b;
     tc_level(tc, 0, "0", 0);
     tc.engine_time = c.clock;
     tc.increment = c.inc;
-    allocate_time(tc, 20, false);
-    EXPECT_EQ(tc.alloc_time, c.alloc) << c.name;
-    EXPECT_EQ(tc.max_time, c.max) << c.name;
-    EXPECT_EQ(tc.poll_interval, c.poll_interval) << c.name;
+    b = allocate_time(tc, 20, false);
+    EXPECT_EQ(b.alloc_time, c.alloc) << c.name;
+    EXPECT_EQ(b.max_time, c.max) << c.name;
+    EXPECT_EQ(b.poll_interval, c.poll_interval) << c.name;
   }
 }
 
@@ -91,20 +93,21 @@ TEST(TimeAllocation, NeverMoreThanIsLeft) {
         for (const auto& control : controls)
           for (bool doubled : {false, true}) {
             TimeControl tc;
+            MoveBudget b;
             tc_level(tc, control[0], "0", 0);
             tc.engine_time = clock;
             tc.increment = inc;
             tc.move_overhead = overhead;
-            allocate_time(tc, control[1], doubled);
+            b = allocate_time(tc, control[1], doubled);
             const int64_t left = std::max(0, clock - overhead);
             const int64_t room = left - std::min<int64_t>(1000, left / 8);
             const std::string at = "clock " + std::to_string(clock) + " inc " + std::to_string(inc) +
                                    " overhead " + std::to_string(overhead) + " mps " +
                                    std::to_string(control[0]) + (doubled ? " doubled" : "");
-            EXPECT_LE(tc.max_time, std::max<int64_t>(room, clock > 0 ? 1 : 0)) << at;
-            EXPECT_LE(tc.alloc_time, tc.max_time) << at;
-            EXPECT_GE(tc.alloc_time, clock > 0 ? 1 : 0) << at;
-            if (clock <= 0) EXPECT_EQ(tc.max_time, 0) << at;
+            EXPECT_LE(b.max_time, std::max<int64_t>(room, clock > 0 ? 1 : 0)) << at;
+            EXPECT_LE(b.alloc_time, b.max_time) << at;
+            EXPECT_GE(b.alloc_time, clock > 0 ? 1 : 0) << at;
+            if (clock <= 0) EXPECT_EQ(b.max_time, 0) << at;
           }
 }
 
@@ -116,14 +119,15 @@ TEST(TimeAllocation, FixedMoveTimeUsedWhole) {
   } cases[] = {{1000, 10, 990}, {1000, 0, 1000}, {100, 10, 90}, {5, 10, 1}, {0, 10, 1}};
   for (const Case& c : cases) {
     TimeControl tc;
+    MoveBudget b;
     tc.move_time = c.move_time;
     tc.move_overhead = c.overhead;
-    allocate_time(tc, 0, true);  // a set-up doubles no fixed time
-    EXPECT_EQ(tc.alloc_time, c.budget) << c.move_time;
-    EXPECT_EQ(tc.max_time, c.budget) << c.move_time;
-    EXPECT_FALSE(soft_time_exceeded(tc, c.budget - 1)) << c.move_time;
-    EXPECT_TRUE(poll_time_exceeded(tc, {c.budget, c.budget}, 0, 0, 0, false)) << c.move_time;
-    EXPECT_FALSE(poll_time_exceeded(tc, {c.budget - 1, c.budget - 1}, 0, 0, 0, false)) << c.move_time;
+    b = allocate_time(tc, 0, true);  // a set-up doubles no fixed time
+    EXPECT_EQ(b.alloc_time, c.budget) << c.move_time;
+    EXPECT_EQ(b.max_time, c.budget) << c.move_time;
+    EXPECT_FALSE(soft_time_exceeded(tc, b, c.budget - 1)) << c.move_time;
+    EXPECT_TRUE(poll_time_exceeded(tc, b, {c.budget, c.budget}, 0, 0, 0, false)) << c.move_time;
+    EXPECT_FALSE(poll_time_exceeded(tc, b, {c.budget - 1, c.budget - 1}, 0, 0, 0, false)) << c.move_time;
   }
 }
 
@@ -131,8 +135,9 @@ TEST(TimeAllocation, FixedMoveTimeUsedWhole) {
 // budget; only the hard limit waits for the engine's own clock.
 TEST(TimeAllocation, PonderTimeCounts) {
   TimeControl tc;
-  tc.alloc_time = 1000;
-  tc.max_time = 10000;
+  MoveBudget b;
+  b.alloc_time = 1000;
+  b.max_time = 10000;
   struct Case {
     const char* name;
     SearchTime t;
@@ -144,15 +149,16 @@ TEST(TimeAllocation, PonderTimeCounts) {
       {"hard limit on the engine's clock", {10000, 10000}, true, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(poll_time_exceeded(tc, c.t, 0, 0, 0, false), c.poll_stop) << c.name;
-    EXPECT_EQ(soft_time_exceeded(tc, c.t.thought), c.soft_stop) << c.name;
+    EXPECT_EQ(poll_time_exceeded(tc, b, c.t, 0, 0, 0, false), c.poll_stop) << c.name;
+    EXPECT_EQ(soft_time_exceeded(tc, b, c.t.thought), c.soft_stop) << c.name;
   }
   // Before the first iteration is done, only the engine's clock counts.
-  EXPECT_FALSE(poll_time_exceeded(tc, {5, 9000}, 0, 0, 0, true));
+  EXPECT_FALSE(poll_time_exceeded(tc, b, {5, 9000}, 0, 0, 0, true));
 }
 
 TEST(TimeAllocation, LevelReadsMinutesAndSeconds) {
   TimeControl tc;
+  MoveBudget b;
   tc_level(tc, 40, "5", 0);
   EXPECT_EQ(tc.moves_per_control, 40);
   EXPECT_EQ(tc.engine_time, 300000);
@@ -166,29 +172,30 @@ TEST(TimeAllocation, LevelReadsMinutesAndSeconds) {
 // st holds until level or another st, and sd limits the depth beside it.
 TEST(TimeAllocation, FixedTimeAndDepthHoldUntilReplaced) {
   TimeControl tc;
+  MoveBudget b;
   tc.move_overhead = 0;
   tc_st(tc, 5);
   tc_time(tc, 50);  // the clock does not matter under st
   tc_otim(tc, 50);
   tc_sd(tc, 99999999);
-  allocate_time(tc, 10, false);
-  EXPECT_EQ(tc.alloc_time, 5000);
-  EXPECT_EQ(tc.max_time, 5000);
+  b = allocate_time(tc, 10, false);
+  EXPECT_EQ(b.alloc_time, 5000);
+  EXPECT_EQ(b.max_time, 5000);
   EXPECT_EQ(tc.max_depth, 99999999);
 
   tc_level(tc, 30, "1", 0);  // a new clock drops both
   EXPECT_EQ(tc.move_time, TIME_NONE);
   EXPECT_EQ(tc.max_depth, NO_DEPTH_LIMIT);
-  allocate_time(tc, 0, false);
-  EXPECT_EQ(tc.alloc_time, 60000 / 30 * 95 / 100);
+  b = allocate_time(tc, 0, false);
+  EXPECT_EQ(b.alloc_time, 60000 / 30 * 95 / 100);
 
   tc_sd(tc, 6);  // a depth limit alone: no time limit at all
-  allocate_time(tc, 0, false);
-  EXPECT_EQ(tc.alloc_time, TIME_NONE);
-  EXPECT_EQ(tc.max_time, TIME_NONE);
+  b = allocate_time(tc, 0, false);
+  EXPECT_EQ(b.alloc_time, TIME_NONE);
+  EXPECT_EQ(b.max_time, TIME_NONE);
   tc_time(tc, 6000);  // beside a clock both apply
-  allocate_time(tc, 0, false);
-  EXPECT_EQ(tc.alloc_time, 60000 / 30 * 95 / 100);
+  b = allocate_time(tc, 0, false);
+  EXPECT_EQ(b.alloc_time, 60000 / 30 * 95 / 100);
   EXPECT_EQ(tc.max_depth, 6);
 }
 
@@ -205,23 +212,24 @@ struct PollCase {
 TEST(TimeAllocation, HugeClocksSaturate) {
   constexpr int BIG = 2147483647;
   TimeControl tc;
+  MoveBudget b;
   tc.move_overhead = 0;
   tc_level(tc, 40, "99999999999", BIG);
   EXPECT_EQ(tc.engine_time, BIG);
   EXPECT_EQ(tc.increment, BIG);
-  allocate_time(tc, 0, false);
+  b = allocate_time(tc, 0, false);
   // (clock + 39 increments) / 40, less 5 %, is beyond the hard limit, which
   // the budget never passes.
-  EXPECT_EQ(tc.alloc_time, (BIG - 1000) / 2);
-  EXPECT_EQ(tc.max_time, (BIG - 1000) / 2);
+  EXPECT_EQ(b.alloc_time, (BIG - 1000) / 2);
+  EXPECT_EQ(b.max_time, (BIG - 1000) / 2);
   tc_level(tc, 0, "35791395:99999", 0);  // minutes alone just fit
   EXPECT_EQ(tc.engine_time, BIG);
   tc_level(tc, 1, "-99999999999", -BIG);
   EXPECT_EQ(tc.engine_time, -BIG - 1);
-  allocate_time(tc, 0, false);
-  EXPECT_EQ(tc.alloc_time, 0);  // a clock far below zero leaves nothing
-  EXPECT_EQ(tc.max_time, 0);
-  EXPECT_TRUE(poll_time_exceeded(tc, {0, 0}, 0, 100, 0, false));
+  b = allocate_time(tc, 0, false);
+  EXPECT_EQ(b.alloc_time, 0);  // a clock far below zero leaves nothing
+  EXPECT_EQ(b.max_time, 0);
+  EXPECT_TRUE(poll_time_exceeded(tc, b, {0, 0}, 0, 100, 0, false));
 
   tc_time(tc, BIG);
   tc_otim(tc, -BIG);
@@ -231,9 +239,9 @@ TEST(TimeAllocation, HugeClocksSaturate) {
   // A huge st stays a fixed time and does not turn into "no fixed time".
   tc_st(tc, BIG);
   EXPECT_EQ(tc.move_time, BIG - 1);
-  allocate_time(tc, 0, false);
-  EXPECT_EQ(tc.alloc_time, BIG - 1);
-  EXPECT_FALSE(poll_time_exceeded(tc, {1000000, 1000000}, 0, 0, 0, false));
+  b = allocate_time(tc, 0, false);
+  EXPECT_EQ(b.alloc_time, BIG - 1);
+  EXPECT_FALSE(poll_time_exceeded(tc, b, {1000000, 1000000}, 0, 0, 0, false));
 }
 
 TEST(TimeAllocation, PollStopsByScoreChange) {
@@ -254,50 +262,62 @@ TEST(TimeAllocation, PollStopsByScoreChange) {
   };
   for (const PollCase& c : cases) {
     TimeControl tc;
-    tc.alloc_time = 1000;
-    tc.max_time = 10000;
-    EXPECT_EQ(poll_time_exceeded(tc, {c.elapsed, c.elapsed}, c.root, c.prev, c.engine_side, false), c.stop)
+    MoveBudget b;
+    b.alloc_time = 1000;
+    b.max_time = 10000;
+    EXPECT_EQ(poll_time_exceeded(tc, b, {c.elapsed, c.elapsed}, c.root, c.prev, c.engine_side, false), c.stop)
         << c.name;
   }
 }
 
 TEST(TimeAllocation, PollExceptions) {
   TimeControl tc;
-  tc.alloc_time = 1000;
-  tc.max_time = 10000;
+  MoveBudget b;
+  b.alloc_time = 1000;
+  b.max_time = 10000;
   tc.infinite = true;
-  EXPECT_FALSE(poll_time_exceeded(tc, {50000, 50000}, 0, 0, 0, false));
+  EXPECT_FALSE(poll_time_exceeded(tc, b, {50000, 50000}, 0, 0, 0, false));
   tc.infinite = false;
   // Before the first iteration is done only the hard limit applies.
-  EXPECT_FALSE(poll_time_exceeded(tc, {9999, 9999}, 0, 0, 0, true));
-  EXPECT_TRUE(poll_time_exceeded(tc, {10000, 10000}, 0, 0, 0, true));
+  EXPECT_FALSE(poll_time_exceeded(tc, b, {9999, 9999}, 0, 0, 0, true));
+  EXPECT_TRUE(poll_time_exceeded(tc, b, {10000, 10000}, 0, 0, 0, true));
   // A score in doubt buys four times the budget, never more, and never
   // past the hard limit.
-  EXPECT_FALSE(poll_time_exceeded(tc, {3999, 3999}, 0, 0, 0, false, true));
-  EXPECT_TRUE(poll_time_exceeded(tc, {4000, 4000}, 0, 0, 0, false, true));
-  tc.max_time = 2500;
-  EXPECT_TRUE(poll_time_exceeded(tc, {2500, 2500}, 0, 0, 0, false, true));
-  tc.max_time = 10000;
+  EXPECT_FALSE(poll_time_exceeded(tc, b, {3999, 3999}, 0, 0, 0, false, true));
+  EXPECT_TRUE(poll_time_exceeded(tc, b, {4000, 4000}, 0, 0, 0, false, true));
+  b.max_time = 2500;
+  EXPECT_TRUE(poll_time_exceeded(tc, b, {2500, 2500}, 0, 0, 0, false, true));
+  b.max_time = 10000;
 
   // No clock (sd): the budget is the largest int and no factor may overflow.
-  tc.alloc_time = tc.max_time = TIME_NONE;
-  EXPECT_FALSE(poll_time_exceeded(tc, {2000000000, 2000000000}, -100, 0, 0, false));
-  EXPECT_FALSE(poll_time_exceeded(tc, {2000000000, 2000000000}, 0, 0, 0, false));
+  b.alloc_time = b.max_time = TIME_NONE;
+  EXPECT_FALSE(poll_time_exceeded(tc, b, {2000000000, 2000000000}, -100, 0, 0, false));
+  EXPECT_FALSE(poll_time_exceeded(tc, b, {2000000000, 2000000000}, 0, 0, 0, false));
   // A negative hard limit (clock under a second) stops at the first poll.
-  tc.max_time = -500;
-  EXPECT_TRUE(poll_time_exceeded(tc, {0, 0}, 0, 0, 0, false));
+  b.max_time = -500;
+  EXPECT_TRUE(poll_time_exceeded(tc, b, {0, 0}, 0, 0, 0, false));
 }
 
 TEST(TimeAllocation, SoftStopAfterThreeQuarters) {
   TimeControl tc;
-  tc.alloc_time = 1000;
-  EXPECT_FALSE(soft_time_exceeded(tc, 749));
-  EXPECT_TRUE(soft_time_exceeded(tc, 750));
+  MoveBudget b;
+  b.alloc_time = 1000;
+  EXPECT_FALSE(soft_time_exceeded(tc, b, 749));
+  EXPECT_TRUE(soft_time_exceeded(tc, b, 750));
   tc.infinite = true;
-  EXPECT_FALSE(soft_time_exceeded(tc, 5000));
+  EXPECT_FALSE(soft_time_exceeded(tc, b, 5000));
   tc.infinite = false;
-  tc.alloc_time = TIME_NONE;
-  EXPECT_FALSE(soft_time_exceeded(tc, 1000000000));
+  b.alloc_time = TIME_NONE;
+  EXPECT_FALSE(soft_time_exceeded(tc, b, 1000000000));
+}
+
+// The easy move's budget is a quarter of the base, and a short base keeps a
+// millisecond rather than none.
+TEST(TimeAllocation, EasyMoveBudgetKeepsShortMovesSearched) {
+  const struct {
+    int base, easy;
+  } cases[] = {{0, 0}, {1, 1}, {3, 1}, {4, 1}, {7, 1}, {8, 2}, {1001, 250}, {TIME_NONE, TIME_NONE / 4}};
+  for (const auto& c : cases) EXPECT_EQ(easy_move_budget(c.base), c.easy) << c.base;
 }
 
 }  // namespace

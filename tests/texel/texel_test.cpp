@@ -205,41 +205,55 @@ TEST_F(Texel, ModelGradientIsTheErrorsSlope) {
 }
 
 // The model measured on the engine predicts its evaluation at other weights
-// (White's view, for either side to move).
+// (White's view, for either side to move): a scale, a piece value and a
+// square entry (both kept in the positions' running sums), a pawn term.
 TEST_F(Texel, MeasuredModelPredictsTheEvaluation) {
   std::vector<PackedPosition> ps;
   std::string error;
   ASSERT_TRUE(read_text_positions(SAMPLE, ps, error)) << error;
   ps.resize(60);
-  PersonalityWeights w;
-  std::vector<int> steps;
-  for (int i = 0; i < w.count(); i++) steps.push_back(weight_step(w.get(i)));
-  LinearSet set, one_sided;
-  ASSERT_TRUE(measure_linear_set(ps, w, steps, true, 2, temp_folder("model"), set, error)) << error;
-  ASSERT_TRUE(measure_linear_set(ps, w, steps, false, 2, temp_folder("model"), one_sided, error)) << error;
-  ASSERT_EQ(set.size(), ps.size());
-  ASSERT_EQ(one_sided.size(), ps.size());
-
-  int mobility = 0;
-  while (w.name(mobility) != "mobility_scale") mobility++;
-  const int before = w.get(mobility);
-  std::vector<double> delta(size_t(w.count()), 0.0);
-  delta[size_t(mobility)] = 20;
-  w.set(mobility, before + 20);
+  PersonalityWeights scales;
+  TableWeights tables;
+  struct Case {
+    TunableWeights& w;
+    std::vector<std::pair<const char*, int>> moves;
+    double tolerance;  // scaled and blended terms are truncated one by one
+  } cases[] = {
+      {scales, {{"mobility_scale", 20}}, 2},
+      {tables, {{"piece_value_mg[3]", 40}, {"knight_pst_eg[27]", -15}, {"passed_pawn_mg[4]", 30}}, 3},
+  };
   auto s = std::make_unique<Searcher>();
-  int moved = 0;
-  for (size_t p = 0; p < ps.size(); p++) {
-    ASSERT_TRUE(unpack_position(ps[p], *s));
-    EvalResult r;
-    const int e = evaluate(*s, r, EVAL_FULL);
-    const int white = s->player == WHITE ? e : -e;
-    // Each side's mobility is scaled and truncated on its own.
-    EXPECT_NEAR(model_score(set, p, delta.data()), white, 2.0) << packed_fen(ps[p]);
-    EXPECT_NEAR(model_score(one_sided, p, delta.data()), white, 2.0) << packed_fen(ps[p]);
-    moved += std::abs(white - set.base[p]) > 2;
+  for (Case& c : cases) {
+    TunableWeights& w = c.w;
+    std::vector<int> steps;
+    for (int i = 0; i < w.count(); i++) steps.push_back(weight_step(w.get(i)));
+    for (bool central : {true, false}) {
+      LinearSet set;
+      ASSERT_TRUE(measure_linear_set(ps, w, steps, central, 2, temp_folder("model"), set, error)) << error;
+      ASSERT_EQ(set.size(), ps.size());
+      std::vector<double> delta(size_t(w.count()), 0.0);
+      std::vector<std::pair<int, int>> before;
+      for (auto [name, by] : c.moves) {
+        int i = 0;
+        while (i < w.count() && w.name(i) != name) i++;
+        ASSERT_LT(i, w.count()) << name;
+        before.emplace_back(i, w.get(i));
+        delta[size_t(i)] = by;
+        w.set(i, w.get(i) + by);
+      }
+      int moved = 0;
+      for (size_t p = 0; p < ps.size(); p++) {
+        ASSERT_TRUE(unpack_position(ps[p], *s));
+        EvalResult r;
+        const int e = evaluate(*s, r, EVAL_FULL);
+        const int white = s->player == WHITE ? e : -e;
+        EXPECT_NEAR(model_score(set, p, delta.data()), white, c.tolerance) << packed_fen(ps[p]) << " " << central;
+        moved += std::abs(white - set.base[p]) > 2;
+      }
+      for (auto [i, v] : before) w.set(i, v);
+      EXPECT_GT(moved, 10);
+    }
   }
-  w.set(mobility, before);
-  EXPECT_GT(moved, 20);
 }
 
 TEST_F(Texel, FittedValuesGoIntoThePersonalityText) {

@@ -25,7 +25,6 @@
 #include "driver/time_control.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
-#include "search/search_stats.h"
 #include "search/threads.h"
 
 namespace {
@@ -132,14 +131,15 @@ void bench_threads(const std::vector<std::string>& args) {
       SearchRequest request = clock_request();
       tc_sd(request.limits, depth);
       const int start = now_ms();
-      search_game(request);
+      SearchRun run = game_run(request);
+      search_game(run);
       r.position_ms[i] = now_ms() - start;
       r.ms += r.position_ms[i];
-      r.nodes += search_stats.nodes.load();
-      r.splits += search_stats.splits.load();
-      r.bad_splits += search_stats.bad_splits.load();
-      r.joins += search_stats.joins.load();
-      r.idle_ns += search_stats.idle_ns.load();
+      r.nodes += run.stats.nodes.load();
+      r.splits += run.stats.splits.load();
+      r.bad_splits += run.stats.bad_splits.load();
+      r.joins += run.stats.joins.load();
+      r.idle_ns += helpers_idle_ns();
     }
     rows.push_back(r);
   }

@@ -10,16 +10,19 @@
 #include <memory>
 
 #include "board/position.h"
+#include "driver/engine.h"
 #include "driver/game_end.h"
 #include "driver/output.h"
 #include "eval/bitbase.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_weights.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "search/hash_table.h"
 #include "search/search_driver.h"
+#include "search/search_listener.h"
 #include "search/search_params.h"
-#include "search/search_stats.h"
+#include "search/search_run.h"
 #include "search/searcher.h"
 #include "search/threads.h"
 
@@ -61,7 +64,8 @@ Move search_move(const Position& game, uint32_t nodes, int& white_score) {
   request.limits.max_nodes = nodes;
   request.limits.move_time = 100000;  // the node budget ends every search first
   request.engine_side = NEUTRAL;
-  const Move m = find_best_move(*search_searcher, request);
+  SearchRun search(request, search_settings, search_memory, *quiet_listener);
+  const Move m = find_best_move(*search_searcher, search);
   white_score = search_memory.root_score.load(std::memory_order_relaxed);
   return m;
 }
@@ -120,11 +124,13 @@ bool init_search_engine(const std::string& personality, std::string& error) {
   eval_hash_size_command(4);
   pawn_hash_size_command(2);
   std::string messages;
-  if (!load_personality(personality.c_str(), personality_params[0], messages)) {
+  WeightSet weights;
+  if (!load_personality(personality.c_str(), personality_params[0], messages, &weights)) {
     error = "cannot load personality " + personality + " from " + personality_folder;
     return false;
   }
   personality_params[1] = personality_params[2] = personality_params[0];
+  install_weights(weights);
   return true;
 }
 
@@ -148,11 +154,13 @@ bool load_bitbases(const std::string& folder) {
 }
 
 int quiescence_score(Searcher& s) {
-  search_stats.poll_at = std::numeric_limits<uint64_t>::max();
-  abort_search = 0;
+  SearchRun search(SearchRequest(), search_settings, search_memory, *quiet_listener);
+  search.stats.poll_at = std::numeric_limits<uint64_t>::max();
   // Deep enough that the quiescence search tries checks against a king in
   // danger, as it does below a real search.
-  iteration_depth = 4;
+  search.iteration_depth = 4;
+  search.root = &s;
+  s.run = &search;
   s.ply = 0;
   s.pstack = s.stack;
   s.stack[0] = PlyRecord{};
@@ -168,6 +176,7 @@ int quiescence_score(Searcher& s) {
   s.qsearch();
   s.ply = 0;
   s.pstack = s.stack;
+  s.run = nullptr;
   return n.best_score;
 }
 

@@ -13,6 +13,7 @@
 
 #include "board/tokenize.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_weights.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "search/searcher.h"
@@ -33,6 +34,30 @@ int PersonalityWeights::get(int i) const { return personality_params[0].*PERSONA
 void PersonalityWeights::set(int i, int value) { set_personality_param(PERSONALITY_PARAMS[params_[i]], value); }
 int PersonalityWeights::min(int i) const { return PERSONALITY_PARAMS[params_[i]].min; }
 int PersonalityWeights::max(int i) const { return PERSONALITY_PARAMS[params_[i]].max; }
+
+// ---- the weight tables ----
+
+TableWeights::TableWeights() : set_(current_weights()) {
+  for (int i = 0; i < weight_count(); i++) {
+    // "knight_mobility_mg[3]": the table is the name before its phase.
+    const std::string n = weight_name(i);
+    const std::string table = n.substr(0, n.rfind('_'));
+    const WeightTable* t = find_weight_table(table);
+    min_.push_back(t ? t->min : -10000);
+    max_.push_back(t ? t->max : 10000);
+    running_sum_.push_back(table == "piece_value" || table.find("_pst") == table.size() - 4);
+  }
+}
+
+int TableWeights::count() const { return weight_count(); }
+std::string TableWeights::name(int i) const { return weight_name(i); }
+int TableWeights::get(int i) const { return weight_value(set_, i); }
+void TableWeights::set(int i, int value) {
+  if (weight_value(set_, i) == value) return;
+  set_weight_value(set_, i, value);
+  install_weights(set_);
+}
+std::string TableWeights::text() const { return weights_text(set_); }
 
 // ---- error and K ----
 
@@ -126,8 +151,10 @@ double model_error(const LinearSet& s, const std::vector<double>& delta, double 
 
 namespace {
 
-bool write_all(std::FILE* f, const void* p, size_t n) { return std::fwrite(p, 1, n, f) == n; }
-bool read_all(std::FILE* f, void* p, size_t n) { return std::fread(p, 1, n, f) == n; }
+// Nothing to move is done at once: an empty vector's data may be null, which
+// the C library must not be handed.
+bool write_all(std::FILE* f, const void* p, size_t n) { return n == 0 || std::fwrite(p, 1, n, f) == n; }
+bool read_all(std::FILE* f, void* p, size_t n) { return n == 0 || std::fread(p, 1, n, f) == n; }
 
 int white_view(const Position& s, int score) { return s.player == WHITE ? score : -score; }
 
@@ -175,7 +202,7 @@ void small_caches() {
 
 }  // namespace
 
-int weight_step(int value) { return std::max(1, std::abs(value) / 10); }
+int weight_step(int value) { return std::max(16, std::abs(value) / 4); }
 
 bool held_out(uint32_t game, int percent) {
   uint64_t z = uint64_t(game) * 0x9E3779B97F4A7C15ull;
@@ -199,14 +226,15 @@ bool measure_linear_set(const std::vector<PackedPosition>& positions, TunableWei
     for (size_t k = 0; k < BLOCK && k < e - b; k++) block.push_back(std::make_unique<Position>());
     std::vector<int> value(static_cast<size_t>(nw));
     for (int i = 0; i < nw; i++) value[size_t(i)] = w.get(i);
-    std::vector<int32_t> base(BLOCK), up(BLOCK), scratch(BLOCK);
+    std::vector<int32_t> base(BLOCK), up(BLOCK);
     std::vector<std::vector<uint16_t>> idx(BLOCK);
     std::vector<std::vector<float>> cf(BLOCK);
     EvalResult r;
-    auto eval_block = [&](size_t n, bool set_up, int32_t* out) {
+    auto eval_block = [&](size_t n, bool set_up, bool recount, int32_t* out) {
       for (size_t k = 0; k < n; k++) {
         Position& s = *block[k];
         if (set_up && !unpack_position(positions[b + k], s)) return false;
+        if (recount) s.recount_pcsq();
         eval_cache_clear();
         out[k] = white_view(s, evaluate(s, r, EVAL_FULL));
       }
@@ -214,25 +242,35 @@ bool measure_linear_set(const std::vector<PackedPosition>& positions, TunableWei
     };
     for (; b < e; b += BLOCK) {
       const size_t n = std::min(BLOCK, e - b);
-      if (!eval_block(n, true, base.data())) return false;
+      if (!eval_block(n, true, false, base.data())) return false;
       for (size_t k = 0; k < n; k++) idx[k].clear(), cf[k].clear();
       for (int i = 0; i < nw; i++) {
-        const int h = steps[size_t(i)];
+        const int v = value[size_t(i)], h = steps[size_t(i)];
         const bool again = w.set_up_again(i);
-        w.set(i, value[size_t(i)] + h);
-        eval_block(n, again, up.data());
+        // The range may hold a weight back: the step is what it got, and a
+        // weight at the top of its range steps down.
+        w.set(i, v + h);
+        int hi = w.get(i);
+        if (hi == v) w.set(i, v - h), hi = w.get(i);
+        if (hi == v) continue;
+        eval_block(n, false, again, up.data());
         // One-sided: the evaluation at the weights themselves is the base.
         std::vector<int32_t> down_store;
         const int32_t* down = base.data();
+        int lo = v;
         if (central) {
-          down_store.resize(n);
-          w.set(i, value[size_t(i)] - h);
-          eval_block(n, again, down_store.data());
-          down = down_store.data();
+          w.set(i, v - (hi - v));
+          lo = w.get(i);
+          if (lo != v) {
+            down_store.resize(n);
+            eval_block(n, false, again, down_store.data());
+            down = down_store.data();
+          }
         }
-        w.set(i, value[size_t(i)]);
-        if (again) eval_block(n, true, scratch.data());
-        const float span = float(central ? 2 * h : h);
+        w.set(i, v);
+        if (again)
+          for (size_t k = 0; k < n; k++) block[k]->recount_pcsq();
+        const float span = float(hi - lo);
         for (size_t k = 0; k < n; k++)
           if (up[k] != down[k]) idx[k].push_back(uint16_t(i)), cf[k].push_back(float(up[k] - down[k]) / span);
       }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/eval_weights.h"
 #include "position_file.h"
 
 // The weights being fitted, read and set by index. A set takes effect for
@@ -43,6 +44,29 @@ class PersonalityWeights : public TunableWeights {
 
  private:
   std::vector<int> params_;  // rows of PERSONALITY_PARAMS
+};
+
+// Every entry of the evaluation's weight tables, middlegame and endgame
+// values apart, as the tuner sees them: set by index into a set of weights
+// that is installed for the evaluation at once.
+class TableWeights : public TunableWeights {
+ public:
+  TableWeights();
+  int count() const override;
+  std::string name(int i) const override;
+  int get(int i) const override;
+  void set(int i, int value) override;
+  int min(int i) const override { return min_[size_t(i)]; }
+  int max(int i) const override { return max_[size_t(i)]; }
+  // Piece values and square tables are summed by the position itself.
+  bool set_up_again(int i) const override { return running_sum_[size_t(i)]; }
+  // The personality file lines of the tables that differ from the engine's own.
+  std::string text() const;
+
+ private:
+  WeightSet set_;
+  std::vector<int> min_, max_;
+  std::vector<bool> running_sum_;
 };
 
 // sigmoid(K * score): the expected result, White's view, for a score in
@@ -84,7 +108,8 @@ double model_error(const LinearSet& s, const std::vector<double>& delta, double 
 // Measures a set at the weights as they are now: the static evaluation of
 // every position (White's view) and, for each weight, the coefficient
 // (eval(w + h) - eval(w - h)) / 2h with h = steps[i], or (eval(w + h) -
-// eval(w)) / h when not central (half the evaluations, for many weights).
+// eval(w)) / h when not central (half the evaluations, for many weights);
+// where the weight's range cuts a step short, by the step it got.
 // Runs in `workers` processes, which share nothing but their output (the
 // weights are process-wide). tmp names a folder for the workers' files.
 bool measure_linear_set(const std::vector<PackedPosition>& positions, TunableWeights& w,
@@ -96,7 +121,9 @@ bool measure_linear_set(const std::vector<PackedPosition>& positions, TunableWei
 bool quiescence_scores(const std::vector<PackedPosition>& positions, int workers, std::vector<float>& out,
                        std::string& error);
 
-// The finite-difference step of a weight: a tenth of its size, at least 1.
+// The finite-difference step of a weight: a quarter of its size, at least
+// 16. The evaluation is linear in nearly every weight, but it rounds: blended
+// by the material left, a small step would often change nothing at all.
 int weight_step(int value);
 
 // A held-out position: its game falls into the held-out share (percent)

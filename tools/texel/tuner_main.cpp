@@ -4,6 +4,7 @@
 //   talvern-tuner STATE_FOLDER --data FILE|FOLDER ... [--held-out PERCENT] [-j N]
 //                 [--epochs N] [--relinearize N] [--rate X] [--limit N]
 //                 [--personality NAME] [--out FILE] [--egbb FOLDER/] [--report N] [--one-sided]
+//                 [--weights tables|scales] [--held-limit N] [--l2 X]
 //
 // First the scaling constant K of sigmoid(K * quiescence score) is fitted on
 // the training positions, then every weight together by Adam on a model of
@@ -12,7 +13,10 @@
 // held-out positions, goes to standard output and STATE_FOLDER/history.csv;
 // STATE_FOLDER/state.txt lets a stopped run go on where it was. At the end the
 // quiescence errors before and after, and the personality file --out (the
-// base personality with the fitted values). Run from the repository folder.
+// base personality with the fitted values). The weights are every entry of
+// the evaluation's weight tables, middlegame and endgame apart (--weights
+// tables), or the personality's percent scales (--weights scales). Run from
+// the repository folder.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -48,13 +53,19 @@ struct Options {
   std::string egbb;
   int report = 10;
   bool one_sided = false;
+  long long held_limit = 200000;
+  // Pull of each weight back to its starting value: keeps a weight that few
+  // positions see from following their noise.
+  double l2 = 1e-8;
+  bool scales = false;  // the personality's scales in place of the tables
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: talvern-tuner STATE_FOLDER --data FILE|FOLDER ... [--held-out PERCENT] [-j N]\n"
                "                     [--epochs N] [--relinearize N] [--rate X] [--limit N]\n"
-               "                     [--personality NAME] [--out FILE] [--egbb FOLDER/] [--report N] [--one-sided]\n");
+               "                     [--personality NAME] [--out FILE] [--egbb FOLDER/] [--report N] [--one-sided]\n"
+               "                     [--weights tables|scales] [--held-limit N] [--l2 X]\n");
   return 2;
 }
 
@@ -66,17 +77,22 @@ struct State {
   std::vector<std::string> names;
   std::vector<double> theta;
   Adam adam;
+  // The weights of the lowest held-out error so far: what the run writes.
+  double best_held = 1e9;
+  long long best_epoch = 0;
+  std::vector<double> best_theta;
 };
 
 bool save_state(const std::string& path, const State& s) {
   const std::string tmp = path + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "w");
   if (!f) return false;
-  std::fprintf(f, "tuner-state 1\nk %.17g\nepoch %lld\nbefore %.17g %.17g\nadam %lld %.17g\n", s.k, s.epoch,
-               s.train_before, s.held_before, s.adam.t, s.adam.rate);
+  std::fprintf(f, "tuner-state 1\nk %.17g\nepoch %lld\nbefore %.17g %.17g\nadam %lld %.17g\nbest %.17g %lld\n", s.k,
+               s.epoch, s.train_before, s.held_before, s.adam.t, s.adam.rate, s.best_held, s.best_epoch);
   for (size_t i = 0; i < s.theta.size(); i++)
-    std::fprintf(f, "weight %s %.17g %.17g %.17g\n", s.names[i].c_str(), s.theta[i],
-                 i < s.adam.m.size() ? s.adam.m[i] : 0.0, i < s.adam.v.size() ? s.adam.v[i] : 0.0);
+    std::fprintf(f, "weight %s %.17g %.17g %.17g %.17g\n", s.names[i].c_str(), s.theta[i],
+                 i < s.adam.m.size() ? s.adam.m[i] : 0.0, i < s.adam.v.size() ? s.adam.v[i] : 0.0,
+                 i < s.best_theta.size() ? s.best_theta[i] : s.theta[i]);
   const bool ok = std::fclose(f) == 0;
   return ok && std::rename(tmp.c_str(), path.c_str()) == 0;
 }
@@ -92,6 +108,7 @@ bool load_state(const std::string& path, const TunableWeights& w, State& s, std:
   s.theta.assign(size_t(w.count()), 0.0);
   s.adam.m.assign(size_t(w.count()), 0.0);
   s.adam.v.assign(size_t(w.count()), 0.0);
+  s.best_theta.assign(size_t(w.count()), 0.0);
   std::vector<bool> seen(size_t(w.count()), false);
   while (std::getline(in, line)) {
     std::istringstream l(line);
@@ -100,17 +117,18 @@ bool load_state(const std::string& path, const TunableWeights& w, State& s, std:
     else if (word == "epoch") l >> s.epoch;
     else if (word == "before") l >> s.train_before >> s.held_before;
     else if (word == "adam") l >> s.adam.t >> s.adam.rate;
+    else if (word == "best") l >> s.best_held >> s.best_epoch;
     else if (word == "weight") {
       std::string name;
-      double theta, m, v;
-      l >> name >> theta >> m >> v;
+      double theta, m, v, best;
+      l >> name >> theta >> m >> v >> best;
       int i = 0;
       while (i < w.count() && w.name(i) != name) i++;
       if (i == w.count()) {
         error = path + ": weight " + name + " is not one being fitted";
         return false;
       }
-      s.theta[size_t(i)] = theta, s.adam.m[size_t(i)] = m, s.adam.v[size_t(i)] = v;
+      s.theta[size_t(i)] = theta, s.adam.m[size_t(i)] = m, s.adam.v[size_t(i)] = v, s.best_theta[size_t(i)] = best;
       seen[size_t(i)] = true;
     }
   }
@@ -142,11 +160,15 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--relinearize" && next(1, 1000000, v)) o.relinearize = int(v);
     else if (a == "--limit" && next(0, 1LL << 40, v)) o.limit = v;
     else if (a == "--report" && next(1, 1000000, v)) o.report = int(v);
+    else if (a == "--held-limit" && next(0, 1LL << 40, v)) o.held_limit = v;
+    else if (a == "--l2" && i + 1 < argc) o.l2 = std::atof(argv[++i]);
     else if (a == "--rate" && i + 1 < argc) o.rate = std::atof(argv[++i]);
     else if (a == "--personality" && i + 1 < argc) o.personality = argv[++i];
     else if (a == "--out" && i + 1 < argc) o.output = argv[++i];
     else if (a == "--egbb" && i + 1 < argc) o.egbb = argv[++i];
     else if (a == "--one-sided") o.one_sided = true;
+    else if (a == "--weights" && i + 1 < argc && (argv[i + 1] == std::string("tables") || argv[i + 1] == std::string("scales")))
+      o.scales = argv[++i] == std::string("scales");
     else return false;
   }
   if (o.output.empty()) o.output = o.folder + "/tuned.per";
@@ -197,13 +219,21 @@ int main(int argc, char** argv) {
   std::mt19937_64 rng(1);
   std::shuffle(train.begin(), train.end(), rng);
   if (o.limit > 0 && train.size() > size_t(o.limit)) train.resize(size_t(o.limit));
+  std::shuffle(held.begin(), held.end(), rng);
+  if (o.held_limit > 0 && held.size() > size_t(o.held_limit)) held.resize(size_t(o.held_limit));
   if (train.empty() || held.empty()) return fail("no positions to train on or none held out");
   const std::vector<float> train_results = results_of(train), held_results = results_of(held);
   std::fprintf(out, "positions: %zu training, %zu held out (%d %% of the games); loaded in %.1f s\n", train.size(),
                held.size(), o.held_percent, seconds_since(start));
 
-  PersonalityWeights weights;
+  std::unique_ptr<TunableWeights> fitted;
+  if (o.scales) fitted = std::make_unique<PersonalityWeights>();
+  else fitted = std::make_unique<TableWeights>();
+  TunableWeights& weights = *fitted;
   const int nw = weights.count();
+  std::vector<double> start_values;
+  for (int i = 0; i < nw; i++) start_values.push_back(weights.get(i));
+  std::fprintf(out, "fitting %d weights (%s)\n", nw, o.scales ? "the personality's scales" : "the weight tables");
   State st;
   const std::string state_path = o.folder + "/state.txt";
   const std::string history_path = o.folder + "/history.csv";
@@ -241,12 +271,19 @@ int main(int argc, char** argv) {
       return fail(error);
     std::vector<double> at(static_cast<size_t>(nw));
     for (int i = 0; i < nw; i++) at[size_t(i)] = weights.get(i);
-    std::fprintf(out, "model measured at epoch %lld in %.1f s (%.1f coefficients a position)\n", st.epoch,
-                 seconds_since(t0), double(train_set.coef.size()) / double(train_set.size()));
+    // The static evaluation's own error at these weights, where the model
+    // left its prediction.
+    const std::vector<double> none(static_cast<size_t>(nw), 0.0);
+    std::fprintf(out,
+                 "model measured at epoch %lld in %.1f s (%.1f coefficients a position); static evaluation's "
+                 "error here: training %.6f, held out %.6f\n",
+                 st.epoch, seconds_since(t0), double(train_set.coef.size()) / double(train_set.size()),
+                 model_error(train_set, none, st.k, o.jobs, nullptr), model_error(held_set, none, st.k, o.jobs, nullptr));
     const long long until = std::min<long long>(o.epochs, (st.epoch / o.relinearize + 1) * o.relinearize);
     while (st.epoch < until) {
       for (int i = 0; i < nw; i++) delta[size_t(i)] = st.theta[size_t(i)] - at[size_t(i)];
       const double train_error = model_error(train_set, delta, st.k, o.jobs, &grad);
+      for (int i = 0; i < nw; i++) grad[size_t(i)] += o.l2 * (st.theta[size_t(i)] - start_values[size_t(i)]);
       st.adam.step(st.theta, grad);
       for (int i = 0; i < nw; i++)
         st.theta[size_t(i)] = std::clamp(st.theta[size_t(i)], double(weights.min(i)), double(weights.max(i)));
@@ -254,6 +291,7 @@ int main(int argc, char** argv) {
       if (st.epoch % o.report == 0 || st.epoch == until) {
         for (int i = 0; i < nw; i++) delta[size_t(i)] = st.theta[size_t(i)] - at[size_t(i)];
         const double held_error = model_error(held_set, delta, st.k, o.jobs, nullptr);
+        if (held_error < st.best_held) st.best_held = held_error, st.best_epoch = st.epoch, st.best_theta = st.theta;
         std::fprintf(out, "epoch %lld: training %.6f, held out %.6f  (%.0f s)\n", st.epoch, train_error, held_error,
                      seconds_since(start));
         if (std::FILE* h = std::fopen(history_path.c_str(), "a"))
@@ -263,7 +301,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The result on the engine's own quiescence search, as before.
+  // The result on the engine's own quiescence search, as before, with the
+  // weights of the lowest held-out error.
+  if (st.best_epoch > 0) {
+    std::fprintf(out, "lowest held-out error %.6f at epoch %lld: those weights are the result\n", st.best_held,
+                 st.best_epoch);
+    st.theta = st.best_theta;
+  }
   set_weights(weights, st.theta);
   std::vector<float> train_q, held_q;
   if (!quiescence_scores(train, o.jobs, train_q, error) || !quiescence_scores(held, o.jobs, held_q, error))
@@ -272,16 +316,23 @@ int main(int argc, char** argv) {
   const double held_after = score_error(held_q, held_results, st.k, o.jobs);
   std::fprintf(out, "K %.6f\nbefore: training error %.6f, held-out error %.6f\nafter:  training error %.6f, held-out error %.6f\n",
                st.k, st.train_before, st.held_before, train_after, held_after);
-  std::vector<std::pair<std::string, int>> values;
-  for (int i = 0; i < nw; i++) {
-    values.emplace_back(weights.name(i), weights.get(i));
-    std::fprintf(out, "  %-24s %d\n", weights.name(i).c_str(), weights.get(i));
-  }
   std::ifstream base(personality_folder + o.personality + ".per");
   std::stringstream text;
   text << base.rdbuf();
   std::ofstream file(o.output);
-  file << personality_with(text.str(), values);
+  if (o.scales) {
+    std::vector<std::pair<std::string, int>> values;
+    for (int i = 0; i < nw; i++) {
+      values.emplace_back(weights.name(i), weights.get(i));
+      std::fprintf(out, "  %-24s %d\n", weights.name(i).c_str(), weights.get(i));
+    }
+    file << personality_with(text.str(), values);
+  } else {
+    // Later tables win over any the base gave.
+    const std::string tables = static_cast<TableWeights&>(weights).text();
+    file << text.str() << "# Evaluation weights fitted to game results.\n" << tables;
+    std::fprintf(out, "%s", tables.c_str());
+  }
   if (!file) return fail("cannot write " + o.output);
   std::fprintf(out, "wrote %s (%.0f s)\n", o.output.c_str(), seconds_since(start));
   return 0;
