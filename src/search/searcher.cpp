@@ -29,15 +29,23 @@ void Searcher::copy_from(const Searcher& src) {
     static_cast<PlyShared&>(stack[i]) = static_cast<const PlyShared&>(src.stack[i]);
 }
 
+namespace {
+
+inline int plain_evaluation(Searcher& s, int mode) {
+  if (mode != EVAL_LAZY_ALLOWED || s.pstack == s.stack) return ::evaluate(s, s.pstack->eval, mode);
+  const LazyCut cut{s.pstack[-1].eval, s.pstack->alpha, s.pstack->beta};
+  return ::evaluate(s, s.pstack->eval, mode, &cut);
+}
+
+// A strength level sees each position a little off, the same way all game.
+// Out of line: the full engine's path keeps its one test.
+[[gnu::noinline]] int noisy_evaluation(Searcher& s, int mode) {
+  return plain_evaluation(s, mode) + level_noise(s.hash_key ^ uint64_t(s.player), s.noise_seed, s.eval_noise);
+}
+
+}  // namespace
+
 int Searcher::evaluate_node(int mode) {
-  int score;
-  if (mode != EVAL_LAZY_ALLOWED || pstack == stack) {
-    score = ::evaluate(*this, pstack->eval, mode);
-  } else {
-    const LazyCut cut{pstack[-1].eval, pstack->alpha, pstack->beta};
-    score = ::evaluate(*this, pstack->eval, mode, &cut);
-  }
-  // A strength level sees each position a little off, the same way all game.
-  if (eval_noise) score += level_noise(hash_key ^ uint64_t(player), noise_seed, eval_noise);
-  return score;
+  if (eval_noise) [[unlikely]] return noisy_evaluation(*this, mode);
+  return plain_evaluation(*this, mode);
 }

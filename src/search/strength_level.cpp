@@ -14,9 +14,9 @@
 
 namespace {
 
-// The level map: the settings at a few ratings, in between interpolated
-// (the node rate geometrically). Fitted from the ladder's games
-// (tools/match/levels_ladder); the README gives the measured ratings.
+// The level map: the settings at a few internal levels, in between
+// interpolated (the node rate geometrically). An internal level is named
+// after the rating first guessed for it.
 struct LevelPoint {
   int elo;
   LevelSettings settings;
@@ -30,6 +30,25 @@ constexpr LevelPoint LEVEL_MAP[] = {
     {2400, {150000, 10, 10, 2, 35}},
     {2600, {1000000, 0, 1, 1, 0}},
 };
+
+// The label a user asks for, onto the internal level that plays at that
+// rating, as the ladder's games measured it (tools/match/levels_ladder; the
+// README gives the ratings and their errors). 1200 to 1800 are fitted; the
+// rest extrapolated, to meet the full engine at the top.
+constexpr int LEVEL_LABELS[][2] = {
+    {800, 1100}, {1200, 1536}, {1500, 1826}, {1800, 2116}, {2100, 2400}, {2400, 2540}, {2600, 2600},
+};
+
+int internal_level(int label) {
+  constexpr int n = int(sizeof LEVEL_LABELS / sizeof LEVEL_LABELS[0]);
+  if (label <= LEVEL_LABELS[0][0]) return LEVEL_LABELS[0][1];
+  int k = 1;
+  while (k < n - 1 && LEVEL_LABELS[k][0] < label) k++;
+  const int* a = LEVEL_LABELS[k - 1];
+  const int* b = LEVEL_LABELS[k];
+  if (label >= b[0]) return b[1];
+  return a[1] + (label - a[0]) * (b[1] - a[1]) / (b[0] - a[0]);
+}
 
 // A search at a level without a clock (go depth, go nodes) budgets nodes as
 // for a move of this many ms.
@@ -57,7 +76,8 @@ double draw(uint64_t seed, uint64_t key, uint64_t purpose) {
 
 }  // namespace
 
-LevelSettings level_settings(int elo) {
+LevelSettings level_settings(int label) {
+  const int elo = internal_level(label);
   constexpr int n = int(sizeof LEVEL_MAP / sizeof LEVEL_MAP[0]);
   if (elo <= LEVEL_MAP[0].elo) return LEVEL_MAP[0].settings;
   if (elo >= LEVEL_MAP[n - 1].elo) return LEVEL_MAP[n - 1].settings;

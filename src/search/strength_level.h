@@ -32,7 +32,8 @@ struct LevelSettings {
   int max_loss;          // a move worse than the best by more than this is never chosen
 };
 
-LevelSettings level_settings(int elo);
+// The settings of the level a user labels `label` (UCI_Elo).
+LevelSettings level_settings(int label);
 
 // Whether a request's level weakens the engine at all.
 inline bool level_weakens(const StrengthLevel& level) { return level.on && level.elo < LEVEL_ELO_MAX; }
