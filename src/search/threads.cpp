@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <new>
 
+#include "search/move_picker.h"
+
 namespace {
 ThreadSlot main_slot;
 Searcher main_records[RECORDS_PER_THREAD];
@@ -93,6 +95,7 @@ constexpr auto RELEASE = std::memory_order_release;
 void* helper_main(void* arg) {
   const int slot = int(reinterpret_cast<intptr_t>(arg));
   own_counter_shard = counter_shards[slot].load(ACQUIRE);
+  own_history = history_tables[slot];  // made with the slot, before the thread
   thread_loop(slot, nullptr);
   thread_slots[slot]->alive.store(0, RELEASE);
   thread_slots[slot]->wake();  // the slot outlives its threads
@@ -106,7 +109,7 @@ bool provide_slot(int j) {
     thread_slots[j] = new (std::nothrow) ThreadSlot;
     if (!thread_slots[j]) return false;
   }
-  if (!reserve_counter_shards(j + 1)) return false;
+  if (!reserve_counter_shards(j + 1) || !provide_history_table(j)) return false;
   ThreadSlot& slot = *thread_slots[j];
   if (!slot.records) slot.records = new (std::nothrow) Searcher[RECORDS_PER_THREAD];
   return slot.records != nullptr;
