@@ -8,19 +8,14 @@
 // A spinning wait that gives its core away once it has spun for a while: on
 // a machine with more threads than cores the thread it waits for may need
 // that core.
-// One pause of a spinning wait: the processor's hint that this is a spin.
-inline void cpu_pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 struct SpinWait {
   int spins = 0;  // stops counting at the limit, so a long wait cannot overflow it
   void pause() {
     if (spins < 2048) {
       spins++;
-      cpu_pause();
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
     } else {
       std::this_thread::yield();
     }

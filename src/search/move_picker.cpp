@@ -5,18 +5,11 @@
 #include "search/move_picker.h"
 
 #include <algorithm>
-#include <new>
 
 #include "eval/personality.h"
 #include "search/search_stats.h"
 
-HistoryCounts history_table;
-HistoryCounts* history_tables[MAX_THREADS] = {&history_table};
-
-bool provide_history_table(int j) {
-  if (!history_tables[j]) history_tables[j] = new (std::nothrow) HistoryCounts[1];
-  return history_tables[j] != nullptr;
-}
+std::atomic<int32_t> history_table[2][4096];
 std::atomic<bool> history_in_use{false};
 std::atomic<Move> counter_moves[16][64];
 std::atomic<int16_t> cont_table[PIECE_TO][PIECE_TO];
@@ -27,10 +20,8 @@ std::atomic<bool> cont_history_used{false};
 }  // namespace
 
 void clear_history() {
-  for (HistoryCounts* table : history_tables)
-    if (table)
-      for (auto& side : *table)
-        for (auto& counter : side) counter.store(0, std::memory_order_relaxed);
+  for (auto& side : history_table)
+    for (auto& counter : side) counter.store(0, std::memory_order_relaxed);
   for (auto& piece : counter_moves)
     for (auto& move : piece) move.store(0, std::memory_order_relaxed);
   if (cont_history_used.load(std::memory_order_relaxed)) {
@@ -492,7 +483,7 @@ void Searcher::note_cutoff(Move move) {
     if (prev) counter_moves[move_piece(prev)][sq64(move_to(prev))].store(move, std::memory_order_relaxed);
   }
   if (!p.history_max) {
-    bump((*own_history)[player][history_index(move)]);
+    bump(history_table[player][history_index(move)]);
     return;
   }
   const int d = r->depth / DEPTH_UNIT;
@@ -509,7 +500,7 @@ void Searcher::note_cutoff(Move move) {
     h.store(Counter(v + delta - int32_t(int64_t(v) * bonus / p.history_max)), std::memory_order_relaxed);
   };
   auto update = [&](Move m, int delta) {
-    gravity((*own_history)[player][history_index(m)], delta);
+    gravity(history_table[player][history_index(m)], delta);
     for (auto* c : cont)
       if (c) gravity(c[piece_to(m)], delta);
   };

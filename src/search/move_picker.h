@@ -62,17 +62,8 @@ inline constexpr int32_t NONCAPTURE_BASE = 256;
 inline constexpr int32_t QUIET_EVASION_BASE = INT_MIN + 257;  // below every capture
 
 // Per-side counters of cutoffs by quiet moves, indexed by from64 + 64 * to64.
-// Each search thread counts in a table of its own, so that no line of it
-// moves between cores at every quiet cutoff: history_table is the main
-// thread's, a helper's is made with its thread slot and kept with it.
-using HistoryCounts = std::atomic<int32_t>[2][4096];
-extern HistoryCounts history_table;
-// The tables of the thread slots that have one (slot 0's is history_table),
-// and the calling thread's.
-extern HistoryCounts* history_tables[MAX_THREADS];
-inline thread_local HistoryCounts* own_history = &history_table;
-// The table of slot j, made if it has none; false when memory runs out.
-bool provide_history_table(int j);
+// Shared by all threads without a lock; lost increments are accepted.
+extern std::atomic<int32_t> history_table[2][4096];
 // Set by the first cutoff after clear_history: until then every counter is
 // zero and the quiet moves need no look-up.
 extern std::atomic<bool> history_in_use;
@@ -81,9 +72,9 @@ constexpr int history_index(Move move) {
   return sq64(move_from(move)) + 64 * sq64(move_to(move));
 }
 inline int32_t history_of(int side, Move move) {
-  return (*own_history)[side][history_index(move)].load(std::memory_order_relaxed);
+  return history_table[side][history_index(move)].load(std::memory_order_relaxed);
 }
-void clear_history();  // every thread's table
+void clear_history();
 
 // The quiet reply that last refuted a move, by the moving man and its
 // to-square; shared like the history, a lost or torn-free word at worst

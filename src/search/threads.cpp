@@ -3,14 +3,12 @@
 #include "search/threads.h"
 
 #include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <new>
 
-#include "search/move_picker.h"
 
 namespace {
 ThreadSlot main_slot;
@@ -28,23 +26,11 @@ alignas(64) std::atomic<int> joinable_splits{0};
 
 namespace {
 
-// Pauses an idle helper spins through before it blocks (a pause is some
-// 40 ns). A blocked helper wakes only when a split point takes it, tens of
-// microseconds later, and meanwhile joins no split point under way: where
-// every thread has a core of its own, a helper spins a few milliseconds.
-// With more threads than cores a spinning helper keeps one with work off
-// its core, and it blocks after some 80 microseconds.
-constexpr int IDLE_SPINS_OWN_CORE = 65536;
-constexpr int IDLE_SPINS_SHARED = 2048;
-std::atomic<int> idle_spin_limit{IDLE_SPINS_SHARED};  // set for each search
-std::atomic<int> idle_spin_override{0};               // a test's limit, 0 none
-
-// Cores the process may run on.
-int usable_cores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return CPU_COUNT(&set);
-}
+// Pauses an idle helper spins through before it blocks: some tens of
+// microseconds, about as long as a split point takes to come up while the
+// other threads search.
+constexpr int IDLE_SPINS = 2048;
+std::atomic<int> idle_spin_limit{IDLE_SPINS};  // a test lowers it
 // Pauses between two looks of an idle thread for a split point under way,
 // doubled after every look that found none, up to the most. A look is made
 // under smp_lock, which the threads that split need too; at eight threads,
@@ -95,7 +81,6 @@ constexpr auto RELEASE = std::memory_order_release;
 void* helper_main(void* arg) {
   const int slot = int(reinterpret_cast<intptr_t>(arg));
   own_counter_shard = counter_shards[slot].load(ACQUIRE);
-  own_history = history_tables[slot];  // made with the slot, before the thread
   thread_loop(slot, nullptr);
   thread_slots[slot]->alive.store(0, RELEASE);
   thread_slots[slot]->wake();  // the slot outlives its threads
@@ -109,7 +94,7 @@ bool provide_slot(int j) {
     thread_slots[j] = new (std::nothrow) ThreadSlot;
     if (!thread_slots[j]) return false;
   }
-  if (!reserve_counter_shards(j + 1) || !provide_history_table(j)) return false;
+  if (!reserve_counter_shards(j + 1)) return false;
   ThreadSlot& slot = *thread_slots[j];
   if (!slot.records) slot.records = new (std::nothrow) Searcher[RECORDS_PER_THREAD];
   return slot.records != nullptr;
@@ -212,14 +197,13 @@ void thread_loop(int slot_index, Searcher* split) {
           // A helper during a search: spin, to join a split point at once,
           // looking now and then for one under way; still idle after that,
           // block until a split point (or the end of the search) changes the
-          // state. The spin pauses without giving the core away, so that
-          // the looks keep their pace; where cores are short the block
-          // bounds what it takes from the threads with work.
+          // state. Spinning on may keep a thread with work off its core when
+          // cores are short.
           pacing = JoinPacing();
           for (int spins = 0; slot.state.load(ACQUIRE) == SLOT_IDLE;) {
             if (spins < idle_spin_limit.load(RELAXED)) {
               spins++;
-              cpu_pause();
+              wait.pause();
               if (!pacing.due()) continue;
               const bool joined = join_split_under_way(slot_index);
               pacing.looked(joined);
@@ -262,13 +246,10 @@ void thread_loop(int slot_index, Searcher* split) {
   }
 }
 
-void set_idle_spin_limit(int spins) { idle_spin_override.store(spins > 0 ? spins : 0, RELAXED); }
+void set_idle_spin_limit(int spins) { idle_spin_limit.store(spins > 0 ? spins : IDLE_SPINS, RELAXED); }
 
 void wake_helpers() {
   const int count = thread_count.load(RELAXED);
-  int spins = idle_spin_override.load(RELAXED);
-  if (!spins) spins = count <= usable_cores() ? IDLE_SPINS_OWN_CORE : IDLE_SPINS_SHARED;
-  idle_spin_limit.store(spins, RELAXED);
   for (int j = 0; j < count; j++) thread_slots[j]->idle_ns.store(0, RELAXED);
   for (int j = 1; j < count; j++)
     if (thread_slots[j]->state.load(RELAXED) == SLOT_SLEEPING) set_state(*thread_slots[j], SLOT_IDLE);

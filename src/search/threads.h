@@ -122,9 +122,8 @@ void park_helpers();
 // The time the helpers spent idle since the last wake_helpers, in all.
 uint64_t helpers_idle_ns();
 
-// Pauses an idle helper spins through before it blocks, 0 for the engine's
-// own choice (long where every thread has a core, short otherwise): a test
-// lowers it so that helpers block between split points as often as they
-// can. Takes effect with the next search.
+// Pauses an idle helper spins through before it blocks, 0 for the usual
+// number: a test lowers it so that helpers block between split points as
+// often as they can. Never changed during a search.
 void set_idle_spin_limit(int spins);
 static_assert(MAX_COUNTER_SHARDS >= MAX_THREADS, "one counter shard per thread slot");
