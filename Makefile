@@ -174,7 +174,7 @@ texel-data: configure
 # fitted personality into TEXEL_OUT, the error curves into history.svg.
 TEXEL_STATE ?= build/texel-tune
 TEXEL_OUT ?= $(TEXEL_STATE)/tuned_eval.per
-TEXEL_TUNE_ARGS ?= --epochs 400 --relinearize 100
+TEXEL_TUNE_ARGS ?= --epochs 300 --relinearize 300 --one-sided --limit 1000000 --held-limit 150000 --rate 0.5
 .PHONY: texel-tune
 texel-tune: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talvern-tuner

@@ -38,6 +38,7 @@ int search_bench_positions(int depth, uint64_t& total_nodes) {
     tt_clear();
     set_game_position(fen);
     SearchRequest request = clock_request();
+    request.level = {};  // the bench measures the full engine
     tc_sd(request.limits, depth);
     const int start = now_ms();
     SearchRun run = game_run(request);

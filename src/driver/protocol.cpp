@@ -3,6 +3,7 @@
 #include "driver/engine.h"
 #include "driver/game_board.h"
 #include "driver/input.h"
+#include "driver/strength_option.h"
 #include "driver/time_control.h"
 #include "search/search_driver.h"
 #include "search/threads.h"
@@ -48,6 +49,7 @@ SearchRequest clock_request() {
   SearchRequest request;
   request.limits = time_control;
   request.engine_side = game_state.engine_side;
+  apply_strength_level(request);
   return request;
 }
 

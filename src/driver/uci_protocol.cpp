@@ -14,6 +14,7 @@
 #include "driver/output.h"
 #include "driver/personality_choice.h"
 #include "driver/protocol.h"
+#include "driver/strength_option.h"
 #include "driver/time_control.h"
 #include "driver/uci_limits.h"
 #include "driver/uci_parse.h"
@@ -208,6 +209,10 @@ class UciProtocol : public Protocol {
       print("option name UCI_Chess960 type check default %s\n", game_state.chess960 ? "true" : "false");
       print("option name UCI_AnalyseMode type check default false\n");
       print("option name MultiPV type spin default %d min 1 max %d\n", lines_, MAX_LINES);
+      // The strength slider; the top is the full engine's rating.
+      print("option name UCI_LimitStrength type check default %s\n", strength_level.on ? "true" : "false");
+      print("option name UCI_Elo type spin default %d min %d max %d\n", strength_level.elo, LEVEL_ELO_MIN,
+            LEVEL_ELO_MAX);
       // Every personality parameter, for testers that tune through spins.
       // With one personality all phases agree; with one per phase the
       // middlegame's value stands for them. Clamped so that the line stays
@@ -274,6 +279,10 @@ class UciProtocol : public Protocol {
       if (check_value(o, b)) analyse_mode_ = b;
     } else if (name == "multipv" && gui_features) {
       if (spin_value(o, 1, MAX_LINES, n)) lines_ = n;
+    } else if (name == "uci_limitstrength" && gui_features) {
+      if (check_value(o, b)) set_limit_strength(b);
+    } else if (name == "uci_elo" && gui_features) {
+      if (spin_value(o, LEVEL_ELO_MIN, LEVEL_ELO_MAX, n)) set_level_elo(n);
     } else if (const PersonalityParam* p = gui_features ? find_personality_param(name) : nullptr) {
       set_personality_option(o, *p);
     } else {
@@ -311,6 +320,7 @@ class UciProtocol : public Protocol {
 
   bool cmd_ucinewgame(const Words&) {
     tt_clear();
+    new_level_game();
     has_base_ = false;  // the next position is a set-up of its own
     return true;
   }
@@ -429,6 +439,7 @@ class UciProtocol : public Protocol {
     request.ponder = go.ponder;
     request.engine_side = game.player;
     request.from_depth_one = gui_features;
+    apply_strength_level(request);
     return request;
   }
 

@@ -12,6 +12,7 @@
 #include "driver/output.h"
 #include "driver/personality_choice.h"
 #include "driver/protocol.h"
+#include "driver/strength_option.h"
 #include "eval/bitbase.h"
 #include "eval/eval_cache.h"
 #include "eval/personality.h"
@@ -29,6 +30,8 @@ constexpr const char* OPTION_THREADS = "Threads";
 constexpr const char* OPTION_BOOK = "Book";
 constexpr const char* OPTION_BITBASES = "Bitbase path";
 constexpr const char* OPTION_LINES = "MultiPV";
+constexpr const char* OPTION_LIMIT_STRENGTH = "UCI_LimitStrength";
+constexpr const char* OPTION_ELO = "UCI_Elo";
 int lines_setting = 1;
 
 int table_megabytes() { return int(std::max<uint64_t>(1, tt_bytes() >> 20)); }
@@ -79,6 +82,8 @@ void print_feature_lines() {
   print("feature option=\"%s -check %d\"\n", OPTION_BOOK, search_settings.book_on ? 1 : 0);
   print("feature option=\"%s -path %s\"\n", OPTION_BITBASES, startup_options.egbb_path.c_str());
   print("feature option=\"%s -spin %d 1 %d\"\n", OPTION_LINES, lines_setting, MAX_LINES);
+  print("feature option=\"%s -check %d\"\n", OPTION_LIMIT_STRENGTH, strength_level.on ? 1 : 0);
+  print("feature option=\"%s -spin %d %d %d\"\n", OPTION_ELO, strength_level.elo, LEVEL_ELO_MIN, LEVEL_ELO_MAX);
   print("feature done=1\n");
 }
 
@@ -99,6 +104,10 @@ void set_xboard_option(const std::string& text) {
     game_state.threads_chosen = true;
   } else if (name == OPTION_LINES && number) {
     lines_setting = std::clamp(n, 1, MAX_LINES);
+  } else if (name == OPTION_LIMIT_STRENGTH && number) {
+    set_limit_strength(n != 0);
+  } else if (name == OPTION_ELO && number) {
+    set_level_elo(n);
   } else if (name == OPTION_BOOK && number) {
     search_settings.book_on = n != 0;
   } else if (name == OPTION_BITBASES && !value.empty()) {

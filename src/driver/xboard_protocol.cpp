@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "driver/game_board.h"
 #include "driver/input.h"
 #include "driver/protocol.h"
+#include "driver/strength_option.h"
 #include "driver/output.h"
 #include "driver/personality_choice.h"
 #include "driver/test_commands.h"
@@ -316,6 +318,7 @@ class XboardProtocol : public Protocol {
   Outcome cmd_new(const Args&) {
     game_state.chess960 = false;
     tt_clear();
+    new_level_game();
     set_game_start_position();
     game_state.engine_side = BLACK;
     game_state.game_result = 0;
@@ -550,6 +553,21 @@ class XboardProtocol : public Protocol {
     return choose_personality(&name, 1) ? Outcome::CONTINUE : Outcome::END;
   }
 
+  // limit_strength on|off, elo N: the strength level (the settings
+  // dialog's UCI_LimitStrength and UCI_Elo). elo clamps into the levels'
+  // range; a word that is no number leaves the level as it was.
+  Outcome cmd_limit_strength(const Args& a) {
+    if (std::strcmp(a.arg(0), "on") == 0) set_limit_strength(true);
+    else if (std::strcmp(a.arg(0), "off") == 0) set_limit_strength(false);
+    else print("Error (expected on or off): limit_strength %s\n", a.arg(0));
+    return Outcome::CONTINUE;
+  }
+  Outcome cmd_elo(const Args& a) {
+    if (all_digits(a.arg(0)) && std::strlen(a.arg(0)) <= 6) set_level_elo(std::atoi(a.arg(0)));
+    else print("Error (expected a rating from %d to %d): elo %s\n", LEVEL_ELO_MIN, LEVEL_ELO_MAX, a.arg(0));
+    return Outcome::CONTINUE;
+  }
+
   Outcome cmd_multi_personality(const Args& a) {
     const char* names[3] = {a.arg(0), a.arg(1), a.arg(2)};
     return choose_personality(names, 3) ? Outcome::CONTINUE : Outcome::END;
@@ -683,8 +701,10 @@ class XboardProtocol : public Protocol {
       return;
     }
     // Input that stopped the search is still waiting: it runs first, rather
-    // than stop a ponder search at once.
-    if (!game_state.ponder || game_state.game_result != 0 || input_waiting()) return;
+    // than stop a ponder search at once. A strength level does not ponder:
+    // an unbounded search on the opponent's time would fill the table far
+    // past the level's budget.
+    if (!game_state.ponder || level_weakens(strength_level) || game_state.game_result != 0 || input_waiting()) return;
 
     const Move ponder_move = legal_table_move(game, tt_lookup_move(game.player, game.hash_key));
     begin_search(SearchKind::PONDER);
@@ -754,6 +774,8 @@ const CommandRow XboardProtocol::COMMANDS[] = {
     {"cores", 1, &XboardProtocol::cmd_cores, true},
     {"egtpath", 2, &XboardProtocol::cmd_egtpath, true},
     {"option", -1, &XboardProtocol::cmd_option, true},
+    {"limit_strength", 1, &XboardProtocol::cmd_limit_strength, true},
+    {"elo", 1, &XboardProtocol::cmd_elo, true},
     {"exclude", 1, &XboardProtocol::cmd_exclude, true},
     {"include", 1, &XboardProtocol::cmd_include, true},
     {"remove", 0, &XboardProtocol::cmd_remove, true},

@@ -16,6 +16,7 @@
 #include "search/search_listener.h"
 #include "search/search_params.h"
 #include "search/search_stats.h"
+#include "search/strength_level.h"
 #include "search/threads.h"
 
 namespace {
@@ -366,8 +367,9 @@ void Searcher::search_root_lines(int lines) {
   }
   // The lines in score order, and the root list in that order for the next
   // iteration: the best first (reorder_root), the other lines behind it.
+  // Lines a strength level compares beyond those asked for are not shown.
   for (int k = 0; k < found; k++) {
-    print_line(root_lines[k].pv, root_lines[k].length, root_lines[k].score, BOUND_EXACT, k + 1);
+    if (k < sr.request.lines) print_line(root_lines[k].pv, root_lines[k].length, root_lines[k].score, BOUND_EXACT, k + 1);
     for (int i = 0; i < r->count; i++)
       if (r->moves[i] == root_lines[k].pv[0]) r->scores[i] = ROOT_BEST_SCORE - 1 - k;
   }
@@ -399,6 +401,15 @@ void poll_search(SearchRun& run) {
                          memory.score_in_doubt.load(std::memory_order_relaxed)) ||
       node_budget_spent(limits, run.stats.nodes.load(std::memory_order_relaxed)))
     run.abort_search.store(1, std::memory_order_relaxed);
+  // A strength level's node budget, once it has a completed iteration to
+  // choose from; spent once (the polls of the level's wait that follows are
+  // for input and the clock).
+  if (run.level.node_budget != 0 && !run.level.budget_spent.load(std::memory_order_relaxed) &&
+      run.first_iteration_done.load(std::memory_order_relaxed) &&
+      run.stats.nodes.load(std::memory_order_relaxed) >= run.level.node_budget) {
+    if (!run.abort_search.load(std::memory_order_relaxed)) run.level.budget_spent.store(true, std::memory_order_relaxed);
+    run.abort_search.store(1, std::memory_order_relaxed);
+  }
 }
 
 namespace {
@@ -535,7 +546,7 @@ void reorder_root(PlyRecord& root) {
 void deepen(Searcher& s, SearchRun& run) {
   PlyRecord& root = s.stack[0];
   const SearchRequest& request = run.request;
-  const int lines = request.lines;
+  const int lines = run.level.active ? std::max(request.lines, run.level.settings.lines) : request.lines;
   EasyMove easy = lines > 1 ? EasyMove{} : find_easy_move(root, run);
   root.pv[0] = root.moves[0];
   root.pv_length = 1;
@@ -563,6 +574,7 @@ void deepen(Searcher& s, SearchRun& run) {
     reorder_root(root);
 
     const bool aborted = run.abort_search.load() != 0;
+    if (run.level.active && !aborted && lines > 1) level_note_iteration(run, std::min(lines, root.count));
     if (!run.memory.score_in_doubt.load(std::memory_order_relaxed) &&
         soft_time_exceeded(request.limits, run.budget, run.search_time().thought))
       run.abort_search = 1;
@@ -588,6 +600,7 @@ void deepen(Searcher& s, SearchRun& run) {
 
 Move find_best_move(Searcher& s, SearchRun& run) {
   start_search(s, run);
+  level_begin(s, run);
   PlyRecord& root = s.stack[0];
   const int legal = build_root_list(s, run.request);
   if (legal == 0) return 0;
@@ -599,8 +612,10 @@ Move find_best_move(Searcher& s, SearchRun& run) {
 
   run.base = run.budget = allocate_time(run.request.limits, game_ply(s), run.memory.double_time);
   run.memory.double_time = false;
+  level_budget(s, run);
   order_root_by_quiescence(s);
   deepen(s, run);
+  if (run.level.active) level_finish(s, run);
 
   run.memory.prev_score = run.memory.root_score.load(std::memory_order_relaxed);
   run.memory.prev_known = true;

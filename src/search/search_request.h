@@ -6,6 +6,7 @@
 #pragma once
 #include "board/types.h"
 #include "search/search_limits.h"
+#include "search/strength_level.h"
 
 inline constexpr int MAX_LINES = 32;  // the most root lines a search reports
 
@@ -36,6 +37,8 @@ struct SearchRequest {
   // with its own exact score and line. 1: the one best move, searched as
   // ever.
   int lines = 1;
+  // A strength level to play at (off: the full engine).
+  StrengthLevel level;
 
   // Adds a root move to the filter; false when the filter is full.
   bool add_root_move(Move m) {

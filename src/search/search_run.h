@@ -129,6 +129,7 @@ struct SearchRun {
   SearchStats stats;
   RootSplit root_split;
   RootLine root_lines[MAX_LINES];  // the lines of the current iteration, best first
+  LevelRun level;                  // a strength level's budget and candidates
 
   // Milliseconds since the start of the search.
   int elapsed_ms() const;

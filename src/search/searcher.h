@@ -38,6 +38,9 @@ class Searcher : public Position {
   // entered, for the search's own rules there: the move's extensions and the
   // futility margin. The evaluation picks its set from the position itself.
   const PersonalityParams* eval_params = nullptr;
+  // A strength level's evaluation noise (0: none) and the game's seed for it.
+  int eval_noise = 0;
+  uint64_t noise_seed = 0;
 
   // ---- parallel search (search/split_point.cpp) ----
   // A pool record working at a split point: the Searcher owning the node.

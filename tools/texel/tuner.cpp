@@ -151,8 +151,10 @@ double model_error(const LinearSet& s, const std::vector<double>& delta, double 
 
 namespace {
 
-bool write_all(std::FILE* f, const void* p, size_t n) { return std::fwrite(p, 1, n, f) == n; }
-bool read_all(std::FILE* f, void* p, size_t n) { return std::fread(p, 1, n, f) == n; }
+// Nothing to move is done at once: an empty vector's data may be null, which
+// the C library must not be handed.
+bool write_all(std::FILE* f, const void* p, size_t n) { return n == 0 || std::fwrite(p, 1, n, f) == n; }
+bool read_all(std::FILE* f, void* p, size_t n) { return n == 0 || std::fread(p, 1, n, f) == n; }
 
 int white_view(const Position& s, int score) { return s.player == WHITE ? score : -score; }
 
@@ -200,7 +202,7 @@ void small_caches() {
 
 }  // namespace
 
-int weight_step(int value) { return std::max(1, std::abs(value) / 10); }
+int weight_step(int value) { return std::max(16, std::abs(value) / 4); }
 
 bool held_out(uint32_t game, int percent) {
   uint64_t z = uint64_t(game) * 0x9E3779B97F4A7C15ull;
@@ -243,23 +245,32 @@ bool measure_linear_set(const std::vector<PackedPosition>& positions, TunableWei
       if (!eval_block(n, true, false, base.data())) return false;
       for (size_t k = 0; k < n; k++) idx[k].clear(), cf[k].clear();
       for (int i = 0; i < nw; i++) {
-        const int h = steps[size_t(i)];
+        const int v = value[size_t(i)], h = steps[size_t(i)];
         const bool again = w.set_up_again(i);
-        w.set(i, value[size_t(i)] + h);
+        // The range may hold a weight back: the step is what it got, and a
+        // weight at the top of its range steps down.
+        w.set(i, v + h);
+        int hi = w.get(i);
+        if (hi == v) w.set(i, v - h), hi = w.get(i);
+        if (hi == v) continue;
         eval_block(n, false, again, up.data());
         // One-sided: the evaluation at the weights themselves is the base.
         std::vector<int32_t> down_store;
         const int32_t* down = base.data();
+        int lo = v;
         if (central) {
-          down_store.resize(n);
-          w.set(i, value[size_t(i)] - h);
-          eval_block(n, false, again, down_store.data());
-          down = down_store.data();
+          w.set(i, v - (hi - v));
+          lo = w.get(i);
+          if (lo != v) {
+            down_store.resize(n);
+            eval_block(n, false, again, down_store.data());
+            down = down_store.data();
+          }
         }
-        w.set(i, value[size_t(i)]);
+        w.set(i, v);
         if (again)
           for (size_t k = 0; k < n; k++) block[k]->recount_pcsq();
-        const float span = float(central ? 2 * h : h);
+        const float span = float(hi - lo);
         for (size_t k = 0; k < n; k++)
           if (up[k] != down[k]) idx[k].push_back(uint16_t(i)), cf[k].push_back(float(up[k] - down[k]) / span);
       }

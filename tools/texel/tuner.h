@@ -108,7 +108,8 @@ double model_error(const LinearSet& s, const std::vector<double>& delta, double 
 // Measures a set at the weights as they are now: the static evaluation of
 // every position (White's view) and, for each weight, the coefficient
 // (eval(w + h) - eval(w - h)) / 2h with h = steps[i], or (eval(w + h) -
-// eval(w)) / h when not central (half the evaluations, for many weights).
+// eval(w)) / h when not central (half the evaluations, for many weights);
+// where the weight's range cuts a step short, by the step it got.
 // Runs in `workers` processes, which share nothing but their output (the
 // weights are process-wide). tmp names a folder for the workers' files.
 bool measure_linear_set(const std::vector<PackedPosition>& positions, TunableWeights& w,
@@ -120,7 +121,9 @@ bool measure_linear_set(const std::vector<PackedPosition>& positions, TunableWei
 bool quiescence_scores(const std::vector<PackedPosition>& positions, int workers, std::vector<float>& out,
                        std::string& error);
 
-// The finite-difference step of a weight: a tenth of its size, at least 1.
+// The finite-difference step of a weight: a quarter of its size, at least
+// 16. The evaluation is linear in nearly every weight, but it rounds: blended
+// by the material left, a small step would often change nothing at all.
 int weight_step(int value);
 
 // A held-out position: its game falls into the held-out share (percent)

@@ -77,17 +77,22 @@ struct State {
   std::vector<std::string> names;
   std::vector<double> theta;
   Adam adam;
+  // The weights of the lowest held-out error so far: what the run writes.
+  double best_held = 1e9;
+  long long best_epoch = 0;
+  std::vector<double> best_theta;
 };
 
 bool save_state(const std::string& path, const State& s) {
   const std::string tmp = path + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "w");
   if (!f) return false;
-  std::fprintf(f, "tuner-state 1\nk %.17g\nepoch %lld\nbefore %.17g %.17g\nadam %lld %.17g\n", s.k, s.epoch,
-               s.train_before, s.held_before, s.adam.t, s.adam.rate);
+  std::fprintf(f, "tuner-state 1\nk %.17g\nepoch %lld\nbefore %.17g %.17g\nadam %lld %.17g\nbest %.17g %lld\n", s.k,
+               s.epoch, s.train_before, s.held_before, s.adam.t, s.adam.rate, s.best_held, s.best_epoch);
   for (size_t i = 0; i < s.theta.size(); i++)
-    std::fprintf(f, "weight %s %.17g %.17g %.17g\n", s.names[i].c_str(), s.theta[i],
-                 i < s.adam.m.size() ? s.adam.m[i] : 0.0, i < s.adam.v.size() ? s.adam.v[i] : 0.0);
+    std::fprintf(f, "weight %s %.17g %.17g %.17g %.17g\n", s.names[i].c_str(), s.theta[i],
+                 i < s.adam.m.size() ? s.adam.m[i] : 0.0, i < s.adam.v.size() ? s.adam.v[i] : 0.0,
+                 i < s.best_theta.size() ? s.best_theta[i] : s.theta[i]);
   const bool ok = std::fclose(f) == 0;
   return ok && std::rename(tmp.c_str(), path.c_str()) == 0;
 }
@@ -103,6 +108,7 @@ bool load_state(const std::string& path, const TunableWeights& w, State& s, std:
   s.theta.assign(size_t(w.count()), 0.0);
   s.adam.m.assign(size_t(w.count()), 0.0);
   s.adam.v.assign(size_t(w.count()), 0.0);
+  s.best_theta.assign(size_t(w.count()), 0.0);
   std::vector<bool> seen(size_t(w.count()), false);
   while (std::getline(in, line)) {
     std::istringstream l(line);
@@ -111,17 +117,18 @@ bool load_state(const std::string& path, const TunableWeights& w, State& s, std:
     else if (word == "epoch") l >> s.epoch;
     else if (word == "before") l >> s.train_before >> s.held_before;
     else if (word == "adam") l >> s.adam.t >> s.adam.rate;
+    else if (word == "best") l >> s.best_held >> s.best_epoch;
     else if (word == "weight") {
       std::string name;
-      double theta, m, v;
-      l >> name >> theta >> m >> v;
+      double theta, m, v, best;
+      l >> name >> theta >> m >> v >> best;
       int i = 0;
       while (i < w.count() && w.name(i) != name) i++;
       if (i == w.count()) {
         error = path + ": weight " + name + " is not one being fitted";
         return false;
       }
-      s.theta[size_t(i)] = theta, s.adam.m[size_t(i)] = m, s.adam.v[size_t(i)] = v;
+      s.theta[size_t(i)] = theta, s.adam.m[size_t(i)] = m, s.adam.v[size_t(i)] = v, s.best_theta[size_t(i)] = best;
       seen[size_t(i)] = true;
     }
   }
@@ -264,8 +271,14 @@ int main(int argc, char** argv) {
       return fail(error);
     std::vector<double> at(static_cast<size_t>(nw));
     for (int i = 0; i < nw; i++) at[size_t(i)] = weights.get(i);
-    std::fprintf(out, "model measured at epoch %lld in %.1f s (%.1f coefficients a position)\n", st.epoch,
-                 seconds_since(t0), double(train_set.coef.size()) / double(train_set.size()));
+    // The static evaluation's own error at these weights, where the model
+    // left its prediction.
+    const std::vector<double> none(static_cast<size_t>(nw), 0.0);
+    std::fprintf(out,
+                 "model measured at epoch %lld in %.1f s (%.1f coefficients a position); static evaluation's "
+                 "error here: training %.6f, held out %.6f\n",
+                 st.epoch, seconds_since(t0), double(train_set.coef.size()) / double(train_set.size()),
+                 model_error(train_set, none, st.k, o.jobs, nullptr), model_error(held_set, none, st.k, o.jobs, nullptr));
     const long long until = std::min<long long>(o.epochs, (st.epoch / o.relinearize + 1) * o.relinearize);
     while (st.epoch < until) {
       for (int i = 0; i < nw; i++) delta[size_t(i)] = st.theta[size_t(i)] - at[size_t(i)];
@@ -278,6 +291,7 @@ int main(int argc, char** argv) {
       if (st.epoch % o.report == 0 || st.epoch == until) {
         for (int i = 0; i < nw; i++) delta[size_t(i)] = st.theta[size_t(i)] - at[size_t(i)];
         const double held_error = model_error(held_set, delta, st.k, o.jobs, nullptr);
+        if (held_error < st.best_held) st.best_held = held_error, st.best_epoch = st.epoch, st.best_theta = st.theta;
         std::fprintf(out, "epoch %lld: training %.6f, held out %.6f  (%.0f s)\n", st.epoch, train_error, held_error,
                      seconds_since(start));
         if (std::FILE* h = std::fopen(history_path.c_str(), "a"))
@@ -287,7 +301,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The result on the engine's own quiescence search, as before.
+  // The result on the engine's own quiescence search, as before, with the
+  // weights of the lowest held-out error.
+  if (st.best_epoch > 0) {
+    std::fprintf(out, "lowest held-out error %.6f at epoch %lld: those weights are the result\n", st.best_held,
+                 st.best_epoch);
+    st.theta = st.best_theta;
+  }
   set_weights(weights, st.theta);
   std::vector<float> train_q, held_q;
   if (!quiescence_scores(train, o.jobs, train_q, error) || !quiescence_scores(held, o.jobs, held_q, error))
