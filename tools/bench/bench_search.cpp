@@ -116,10 +116,14 @@ void bench_threads(const std::vector<std::string>& args) {
   // decide the curve.
   std::string hash = "ht 64";
   run_command_text(hash);
+  // TALVERN_IDLE_SPINS: the pauses an idle helper spins through before it
+  // blocks, to compare settings on one build.
+  if (const char* spins = std::getenv("TALVERN_IDLE_SPINS")) set_idle_spin_limit(std::atoi(spins));
   struct Row {
     int threads, ms;
     uint64_t nodes, splits, bad_splits, joins, idle_ns;
     int position_ms[MIDDLEGAME_COUNT];
+    uint64_t thread_nodes[MAX_THREADS], thread_idle_ns[MAX_THREADS];
   };
   std::vector<Row> rows;
   for (int count : counts) {
@@ -140,6 +144,10 @@ void bench_threads(const std::vector<std::string>& args) {
       r.bad_splits += run.stats.bad_splits.load();
       r.joins += run.stats.joins.load();
       r.idle_ns += helpers_idle_ns();
+      for (int j = 0; j < r.threads; j++) {
+        r.thread_nodes[j] += counter_shards[j].load()->cell[run.stats.nodes.index()].load();
+        r.thread_idle_ns[j] += thread_slots[j]->idle_ns.load();
+      }
     }
     rows.push_back(r);
   }
@@ -163,6 +171,18 @@ void bench_threads(const std::vector<std::string>& args) {
                 double(r.bad_splits) / MIDDLEGAME_COUNT,
                 r.splits ? 100.0 * double(r.bad_splits) / double(r.splits) : 0.0,
                 double(r.joins) / MIDDLEGAME_COUNT, idle);
+  }
+  // Where the time went: each thread's nodes per second of its busy time
+  // (thousands) and its idle share.
+  for (const Row& r : rows) {
+    if (r.threads < 2) continue;
+    std::printf("  %d threads, per thread k nodes/s busy (idle %%):", r.threads);
+    for (int j = 0; j < r.threads; j++) {
+      const double busy_ms = double(r.ms) - double(r.thread_idle_ns[j]) / 1e6;
+      std::printf(" %.0f (%.0f)", busy_ms > 0 ? double(r.thread_nodes[j]) / busy_ms : 0.0,
+                  100.0 * double(r.thread_idle_ns[j]) / 1e6 / double(r.ms > 0 ? r.ms : 1));
+    }
+    std::printf("\n");
   }
 }
 
