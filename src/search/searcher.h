@@ -89,8 +89,9 @@ class Searcher : public Position {
   NodeStep null_move_stage();
   NodeStep null_move_done(int a);
   NodeStep iid_stage();
-  bool singular_candidate() const;  // the node's hash move may be tested for singularity
+  bool singular_candidate(int depth_plies) const;  // the node's hash move may be tested for singularity
   NodeStep finish_iid();
+  template <bool RULES>
   NodeStep next_child();
   NodeStep child_done();
   NodeStep moves_done();
