@@ -26,6 +26,24 @@ const PersonalityParams* phase_params(const Position& s) {
   return &personality_params[PHASE_MIDDLEGAME];
 }
 
+uint32_t search_rules(const PersonalityParams (&phases)[3]) {
+  uint32_t rules = 0;
+  for (const PersonalityParams& p : phases) {
+    if (uses_static_eval(p)) rules |= RULE_STATIC_EVAL;
+    if (p.lmr_table) rules |= RULE_LMR_TABLE;
+    if (p.lmp_count) rules |= RULE_LMP;
+    if (p.futl_plies > 1) rules |= RULE_FUTILITY_FAR;
+    if (p.see_quiet | p.see_capture) rules |= RULE_EXCHANGE;
+    if (p.null_base | p.null_verify) rules |= RULE_NULL;
+    if (p.iid_cut_depth) rules |= RULE_IID_CUT;
+    if (p.singular_depth) rules |= RULE_SINGULAR;
+    if (p.history_max) rules |= RULE_HISTORY;
+    if (p.counter_move) rules |= RULE_COUNTER_MOVE;
+    if (p.cont_history) rules |= RULE_CONT_HISTORY;
+  }
+  return rules;
+}
+
 namespace {
 
 // A name may only pick a file inside personality/: no folders, no way up.

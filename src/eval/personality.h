@@ -48,6 +48,29 @@ inline bool uses_static_eval(const PersonalityParams& p) {
   return p.lmr_table | p.lmp_count | p.rfp_margin | p.null_base | (p.futl_plies > 1);
 }
 
+// The search rules of a set of records, one bit per group: the search
+// takes them once per search and skips a group's tests at every node while
+// no phase switches it on (the default engine pays next to nothing for
+// them). A set bit only sends the search on to the phase's own value.
+enum SearchRule : uint32_t {
+  RULE_STATIC_EVAL = 1u << 0,     // some rule needs the node's own static score
+  RULE_LMR_TABLE = 1u << 1,       // lmr_table
+  RULE_LMP = 1u << 2,             // lmp_count
+  RULE_FUTILITY_FAR = 1u << 3,    // futl_plies above 1
+  RULE_EXCHANGE = 1u << 4,        // see_quiet or see_capture
+  RULE_NULL = 1u << 5,            // null_base or null_verify
+  RULE_IID_CUT = 1u << 6,         // iid_cut_depth
+  RULE_SINGULAR = 1u << 7,        // singular_depth
+  RULE_HISTORY = 1u << 8,         // history_max
+  RULE_COUNTER_MOVE = 1u << 9,    // counter_move
+  RULE_CONT_HISTORY = 1u << 10,   // cont_history
+};
+// The rules that work in the move loop, on each move: a move left out by
+// the singular test, exchange and late-move pruning, the quiet moves kept
+// for the history malus.
+inline constexpr uint32_t MOVE_LOOP_RULES = RULE_SINGULAR | RULE_EXCHANGE | RULE_LMP | RULE_HISTORY;
+uint32_t search_rules(const PersonalityParams (&phases)[3]);
+
 // One parameter: its name (in personality files and as a UCI option), its
 // field, and the range the engine keeps it in. Extensions beyond a ply let a
 // checking line grow without end; margins and scales far outside these no

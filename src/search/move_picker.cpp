@@ -5,8 +5,10 @@
 #include "search/move_picker.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "eval/personality.h"
+#include "search/search_run.h"
 #include "search/search_stats.h"
 
 std::atomic<int32_t> history_table[2][4096];
@@ -295,6 +297,14 @@ void Searcher::score_evasions(bool use_hash_and_killers) {
   r->sort_mode = SORT_SELECT;
 }
 
+namespace {
+
+// The search rules of the record's run: perft and the picker's tests walk
+// the lists without a run, and use none.
+uint32_t rules_of(const Searcher& s) { return s.run ? s.run->rules : 0; }
+
+}  // namespace
+
 Move Searcher::next_move_staged() {
   PlyRecord* r = pstack;
   if (r->gen_stage == STAGE_START) {
@@ -359,7 +369,7 @@ Move Searcher::next_move_staged() {
         // Then the reply that last refuted the opponent's move, when the
         // personality asks for it.
         r->counter = 0;
-        if (hply > 0 && phase_params(*this)->counter_move) {
+        if ((rules_of(*this) & RULE_COUNTER_MOVE) && hply > 0 && phase_params(*this)->counter_move) {
           const Move prev = hstack[hply - 1].move;
           const Move m = prev ? counter_moves[move_piece(prev)][sq64(move_to(prev))].load(std::memory_order_relaxed) : 0;
           if (m && m != r->hash_move && std::find(r->moves + first, r->moves + r->count, m) == r->moves + r->count &&
@@ -392,18 +402,24 @@ Move Searcher::next_move_staged() {
         // With the continuation rule, what the move did after the last
         // two moves counts beside its own record.
         const std::atomic<int16_t>* cont[2] = {nullptr, nullptr};
-        if (phase_params(*this)->cont_history)
+        if ((rules_of(*this) & RULE_CONT_HISTORY) && phase_params(*this)->cont_history)
           for (int k = 0; k < 2 && k < hply; k++)
             if (const Move prev = hstack[hply - 1 - k].move) cont[k] = cont_table[piece_to(prev)];
-        for (int i = start; i < r->count; i++) {
-          Move m = r->moves[i];
-          bool tried = !none_tried && (m == r->hash_move || m == killers[0] || m == killers[1] ||
-                                       m == killers[2] || m == killers[3] || m == r->counter);
-          int32_t h = history_of(player, m);
-          for (const auto* c : cont)
-            if (c) h += c[piece_to(m)].load(std::memory_order_relaxed);
-          r->scores[i] = tried ? SKIP_MARKER : noncapture_score(h, i);
-        }
+        auto score_all = [&](auto with_cont) {
+          for (int i = start; i < r->count; i++) {
+            Move m = r->moves[i];
+            bool tried = !none_tried && (m == r->hash_move || m == killers[0] || m == killers[1] ||
+                                         m == killers[2] || m == killers[3] || m == r->counter);
+            int32_t h = history_of(player, m);
+            if constexpr (decltype(with_cont)::value)
+              for (const auto* c : cont)
+                if (c) h += c[piece_to(m)].load(std::memory_order_relaxed);
+            r->scores[i] = tried ? SKIP_MARKER : noncapture_score(h, i);
+          }
+        };
+        // The plain loop while no continuation table applies.
+        if (cont[0] || cont[1]) score_all(std::true_type{});
+        else score_all(std::false_type{});
         // No two scores are equal (the list index is part of each) but the
         // skipped moves', which never go out: taking the best left each
         // time gives the order of one sort. Most of the list is in order
@@ -477,6 +493,10 @@ void Searcher::note_cutoff(Move move) {
     r->killer[0] = move;
   }
   if (!history_in_use.load(std::memory_order_relaxed)) history_in_use.store(true, std::memory_order_relaxed);
+  if (!(rules_of(*this) & (RULE_COUNTER_MOVE | RULE_HISTORY))) {
+    bump(history_table[player][history_index(move)]);
+    return;
+  }
   const PersonalityParams& p = *phase_params(*this);
   if (p.counter_move && hply > 0) {
     const Move prev = hstack[hply - 1].move;
@@ -487,7 +507,9 @@ void Searcher::note_cutoff(Move move) {
     return;
   }
   const int d = r->depth / DEPTH_UNIT;
-  const int bonus = 32 * std::clamp(d * d + 2 * d - 2, 1, 324);
+  // Never more than the bound itself: a larger step would overshoot the
+  // pull back and swing each counter further out every time.
+  const int bonus = std::min(32 * std::clamp(d * d + 2 * d - 2, 1, 324), p.history_max);
   std::atomic<int16_t>* cont[2] = {nullptr, nullptr};
   if (p.cont_history) {
     if (!cont_history_used.load(std::memory_order_relaxed)) cont_history_used.store(true, std::memory_order_relaxed);

@@ -44,6 +44,21 @@ bool Searcher::qsearch_enter() {
   return false;
 }
 
+int Searcher::qsearch_below_root() {
+  ply = 1;
+  pstack = stack + 1;
+  PlyRecord& n = stack[1];
+  n.alpha = -SCORE_INFINITY;
+  n.beta = SCORE_INFINITY;
+  n.depth = 0;
+  n.check_budget = QS_CHECK_BUDGET;
+  n.after_null = 0;
+  qsearch();
+  ply = 0;
+  pstack = stack;
+  return n.best_score;
+}
+
 namespace {
 // What the loop does next with the record at pstack, as in the main search.
 enum QAction { Q_ENTER, Q_MOVE_LOOP, Q_CHILD_DONE, Q_RETURN };

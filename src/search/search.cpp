@@ -239,8 +239,8 @@ void Searcher::reduce_child() {
   PlyRecord* n = pstack - 1;
   PlyRecord* c = pstack;
   if (c->depth <= DEPTH_UNIT) return;
-  const PersonalityParams& p = *phase_params(*this);
-  if (p.lmr_table) {
+  const PersonalityParams& p = *eval_params;
+  if ((run->rules & RULE_LMR_TABLE) && p.lmr_table) {
     if (c->extended || !picking_noncaptures(*n) || n->legal_moves < 2) return;
     int r = int(int64_t(p.lmr_table) * log1000(n->depth / DEPTH_UNIT) * log1000(n->legal_moves) * DEPTH_UNIT /
                 100000000);
@@ -277,14 +277,21 @@ void Searcher::reduce_child() {
 bool Searcher::futile(Move m, bool node_in_check) {
   PlyRecord* n = pstack - 1;
   PlyRecord* c = pstack;
-  const int plies = std::max(eval_params->futl_plies, 1);
-  if (c->depth < 1 || c->depth > plies * FUTILITY_MAX_DEPTH || in_check()) return false;
-  // Beyond the last ply the node's own static score stands for the
-  // child's: cheaper, and the margin covers what one move changes.
-  const bool far = c->depth > FUTILITY_MAX_DEPTH;
-  if (far && n->static_eval == NO_STATIC_EVAL) return false;
-  int e = far ? n->static_eval : -evaluate_node(EVAL_FULL);
-  const int margin = eval_params->futl_margin + eval_params->futl_growth * ((c->depth - 1) / DEPTH_UNIT);
+  if (c->depth < 1) return false;
+  int e, margin;
+  if (c->depth <= FUTILITY_MAX_DEPTH) [[likely]] {
+    if (in_check()) return false;
+    e = -evaluate_node(EVAL_FULL);
+    margin = eval_params->futl_margin;
+  } else {
+    // Beyond the last ply the node's own static score stands for the
+    // child's: cheaper, and the margin covers what one move changes.
+    if (!(run->rules & RULE_FUTILITY_FAR) || c->depth > std::max(eval_params->futl_plies, 1) * FUTILITY_MAX_DEPTH ||
+        in_check() || n->static_eval == NO_STATIC_EVAL)
+      return false;
+    e = n->static_eval;
+    margin = eval_params->futl_margin + eval_params->futl_growth * ((c->depth - 1) / DEPTH_UNIT);
+  }
   if (node_in_check || is_capture_or_promotion(m) || c->extended || all_man_count <= FEW_MEN ||
       margin + e >= n->alpha)
     return false;
@@ -302,7 +309,7 @@ bool Searcher::futile(Move m, bool node_in_check) {
 // legal move by then, so no pruned move can make it look stalemated.
 bool Searcher::late_move_pruned(bool node_in_check) {
   const PlyRecord* n = pstack - 1;
-  const PersonalityParams& p = *phase_params(*this);
+  const PersonalityParams& p = *eval_params;
   if (!p.lmp_count || n->node_type == PV_NODE || node_in_check || n->depth > LMP_MAX_PLIES * DEPTH_UNIT ||
       !picking_noncaptures(*n) || n->best_score <= -MATE_BOUND || in_check())
     return false;
@@ -351,16 +358,18 @@ NodeStep Searcher::enter_node() {
   n->static_eval = NO_STATIC_EVAL;
   n->excluded = 0;
   n->singular = 0;
-  const PersonalityParams& p = *phase_params(*this);
-  if (uses_static_eval(p) && !in_check()) {
-    n->static_eval = evaluate_node(EVAL_FULL);
-    // Reverse futility: far enough above beta near the horizon, the side to
-    // move keeps its advantage whatever it plays.
-    if (p.rfp_margin && n->node_type != PV_NODE && n->depth <= RFP_MAX_PLIES * DEPTH_UNIT && !n->mate_threat &&
-        n->beta < MATE_BOUND && n->beta > -MATE_BOUND &&
-        n->static_eval - p.rfp_margin * n->depth / DEPTH_UNIT >= n->beta) {
-      n->best_score = n->static_eval;
-      return RETURN;
+  if ((run->rules & RULE_STATIC_EVAL) && !in_check()) {
+    const PersonalityParams& p = *phase_params(*this);
+    if (uses_static_eval(p)) {
+      n->static_eval = evaluate_node(EVAL_FULL);
+      // Reverse futility: far enough above beta near the horizon, the side
+      // to move keeps its advantage whatever it plays.
+      if (p.rfp_margin && n->node_type != PV_NODE && n->depth <= RFP_MAX_PLIES * DEPTH_UNIT && !n->mate_threat &&
+          n->beta < MATE_BOUND && n->beta > -MATE_BOUND &&
+          n->static_eval - p.rfp_margin * n->depth / DEPTH_UNIT >= n->beta) {
+        n->best_score = n->static_eval;
+        return RETURN;
+      }
     }
   }
   return n->search_state == STATE_NULL ? NULL_STAGE
@@ -378,11 +387,11 @@ NodeStep Searcher::null_move_stage() {
   // A personality may keep it to nodes off the principal variation whose
   // static score already reaches beta, reduced more the deeper the node and
   // the further the score lies above beta.
-  const PersonalityParams& p = *phase_params(*this);
   int null_depth = n->depth - NULL_MOVE_DEPTH;
-  if (p.null_base) {
+  const PersonalityParams* p = run->rules & RULE_NULL ? phase_params(*this) : nullptr;
+  if (p && p->null_base) {
     if (n->node_type == PV_NODE || n->static_eval < n->beta) return IID_STAGE;
-    null_depth = n->depth - DEPTH_UNIT - p.null_base * DEPTH_UNIT - n->depth / 3 -
+    null_depth = n->depth - DEPTH_UNIT - p->null_base * DEPTH_UNIT - n->depth / 3 -
                   std::min(NULL_EVAL_MAX, DEPTH_UNIT * (n->static_eval - n->beta) / NULL_EVAL_STEP);
   }
   make_null_move();
@@ -400,20 +409,22 @@ NodeStep Searcher::null_move_done(int a) {
   PlyRecord* n = pstack;
   undo_null_move();
   if (a >= n->beta) {
-    // A mate found after passing proves no mate for the side that passed.
-    const PersonalityParams& p = *phase_params(*this);
-    if (a >= MATE_BOUND && p.null_base) a = n->beta;
-    // Deep down, where a zugzwang would cost most, the cutoff stands only
-    // if the node's own moves, searched as shallow as the null move's
-    // reply, also reach beta.
-    if (p.null_verify && n->depth >= p.null_verify * DEPTH_UNIT) {
-      n->saved_alpha = n->alpha;
-      n->saved_beta = n->beta;
-      n->pass_depth = n->depth - std::max((n + 1)->depth, DEPTH_UNIT);
-      n->depth -= n->pass_depth;
-      n->pass_kind = PASS_VERIFY;
-      n->search_state = STATE_IID_FULL;
-      return MOVE_LOOP;
+    if (run->rules & RULE_NULL) {
+      const PersonalityParams& p = *phase_params(*this);
+      // A mate found after passing proves no mate for the side that passed.
+      if (a >= MATE_BOUND && p.null_base) a = n->beta;
+      // Deep down, where a zugzwang would cost most, the cutoff stands only
+      // if the node's own moves, searched as shallow as the null move's
+      // reply, also reach beta.
+      if (p.null_verify && n->depth >= p.null_verify * DEPTH_UNIT) {
+        n->saved_alpha = n->alpha;
+        n->saved_beta = n->beta;
+        n->pass_depth = n->depth - std::max((n + 1)->depth, DEPTH_UNIT);
+        n->depth -= n->pass_depth;
+        n->pass_kind = PASS_VERIFY;
+        n->search_state = STATE_IID_FULL;
+        return MOVE_LOOP;
+      }
     }
     n->best_score = a;
     if (n->depth > NULL_MOVE_STORE_DEPTH)
@@ -425,11 +436,11 @@ NodeStep Searcher::null_move_done(int a) {
   return IID_STAGE;
 }
 
-// Singular extension: at a deep node whose hash move has a lower bound from
-// nearly as deep a search, not already within a pass.
-bool Searcher::singular_candidate() const {
+// Singular extension: at a node at least depth_plies deep (0: never) whose
+// hash move has a lower bound from nearly as deep a search, not already
+// within a pass.
+bool Searcher::singular_candidate(int depth_plies) const {
   const PlyRecord* n = pstack;
-  const int depth_plies = phase_params(*this)->singular_depth;
   return depth_plies && ply > 0 && n->depth >= depth_plies * DEPTH_UNIT && n->excluded == 0 &&
          (n->hash_bound == BOUND_LOWER || n->hash_bound == BOUND_EXACT) &&
          n->hash_draft >= n->depth / DEPTH_UNIT - SINGULAR_DRAFT_SLACK && n->hash_score < MATE_BOUND &&
@@ -440,8 +451,13 @@ NodeStep Searcher::iid_stage() {
   PlyRecord* n = pstack;
   // A personality may keep it to PV nodes and to deep expected cut nodes,
   // where a first move found cheaply pays for itself.
-  const int cut_depth = phase_params(*this)->iid_cut_depth;
-  if (n->hash_move && singular_candidate()) {
+  int cut_depth = 0, singular_depth = 0;
+  if (run->rules & (RULE_IID_CUT | RULE_SINGULAR)) {
+    const PersonalityParams& p = *phase_params(*this);
+    cut_depth = p.iid_cut_depth;
+    singular_depth = p.singular_depth;
+  }
+  if (n->hash_move && singular_candidate(singular_depth)) {
     // Every move but the hash move, at half the depth, against a bound a
     // little below the hash move's score.
     n->saved_alpha = n->alpha;
@@ -493,25 +509,31 @@ NodeStep Searcher::finish_iid() {
   return MOVE_LOOP;
 }
 
+// RULES: some rule of the move loop is on (MOVE_LOOP_RULES); without one
+// the loop is the plain one.
+template <bool RULES>
 NodeStep Searcher::next_child() {
   PlyRecord* n = pstack;
   const Move m = next_move();
   if (m == 0) return NO_MOVES;
   const bool node_in_check = n->gen_stage == STAGE_EVASIONS;
-  if (m == n->excluded || (!node_in_check && exchange_pruned(m))) return MOVE_LOOP;
+  if constexpr (RULES)
+    if (m == n->excluded || (!node_in_check && (run->rules & RULE_EXCHANGE) && exchange_pruned(m))) return MOVE_LOOP;
   if (!enter_move(m, node_in_check)) return MOVE_LOOP;
   n->legal_moves++;
   child_depth(m, node_in_check);
-  if (late_move_pruned(node_in_check)) {
-    leave_move();
-    return MOVE_LOOP;
-  }
+  if constexpr (RULES)
+    if ((run->rules & RULE_LMP) && late_move_pruned(node_in_check)) {
+      leave_move();
+      return MOVE_LOOP;
+    }
   reduce_child();
   if (futile(m, node_in_check)) {
     leave_move();
     return MOVE_LOOP;
   }
-  note_quiet(*n, m);
+  if constexpr (RULES)
+    if (run->rules & RULE_HISTORY) note_quiet(*n, m);
   const bool first = n->legal_moves == 1;
   if (first) set_child(*pstack, -n->beta, -n->alpha, n->next_node_type);
   else set_child(*pstack, -n->alpha - 1, -n->alpha, CUT_NODE);
@@ -574,6 +596,7 @@ NodeStep Searcher::moves_done() {
 
 void Searcher::search() {
   const int entry_ply = ply;
+  const bool move_rules = run->rules & MOVE_LOOP_RULES;
   NodeStep step = ENTER;
   for (;;) {
     switch (step) {
@@ -581,7 +604,7 @@ void Searcher::search() {
       case NULL_STAGE: step = null_move_stage(); break;
       case IID_STAGE: step = iid_stage(); break;
       case FINISH_IID: step = finish_iid(); break;
-      case MOVE_LOOP: step = next_child(); break;
+      case MOVE_LOOP: step = move_rules ? next_child<true>() : next_child<false>(); break;
       case CHILD_DONE: step = child_done(); break;
       case NO_MOVES: step = moves_done(); break;
       case RETURN:

@@ -465,21 +465,11 @@ void order_root_by_quiescence(Searcher& s) {
     root.current = i;
     root.current_move = root.moves[i];
     s.do_move(root.moves[i]);
-    s.ply = 1;
-    s.pstack = s.stack + 1;
-    PlyRecord& c = s.stack[1];
-    c.alpha = -SCORE_INFINITY;
-    c.beta = SCORE_INFINITY;
-    c.depth = 0;
-    c.check_budget = QS_CHECK_BUDGET;
-    c.after_null = 0;
-    s.qsearch();
+    const int score = -s.qsearch_below_root();
     // A stopped quiescence search has no score: the move sorts behind the
     // ones that have one.
-    root.scores[i] = s.run->abort_search.load(std::memory_order_relaxed) ? -SCORE_INFINITY : -c.best_score;
+    root.scores[i] = s.run->abort_search.load(std::memory_order_relaxed) ? -SCORE_INFINITY : score;
     s.undo_move();
-    s.ply = 0;
-    s.pstack = s.stack;
   }
   sort_root(root);
 }

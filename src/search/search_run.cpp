@@ -1,6 +1,7 @@
 #include "search/search_run.h"
 
 #include "board/position.h"
+#include "eval/personality.h"
 
 SearchRun::SearchRun(const SearchRequest& request_, const SearchSettings& settings_, SearchMemory& memory_,
                      SearchListener& listener_)
@@ -8,6 +9,7 @@ SearchRun::SearchRun(const SearchRequest& request_, const SearchSettings& settin
       settings(settings_),
       memory(memory_),
       listener(listener_),
+      rules(search_rules(personality_params)),
       start_time(now_ms()),
       awaiting_ponderhit(request_.ponder),
       clock_start(start_time) {}

@@ -93,6 +93,9 @@ struct SearchRun {
   const SearchSettings settings;
   SearchMemory& memory;      // the caller's, outlives the run
   SearchListener& listener;  // hears the search's lines and answers its polls
+  // The personality's search rules (SearchRule bits) as the search starts:
+  // a parameter changed while it runs counts from the next search on.
+  const uint32_t rules;
 
   // The move's budget: base as allocate_time works it out from
   // request.limits when the search starts; budget is what the stop rules

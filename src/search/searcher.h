@@ -89,8 +89,9 @@ class Searcher : public Position {
   NodeStep null_move_stage();
   NodeStep null_move_done(int a);
   NodeStep iid_stage();
-  bool singular_candidate() const;  // the node's hash move may be tested for singularity
+  bool singular_candidate(int depth_plies) const;  // the node's hash move may be tested for singularity
   NodeStep finish_iid();
+  template <bool RULES>
   NodeStep next_child();
   NodeStep child_done();
   NodeStep moves_done();
@@ -109,6 +110,10 @@ class Searcher : public Position {
   bool table_decides(int hash_score);
   bool bitbase_decides(int draft);
   void qsearch();      // quiescence search of the node at pstack
+  // The quiescence score, with the full window, of the board's position as
+  // the node one ply below the root (stack[1], whose parent stack[0] lends
+  // its evaluation to the lazy estimate); ply and pstack end at the root.
+  int qsearch_below_root();
   void search_root();  // one iteration at the root (stack[0])
   void store_root(int draft, int bound, int score, Move move);
   // One thinking line: the root's line with score, the bound the score is

@@ -10,6 +10,7 @@
 //
 // Locks: smp_lock before any split_lock; a parent's split_lock before those
 // of its workers.
+#include "eval/personality.h"
 #include "search/move_picker.h"
 #include "search/search_limits.h"
 #include "search/search_listener.h"
@@ -228,7 +229,7 @@ void Searcher::work_at_split() {
       n->bound = pn.bound;
       n->best_score = pn.best_score;
       n->best_move = pn.best_move;
-      if (m == n->excluded || (!node_in_check && exchange_pruned(m))) continue;
+      if (m == n->excluded || (!node_in_check && (run->rules & RULE_EXCHANGE) && exchange_pruned(m))) continue;
       if (enter_move(m, node_in_check)) break;
     }
     if (m == 0) {
@@ -242,12 +243,12 @@ void Searcher::work_at_split() {
     child_depth(m, node_in_check);
     int a = 0;
     PlyRecord* c = pstack;
-    const bool pruned = late_move_pruned(node_in_check);
+    const bool pruned = (run->rules & RULE_LMP) && late_move_pruned(node_in_check);
     if (!pruned) reduce_child();
     if (pruned || futile(m, node_in_check)) {
       leave_move();
     } else {
-      note_quiet(*n, m);
+      if (run->rules & RULE_HISTORY) note_quiet(*n, m);
       // Every move here is a later move of the node: a null-window scout
       // first, the full window when it lands inside.
       set_child(*c, -n->alpha - 1, -n->alpha, CUT_NODE);

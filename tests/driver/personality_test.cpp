@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "board/position.h"
@@ -196,6 +197,23 @@ TEST(PhaseParams, EndgameByMaterialThenOpeningWhileCastlingRightsRemain) {
     s.piece_material[BLACK] = c.black;
     s.castle = c.castle;
     EXPECT_EQ(phase_params(s), &personality_params[c.phase]) << c.white << " " << c.black;
+  }
+}
+
+// The search skips a rule's tests unless search_rules says some phase uses
+// it: a rule left out there would never act. Each one, switched on in a
+// single phase record, must show; the built-in records show none.
+TEST(SearchRules, EveryRuleInAnyOnePhaseIsSeen) {
+  PersonalityParams phases[3] = {built_in_personality(), built_in_personality(), built_in_personality()};
+  EXPECT_EQ(search_rules(phases), 0u);
+  for (size_t i = FIRST_RULE_PARAM; i < std::size(PERSONALITY_PARAMS); i++) {
+    const PersonalityParam& rule = PERSONALITY_PARAMS[i];
+    if (std::strcmp(rule.name, "futl_growth") == 0) continue;  // widens futl_plies' margins, no rule alone
+    for (int phase = 0; phase < 3; phase++) {
+      PersonalityParams one[3] = {phases[0], phases[1], phases[2]};
+      one[phase].*rule.field = rule.max;
+      EXPECT_NE(search_rules(one), 0u) << rule.name << " in phase " << phase;
+    }
   }
 }
 

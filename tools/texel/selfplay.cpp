@@ -165,19 +165,9 @@ int quiescence_score(Searcher& s) {
   s.pstack = s.stack;
   s.stack[0] = PlyRecord{};
   s.evaluate_node(EVAL_FULL);
-  s.ply = 1;
-  s.pstack = s.stack + 1;
-  PlyRecord& n = s.stack[1];
-  n.alpha = -SCORE_INFINITY;
-  n.beta = SCORE_INFINITY;
-  n.depth = 0;
-  n.check_budget = QS_CHECK_BUDGET;
-  n.after_null = 0;
-  s.qsearch();
-  s.ply = 0;
-  s.pstack = s.stack;
+  const int score = s.qsearch_below_root();
   s.run = nullptr;
-  return n.best_score;
+  return score;
 }
 
 bool is_quiet(Searcher& s) {
