@@ -177,8 +177,8 @@ namespace {
   int material, scale[2] = {FULL_SCALE, FULL_SCALE};
   if (eval_material(s, x, material, scale[WHITE], scale[BLACK])) {
     bump(eval_stats.full_evals);
-    p.eval_score = p.lazy_score = material;
-    return material;
+    p.eval_score = p.lazy_score = eval_bounded(material);
+    return p.eval_score;
   }
 
   EvalTerms t{};
@@ -193,10 +193,12 @@ namespace {
   // White's view turned to the side to move's, and back for the cache.
   const bool black = s.player == BLACK;
   auto view = [black](int v) { return black ? -v : v; };
+  // Bounded only where it is returned or cached: the lazy estimate below
+  // takes it as it is.
   p.lazy_score = scaled(view(t.score[WHITE] - t.score[BLACK]), scale, s.player);
 
   if (mode == EVAL_LAZY_ONLY) {
-    p.eval_score = p.lazy_score;
+    p.eval_score = p.lazy_score = eval_bounded(p.lazy_score);
     p.eval_flags |= EVAL_FLAG_LAZY;
     bump(eval_stats.lazy_evals);
     return p.eval_score;
@@ -212,10 +214,10 @@ namespace {
     const int margin = x.eval_params->lazy_margin;
     if (outside(margin) && !gives_check(s, 1) && !gives_check(s, 2) &&
         (margin >= LAZY_CAPTURE_MARGIN || !volatile_last_move(s) || outside(LAZY_CAPTURE_MARGIN))) {
-      p.eval_score = estimate;
+      p.eval_score = eval_bounded(estimate);
       p.eval_flags |= EVAL_FLAG_LAZY;
       bump(eval_stats.lazy_evals);
-      return estimate;
+      return p.eval_score;
     }
   }
 
@@ -223,7 +225,8 @@ namespace {
   p.hanging = uint8_t(positional_terms(s, x, t));
   p.eval_flags = x.eval_flags;
 
-  const int score = scaled(view(t.score[WHITE] - t.score[BLACK]), scale, s.player);
+  const int score = eval_bounded(scaled(view(t.score[WHITE] - t.score[BLACK]), scale, s.player));
+  p.lazy_score = eval_bounded(p.lazy_score);
   entry.key_low.store(uint32_t(key), relaxed);
   entry.key_high.store(uint32_t(key >> 32), relaxed);
   entry.score.store(int16_t(view(score)), relaxed);
@@ -231,7 +234,7 @@ namespace {
   entry.info.store(uint16_t(p.eval_flags | (p.hanging << 8)), relaxed);
   bump(eval_stats.full_evals);
 
-  p.eval_score = side_to_move_terms(s, p, score);
+  p.eval_score = eval_bounded(side_to_move_terms(s, p, score));
   return p.eval_score;
 }
 
@@ -253,7 +256,7 @@ int evaluate(const Position& s, EvalResult& p, int mode, const LazyCut* cut) {
     p.eval_flags = uint8_t(info);
     p.hanging = uint8_t(info >> 8);
     p.lazy_score = lazy;
-    p.eval_score = side_to_move_terms(s, p, score);
+    p.eval_score = eval_bounded(side_to_move_terms(s, p, score));
     return p.eval_score;
   }
   return evaluate_uncached(s, p, mode, cut, entry, key);

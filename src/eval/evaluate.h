@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "board/types.h"
+
 class Position;
 struct PersonalityParams;
 struct EvalWeights;
@@ -55,6 +57,19 @@ struct EvalScratch {
     uint64_t queen, other, rook_or_minor_bits, beyond_king;
   } threats[2];
 };
+
+// The evaluation never leaves -EVAL_LIMIT .. EVAL_LIMIT: beyond it the
+// search would read a mate, and the caches' 16-bit fields would wrap. The
+// weights' ranges allow scores ten times as large (fifteen men at 3,000
+// each, king attack and mobility scaled up); a position that far ahead
+// needs no finer grading than a clear win.
+inline constexpr int EVAL_LIMIT = MATE_BOUND - 1;
+static_assert(EVAL_LIMIT <= INT16_MAX, "the evaluation caches hold scores in 16 bits");
+constexpr int eval_bounded(int v) {
+  if (unsigned(v + EVAL_LIMIT) <= unsigned(2 * EVAL_LIMIT)) [[likely]]
+    return v;
+  return v > 0 ? EVAL_LIMIT : -EVAL_LIMIT;
+}
 
 // Score of the position from the side to move's view, also left in result.
 // EVAL_LAZY_ALLOWED takes the lazy cut only when `cut` is given.

@@ -522,7 +522,9 @@ void Searcher::note_cutoff(Move move) {
     return;
   }
   const int d = r->depth / DEPTH_UNIT;
-  const int bonus = 32 * std::clamp(d * d + 2 * d - 2, 1, 324);
+  // Never more than the bound itself: a larger step would overshoot the
+  // pull back and swing each counter further out every time.
+  const int bonus = std::min(32 * std::clamp(d * d + 2 * d - 2, 1, 324), p.history_max);
   int16_t* cont[2] = {nullptr, nullptr};
   if (p.cont_history) {
     tables.cont_used = true;

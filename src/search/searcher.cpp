@@ -40,7 +40,8 @@ inline int plain_evaluation(Searcher& s, int mode) {
 // A strength level sees each position a little off, the same way all game.
 // Out of line: the full engine's path keeps its one test.
 [[gnu::noinline]] int noisy_evaluation(Searcher& s, int mode) {
-  return plain_evaluation(s, mode) + level_noise(s.hash_key ^ uint64_t(s.player), s.noise_seed, s.eval_noise);
+  return eval_bounded(plain_evaluation(s, mode) +
+                      level_noise(s.hash_key ^ uint64_t(s.player), s.noise_seed, s.eval_noise));
 }
 
 }  // namespace

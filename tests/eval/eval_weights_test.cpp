@@ -1,6 +1,9 @@
 // The evaluation's weights: today's values as the default, named tables in
 // personality files (errors leave a table as it was), the writer and the flat
 // list for tuners, and the blend of middlegame and endgame values.
+#include <algorithm>
+#include <cstdlib>
+
 #include "board/pcsq.h"
 #include "eval/eval_weights.h"
 #include "eval_fixture.h"
@@ -122,6 +125,41 @@ TEST_F(EvalWeightsTest, AWeightChangesTheEvaluation) {
   set.phase[WEIGHTS_MG].pin[0] = set.phase[WEIGHTS_EG].pin[0] = 50;
   install_weights(set);
   EXPECT_EQ(eval_cold(fen), today + 30);
+}
+
+// Every piece worth 3,000 with 500 on every square: sixteen White men
+// against eight pawns add up to far beyond a mate score and the 16 bits of
+// the evaluation cache. Cold or from the cache, the score stays a clear win
+// short of mate.
+TEST_F(EvalWeightsTest, WeightsAtTheirRangeEndsStayShortOfMateAndInTheCache) {
+  WeightSet set;
+  for (EvalWeights& w : set.phase) {
+    for (int k = 0; k < 4; k++) w.piece_value[k] = 3000;
+    for (int* table : {w.queen_pst, w.rook_pst, w.bishop_pst, w.knight_pst})
+      for (int i = 0; i < 64; i++) table[i] = 500;
+  }
+  install_weights(set);
+  for (const char* fen : {"QQQQQQQQ/QRRBBNNK/8/8/8/pppppppp/8/k7 w - - 0 1",
+                          "QQQQQQQQ/QRRBBNNK/8/8/8/pppppppp/8/k7 b - - 0 1"}) {
+    const int cold = eval_cold(fen);
+    const int cached = evaluate(*s, r, EVAL_FULL);
+    EXPECT_EQ(std::abs(cold), EVAL_LIMIT) << fen;
+    EXPECT_EQ(cached, cold) << fen;
+  }
+}
+
+// The pawn hash keeps the structure's score, White's minus Black's, in 16
+// bits: eight pawns a side, each doubled, isolated (or backward) and a
+// candidate, at the ends of those tables' ranges, must fit.
+TEST(WeightRanges, WidestPawnStructureFitsThePawnHash) {
+  auto widest = [](const char* name) {
+    const WeightTable* t = find_weight_table(name);
+    EXPECT_NE(t, nullptr) << name;
+    return t ? std::max(std::abs(t->min), std::abs(t->max)) : 0;
+  };
+  const int per_pawn = widest("doubled_pawn") + std::max(widest("isolated_pawn"), widest("backward_pawn")) +
+                       widest("candidate_pawn");
+  EXPECT_LE(2 * 8 * per_pawn, INT16_MAX);
 }
 
 }  // namespace

@@ -208,8 +208,9 @@ namespace {
 
 TEST_F(PiecesTest, CountsBeyondTheBonusTablesAreCapped) {
   // Ten rooks on the seventh and eighth ranks and open files count 20 each,
-  // past both tables; the evaluation uses their last entries.
-  const char* fen = "kRRRRRRR/RRR5/8/8/8/8/8/4K2n w - - 0 1";
+  // past both tables; the evaluation uses their last entries. Black's five
+  // queens keep the score well short of the evaluation's limit.
+  const char* fen = "kRRRRRRR/RRR5/1qqq1qq1/8/8/8/8/4K2n w - - 0 1";
   EvalTerms t = pieces(fen);
   EXPECT_EQ(t.seventh[WHITE], 20);
   EXPECT_EQ(t.open_files[WHITE], 20);

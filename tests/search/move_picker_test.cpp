@@ -399,6 +399,35 @@ TEST_F(PickerTest, CutoffUpdatesKillersAndHistory) {
   EXPECT_EQ(history_of(BLACK, b), 0);
 }
 
+// With the bounded history a deep cutoff's bonus can exceed a small bound;
+// each counter must still stay within it, cutoff after cutoff, for the
+// move that cuts off and for the quiet move searched before it.
+TEST_F(PickerTest, BoundedHistoryStaysWithinItsBoundAtAnyDepth) {
+  for (int bound : {1, 100, 5000, 30000}) {
+    PersonalityParams p = built_in_personality();
+    p.history_max = bound;
+    use_personality(p);
+    clear_history();
+    auto s = position(MIXED);
+    const Move a = find_move(*s, "Qd1-d3"), b = find_move(*s, "Ka1-b1");
+    {
+      TestRun run(*s);
+      s->pstack->depth = 30 * DEPTH_UNIT;
+      for (int i = 0; i < 8; i++) {
+        s->pstack->quiet_count = 1;
+        s->pstack->quiets[0] = b;
+        s->note_cutoff(a);
+      }
+      s->run = nullptr;
+    }
+    EXPECT_GT(history_of(WHITE, a), 0) << bound;
+    EXPECT_LE(history_of(WHITE, a), bound) << bound;
+    EXPECT_LT(history_of(WHITE, b), 0) << bound;
+    EXPECT_GE(history_of(WHITE, b), -bound) << bound;
+  }
+  use_personality(built_in_personality());
+}
+
 // A helper's tables: its cutoffs count there alone, they survive from one
 // split point to the next, and after clear_history they are zeroed before
 // the helper next works.
