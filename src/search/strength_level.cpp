@@ -33,10 +33,12 @@ constexpr LevelPoint LEVEL_MAP[] = {
 
 // The label a user asks for, onto the internal level that plays at that
 // rating, as the ladder's games measured it (tools/match/levels_ladder; the
-// README gives the ratings and their errors). 1200 to 1800 are fitted; the
-// rest extrapolated, to meet the full engine at the top.
+// README gives the ratings and their errors). The internal levels 1500 to
+// 2500 measured close to a line (rating = 0.847 internal - 100), which gives
+// 1200 to 1800 (800 is that line extended); 2100 lies between the internal
+// 2500 and the full engine, where the line bends up.
 constexpr int LEVEL_LABELS[][2] = {
-    {800, 1100}, {1200, 1536}, {1500, 1826}, {1800, 2116}, {2100, 2400}, {2400, 2540}, {2600, 2600},
+    {800, 1062}, {1200, 1535}, {1500, 1889}, {1800, 2243}, {2100, 2553}, {2600, 2600},
 };
 
 int internal_level(int label) {

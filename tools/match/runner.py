@@ -317,8 +317,13 @@ class XboardEngine(EngineProcess):
             self.send("level 0 %d:%02d %s" % (base // 60, base % 60, fmt_seconds(limits.inc_ms)))
         self.send("post")
         self.send("easy")
-        if fen != START_FEN:
+        if fen == START_FEN:
+            pass
+        elif self.features.get("setboard") == "1":
             self.send("setboard " + fen)
+        else:
+            for line in edit_commands(fen):
+                self.send(line)
 
     def think(self, moves, clocks, limits, hang_seconds):
         for m in moves[self.known:]:
@@ -345,6 +350,39 @@ class XboardEngine(EngineProcess):
                 raise Resigned()
             if len(words) >= 4 and words[0].rstrip(".").isdigit() and re.fullmatch(r"-?\d+", words[1]):
                 score = int(words[1])
+
+
+def edit_commands(fen):
+    """The old edit mode for engines without setboard: a dummy move first
+    when Black is to move (edit keeps the side to move), then the men. Edit
+    mode has no castling field (a king and rook on their first squares may
+    castle) and no en-passant square, so a position that needs either is
+    refused rather than set up wrong."""
+    fields = fen.split()
+    rows = fields[0].split("/")
+    board = {}
+    for r, row in enumerate(rows):
+        f = 0
+        for ch in row:
+            if ch.isdigit():
+                f += int(ch)
+            else:
+                board["abcdefgh"[f] + str(8 - r)] = ch
+                f += 1
+    implied = "".join(flag for flag, k, rk, rook in (("K", "e1", "h1", "R"), ("Q", "e1", "a1", "R"),
+                                                     ("k", "e8", "h8", "r"), ("q", "e8", "a8", "r"))
+                      if board.get(k) == ("K" if flag.isupper() else "k") and board.get(rk) == rook) or "-"
+    rights = fields[2] if len(fields) > 2 else "-"
+    if sorted(implied) != sorted(rights) or (len(fields) > 3 and fields[3] != "-"):
+        raise Fault("start", "this engine has no setboard and edit mode cannot give the castling rights or "
+                             "en-passant square of " + fen)
+    out = ["a2a3"] if len(fields) > 1 and fields[1] == "b" else []
+    out += ["edit", "#"]
+    for colour in (str.isupper, str.islower):
+        out += [ch.upper() + sq for sq, ch in sorted(board.items()) if colour(ch)]
+        out.append("c")
+    out[-1] = "."
+    return out
 
 
 def normal_move(word):

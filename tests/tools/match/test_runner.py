@@ -149,6 +149,22 @@ class Openings(unittest.TestCase):
         self.assertEqual(pairs, [("a", True), ("a", False), ("b", True), ("b", False), ("a", True)])
         self.assertEqual(runner.game_pairs(["a", "b"], 2, first=1), [("b", True), ("b", False)])
 
+    def test_edit_mode_set_up_for_engines_without_setboard(self):
+        # (FEN, the commands, or None when edit mode cannot express it)
+        cases = [("4k3/8/8/8/8/8/r7/4K3 b - - 10 30", ["a2a3", "edit", "#", "Ke1", "c", "Ra2", "Ke8", "."]),
+                 ("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+                  ["edit", "#", "Ra1", "Ke1", "Rh1", "c", "Ra8", "Ke8", "Rh8", "."]),
+                 ("r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", None),   # rights lost, men at home
+                 ("4k2r/8/8/8/8/8/8/4K3 w k - 0 1", ["edit", "#", "Ke1", "c", "Ke8", "Rh8", "."]),
+                 ("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", None)]   # an en-passant square
+        for fen, commands in cases:
+            with self.subTest(fen):
+                if commands is None:
+                    with self.assertRaises(runner.Fault):
+                        runner.edit_commands(fen)
+                else:
+                    self.assertEqual(runner.edit_commands(fen), commands)
+
 
 if __name__ == "__main__":
     unittest.main()
