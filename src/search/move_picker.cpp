@@ -11,27 +11,38 @@
 #include "search/search_run.h"
 #include "search/search_stats.h"
 
-std::atomic<int32_t> history_table[2][4096];
-std::atomic<bool> history_in_use{false};
-std::atomic<Move> counter_moves[16][64];
-std::atomic<int16_t> cont_table[PIECE_TO][PIECE_TO];
+HistoryTables main_history_tables;
 namespace {
-// Whether a search may have written the continuation table since it was
-// last cleared: a search without the rule pays nothing to clear it.
-std::atomic<bool> cont_history_used{false};
+// Counts the calls of clear_history: a helper's set is behind while its
+// cleared_for differs. Written between searches, read by helpers as they
+// start work; relaxed, since the state change that sends a helper to work
+// orders it.
+std::atomic<uint32_t> history_clears{0};
+
+void clear_tables(HistoryTables& t) {
+  std::fill(&t.history[0][0], &t.history[0][0] + 2 * 4096, 0);
+  std::fill(&t.counter_moves[0][0], &t.counter_moves[0][0] + 16 * 64, Move(0));
+  if (t.cont_used) {
+    std::fill(&t.cont[0][0], &t.cont[0][0] + PIECE_TO * PIECE_TO, int16_t(0));
+    t.cont_used = false;
+  }
+  t.in_use = false;
+}
 }  // namespace
 
 void clear_history() {
-  for (auto& side : history_table)
-    for (auto& counter : side) counter.store(0, std::memory_order_relaxed);
-  for (auto& piece : counter_moves)
-    for (auto& move : piece) move.store(0, std::memory_order_relaxed);
-  if (cont_history_used.load(std::memory_order_relaxed)) {
-    for (auto& row : cont_table)
-      for (auto& counter : row) counter.store(0, std::memory_order_relaxed);
-    cont_history_used.store(false, std::memory_order_relaxed);
-  }
-  history_in_use.store(false, std::memory_order_relaxed);
+  const uint32_t clears = history_clears.load(std::memory_order_relaxed) + 1;
+  history_clears.store(clears, std::memory_order_relaxed);
+  clear_tables(main_history_tables);
+  main_history_tables.cleared_for = clears;
+}
+
+void catch_up_history() {
+  HistoryTables& t = *own_history;
+  const uint32_t clears = history_clears.load(std::memory_order_relaxed);
+  if (t.cleared_for == clears) return;
+  clear_tables(t);
+  t.cleared_for = clears;
 }
 
 void select_best(PlyRecord& r, int pos) {
@@ -345,7 +356,7 @@ Move Searcher::next_move_staged() {
         // Without a hash move or any history yet (perft, fresh tables) few
         // nodes cut off: every capture is valued and ordered at once. Both
         // ways give the same order.
-        if (!r->hash_move && !history_in_use.load(std::memory_order_relaxed)) order_captures(*this, *r);
+        if (!r->hash_move && !own_history->in_use) order_captures(*this, *r);
         else r->sort_mode = SORT_SELECT;  // the first one by itself, never the inline path of next_move
         break;
       }
@@ -371,7 +382,7 @@ Move Searcher::next_move_staged() {
         r->counter = 0;
         if ((rules_of(*this) & RULE_COUNTER_MOVE) && hply > 0 && phase_params(*this)->counter_move) {
           const Move prev = hstack[hply - 1].move;
-          const Move m = prev ? counter_moves[move_piece(prev)][sq64(move_to(prev))].load(std::memory_order_relaxed) : 0;
+          const Move m = prev ? own_history->counter_moves[move_piece(prev)][sq64(move_to(prev))] : 0;
           if (m && m != r->hash_move && std::find(r->moves + first, r->moves + r->count, m) == r->moves + r->count &&
               !is_capture_or_promotion(m) && is_pseudo_legal(m)) {
             r->counter = m;
@@ -394,26 +405,28 @@ Move Searcher::next_move_staged() {
         // Nor, with every counter still zero (perft, the first moves of a
         // search), is there any history to look up: the scores fall along
         // the list, which then goes out in its own order.
-        if (none_tried && !history_in_use.load(std::memory_order_relaxed)) {
+        HistoryTables& tables = *own_history;
+        if (none_tried && !tables.in_use) {
           for (int i = start; i < r->count; i++) r->scores[i] = noncapture_score(0, i);
           r->sort_mode = SORT_IN_ORDER;
           break;
         }
         // With the continuation rule, what the move did after the last
         // two moves counts beside its own record.
-        const std::atomic<int16_t>* cont[2] = {nullptr, nullptr};
+        const int16_t* cont[2] = {nullptr, nullptr};
         if ((rules_of(*this) & RULE_CONT_HISTORY) && phase_params(*this)->cont_history)
           for (int k = 0; k < 2 && k < hply; k++)
-            if (const Move prev = hstack[hply - 1 - k].move) cont[k] = cont_table[piece_to(prev)];
+            if (const Move prev = hstack[hply - 1 - k].move) cont[k] = tables.cont[piece_to(prev)];
+        const int32_t* const history = tables.history[player];
         auto score_all = [&](auto with_cont) {
           for (int i = start; i < r->count; i++) {
             Move m = r->moves[i];
             bool tried = !none_tried && (m == r->hash_move || m == killers[0] || m == killers[1] ||
                                          m == killers[2] || m == killers[3] || m == r->counter);
-            int32_t h = history_of(player, m);
+            int32_t h = history[history_index(m)];
             if constexpr (decltype(with_cont)::value)
-              for (const auto* c : cont)
-                if (c) h += c[piece_to(m)].load(std::memory_order_relaxed);
+              for (const int16_t* c : cont)
+                if (c) h += c[piece_to(m)];
             r->scores[i] = tried ? SKIP_MARKER : noncapture_score(h, i);
           }
         };
@@ -492,38 +505,40 @@ void Searcher::note_cutoff(Move move) {
     r->killer[1] = r->killer[0];
     r->killer[0] = move;
   }
-  if (!history_in_use.load(std::memory_order_relaxed)) history_in_use.store(true, std::memory_order_relaxed);
+  HistoryTables& tables = *own_history;
+  tables.in_use = true;
+  int32_t* const history = tables.history[player];
   if (!(rules_of(*this) & (RULE_COUNTER_MOVE | RULE_HISTORY))) {
-    bump(history_table[player][history_index(move)]);
+    history[history_index(move)]++;
     return;
   }
   const PersonalityParams& p = *phase_params(*this);
   if (p.counter_move && hply > 0) {
     const Move prev = hstack[hply - 1].move;
-    if (prev) counter_moves[move_piece(prev)][sq64(move_to(prev))].store(move, std::memory_order_relaxed);
+    if (prev) tables.counter_moves[move_piece(prev)][sq64(move_to(prev))] = move;
   }
   if (!p.history_max) {
-    bump(history_table[player][history_index(move)]);
+    history[history_index(move)]++;
     return;
   }
   const int d = r->depth / DEPTH_UNIT;
   // Never more than the bound itself: a larger step would overshoot the
   // pull back and swing each counter further out every time.
   const int bonus = std::min(32 * std::clamp(d * d + 2 * d - 2, 1, 324), p.history_max);
-  std::atomic<int16_t>* cont[2] = {nullptr, nullptr};
+  int16_t* cont[2] = {nullptr, nullptr};
   if (p.cont_history) {
-    if (!cont_history_used.load(std::memory_order_relaxed)) cont_history_used.store(true, std::memory_order_relaxed);
+    tables.cont_used = true;
     for (int k = 0; k < 2 && k < hply; k++)
-      if (const Move prev = hstack[hply - 1 - k].move) cont[k] = cont_table[piece_to(prev)];
+      if (const Move prev = hstack[hply - 1 - k].move) cont[k] = tables.cont[piece_to(prev)];
   }
   auto gravity = [&](auto& h, int delta) {
-    using Counter = typename std::remove_reference_t<decltype(h)>::value_type;
-    const int32_t v = h.load(std::memory_order_relaxed);
-    h.store(Counter(v + delta - int32_t(int64_t(v) * bonus / p.history_max)), std::memory_order_relaxed);
+    using Counter = std::remove_reference_t<decltype(h)>;
+    const int32_t v = h;
+    h = Counter(v + delta - int32_t(int64_t(v) * bonus / p.history_max));
   };
   auto update = [&](Move m, int delta) {
-    gravity(history_table[player][history_index(m)], delta);
-    for (auto* c : cont)
+    gravity(history[history_index(m)], delta);
+    for (int16_t* c : cont)
       if (c) gravity(c[piece_to(m)], delta);
   };
   update(move, bonus);

@@ -61,31 +61,53 @@ inline constexpr int32_t LOSING_EVASION_OFFSET = 1073741823;  // losing captures
 inline constexpr int32_t NONCAPTURE_BASE = 256;
 inline constexpr int32_t QUIET_EVASION_BASE = INT_MIN + 257;  // below every capture
 
-// Per-side counters of cutoffs by quiet moves, indexed by from64 + 64 * to64.
-// Shared by all threads without a lock; lost increments are accepted.
-extern std::atomic<int32_t> history_table[2][4096];
-// Set by the first cutoff after clear_history: until then every counter is
-// zero and the quiet moves need no look-up.
-extern std::atomic<bool> history_in_use;
+// What the quiet moves did in this search so far: one set per search thread,
+// so that the words written at every cutoff and at every quiet move tried
+// stay in the cache of the core that writes them. The main thread's set is
+// main_history_tables (history_table and the rest below); a helper's is made
+// with its thread slot. Only the owning thread reads or writes a set, so its
+// words are plain. A helper at a split point orders and reduces by its own
+// set, which holds what it learnt at the split points of this search.
+inline constexpr int PIECE_TO = 16 * 64;
+struct HistoryTables {
+  // Per-side counters of cutoffs by quiet moves, indexed by from64 + 64 * to64.
+  int32_t history[2][4096];
+  // The quiet reply that last refuted a move, by the moving man and its
+  // to-square.
+  Move counter_moves[16][64];
+  // Continuation history: counters of a quiet move (its man and to-square)
+  // after a given move one or two plies before (that move's man and
+  // to-square), kept within history_max like the history.
+  int16_t cont[PIECE_TO][PIECE_TO];
+  // Set by the first cutoff after a clear: until then every counter is zero
+  // and the quiet moves need no look-up.
+  bool in_use;
+  // Whether the continuation counters may have been written since the last
+  // clear: a search without the rule pays nothing to clear them.
+  bool cont_used;
+  // The clear_history call this set was last cleared for.
+  uint32_t cleared_for;
+};
+extern HistoryTables main_history_tables;
+inline thread_local HistoryTables* own_history = &main_history_tables;
+
+// The main thread's set by the names the search has always used.
+inline auto& history_table = main_history_tables.history;
+inline auto& counter_moves = main_history_tables.counter_moves;
+inline auto& cont_table = main_history_tables.cont;
+inline bool& history_in_use = main_history_tables.in_use;
 
 constexpr int history_index(Move move) {
   return sq64(move_from(move)) + 64 * sq64(move_to(move));
 }
-inline int32_t history_of(int side, Move move) {
-  return history_table[side][history_index(move)].load(std::memory_order_relaxed);
-}
+inline int32_t history_of(int side, Move move) { return own_history->history[side][history_index(move)]; }
+// Zeroes the main thread's set at once and every helper's before that helper
+// next uses it (catch_up_history).
 void clear_history();
+// Called by a helper thread before it works at a split point: its set
+// cleared if a clear_history came since it was last cleared.
+void catch_up_history();
 
-// The quiet reply that last refuted a move, by the moving man and its
-// to-square; shared like the history, a lost or torn-free word at worst
-// stale.
-extern std::atomic<Move> counter_moves[16][64];
-
-// Continuation history: counters of a quiet move (its man and to-square)
-// after a given move one or two plies before (that move's man and
-// to-square), kept within history_max like the history. Shared the same way.
-inline constexpr int PIECE_TO = 16 * 64;
-extern std::atomic<int16_t> cont_table[PIECE_TO][PIECE_TO];
 constexpr int piece_to(Move m) { return move_piece(m) * 64 + sq64(move_to(m)); }
 inline constexpr int32_t COUNTER_MOVE_SCORE = 400;  // after the four killers
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <new>
 
+#include "search/move_picker.h"
 
 namespace {
 ThreadSlot main_slot;
@@ -81,14 +82,15 @@ constexpr auto RELEASE = std::memory_order_release;
 void* helper_main(void* arg) {
   const int slot = int(reinterpret_cast<intptr_t>(arg));
   own_counter_shard = counter_shards[slot].load(ACQUIRE);
+  own_history = thread_slots[slot]->history;  // made with the slot, before the thread
   thread_loop(slot, nullptr);
   thread_slots[slot]->alive.store(0, RELEASE);
   thread_slots[slot]->wake();  // the slot outlives its threads
   return nullptr;
 }
 
-// The slot of helper j with its records and the counter shards up to it;
-// false when memory runs out.
+// The slot of helper j with its records, its history tables and the counter
+// shards up to it; false when memory runs out.
 bool provide_slot(int j) {
   if (!thread_slots[j]) {
     thread_slots[j] = new (std::nothrow) ThreadSlot;
@@ -97,7 +99,8 @@ bool provide_slot(int j) {
   if (!reserve_counter_shards(j + 1)) return false;
   ThreadSlot& slot = *thread_slots[j];
   if (!slot.records) slot.records = new (std::nothrow) Searcher[RECORDS_PER_THREAD];
-  return slot.records != nullptr;
+  if (!slot.history) slot.history = new (std::nothrow) HistoryTables();
+  return slot.records && slot.history;
 }
 
 // The records of a slot whose thread has been told to end: it is asleep
@@ -105,6 +108,8 @@ bool provide_slot(int j) {
 void release_records(ThreadSlot& slot) {
   delete[] slot.records;
   slot.records = nullptr;
+  delete slot.history;
+  slot.history = nullptr;
 }
 
 // Sets a slot's state and wakes its thread should it be sleeping on it.
@@ -199,6 +204,7 @@ void thread_loop(int slot_index, Searcher* split) {
           // block until a split point (or the end of the search) changes the
           // state. Spinning on may keep a thread with work off its core when
           // cores are short.
+          catch_up_history();  // while there is nothing else to do
           pacing = JoinPacing();
           for (int spins = 0; slot.state.load(ACQUIRE) == SLOT_IDLE;) {
             if (spins < idle_spin_limit.load(RELAXED)) {
@@ -236,6 +242,7 @@ void thread_loop(int slot_index, Searcher* split) {
       case SLOT_WORKING:
         wait = SpinWait();
         pacing = JoinPacing();
+        catch_up_history();  // a helper sent to work before it ran idle
         slot.searcher.load(RELAXED)->work_at_split();
         slot.searcher.store(nullptr, RELAXED);
         slot.state.store(SLOT_IDLE, RELEASE);

@@ -10,6 +10,8 @@
 #include "board/spin_lock.h"
 #include "search/search_stats.h"
 
+struct HistoryTables;
+
 // Search records of one thread slot, its share of the searcher pool. A
 // thread holds one record for every split point it works at at once: one for
 // each split it offered along its line and is still working at (splits nest
@@ -43,6 +45,9 @@ struct alignas(64) ThreadSlot {
   // has no thread. One is taken for the slot under smp_lock and given back
   // by the thread itself.
   Searcher* records = nullptr;
+  // The history tables of the slot's thread (search/move_picker.h), made and
+  // freed with its records; slot 0's are the main thread's, never these.
+  HistoryTables* history = nullptr;
   // The split node this thread waits at as its master, null for a helper
   // between split points. Such a thread joins only split points below that
   // node (Searchers working for it), so that it is free again as soon as

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -425,6 +426,31 @@ TEST_F(PickerTest, BoundedHistoryStaysWithinItsBoundAtAnyDepth) {
     EXPECT_GE(history_of(WHITE, b), -bound) << bound;
   }
   use_personality(built_in_personality());
+}
+
+// A helper's tables: its cutoffs count there alone, they survive from one
+// split point to the next, and after clear_history they are zeroed before
+// the helper next works.
+TEST_F(PickerTest, HelperTablesAreItsOwnAndClearedBeforeItsNextWork) {
+  auto helper = std::make_unique<HistoryTables>();
+  auto s = position(MIXED);
+  const Move a = find_move(*s, "Qd1-d3");
+  own_history = helper.get();
+  catch_up_history();
+  s->note_cutoff(a);
+  helper->cont[7][9] = 11;
+  helper->cont_used = true;
+  catch_up_history();  // no clear since: kept
+  const int32_t kept = history_of(WHITE, a);
+  clear_history();
+  catch_up_history();
+  const int32_t after = history_of(WHITE, a);
+  own_history = &main_history_tables;
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(helper->cont[7][9], 0);
+  EXPECT_FALSE(helper->in_use);
+  EXPECT_EQ(history_of(WHITE, a), 0) << "the main thread's table untouched";
 }
 
 }  // namespace
