@@ -185,7 +185,7 @@ namespace {
 
 // What a castling adds to the mover's pcsq_score, read from the table as it
 // stands: the evaluation's weights may rebuild it after the rules were set.
-inline int castle_gain(const CastleRule& c, int king, int rook) {
+inline PcsqScore castle_gain(const CastleRule& c, int king, int rook) {
   return pcsq[king][c.king_to] - pcsq[king][c.king_from] + pcsq[rook][c.rook_to] - pcsq[rook][c.rook_from];
 }
 

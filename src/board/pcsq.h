@@ -7,7 +7,25 @@
 // them between searches (set_pcsq), after which positions recount their sums.
 #pragma once
 
+#include <cstdint>
+
 #include "board/types.h"
+
+// An entry of the table and a side's running sum hold two numbers in one
+// word: the value the sum stands for in the low 32 bits and, when the
+// evaluation's weights give endgame piece values or square tables of their
+// own, the endgame's difference from it in the high 32 bits (0 otherwise,
+// so that the word is the plain value). The one addition of a move keeps
+// both, and the evaluation blends the difference in without counting the
+// men again.
+using PcsqScore = int64_t;
+constexpr PcsqScore pcsq_pack(int value, int endgame_delta) {
+  return PcsqScore(uint64_t(int64_t(endgame_delta)) << 32) + value;
+}
+constexpr int pcsq_value(PcsqScore s) { return int32_t(uint32_t(uint64_t(s))); }
+constexpr int pcsq_endgame_delta(PcsqScore s) { return int32_t(uint32_t((uint64_t(s) + 0x80000000u) >> 32)); }
+static_assert(pcsq_value(pcsq_pack(-305, -20) + pcsq_pack(100, 7)) == -205 &&
+              pcsq_endgame_delta(pcsq_pack(-305, -20) + pcsq_pack(100, 7)) == -13);
 
 inline constexpr int piece_cp_value[16] = {0, 0, 975, 500, 325, 325, 100, 0, 975, 500, 325, 325, 100, 0, 0, 0};
 
@@ -67,8 +85,8 @@ constexpr int at(const Table& t, Square s) { return t[7 - rank_of(s)][file_of(s)
 
 // [PieceCode][Square]: value + positional bonus.
 struct PcsqTable {
-  int entry[16][128];
-  constexpr const int* operator[](int code) const { return entry[code]; }
+  PcsqScore entry[16][128];
+  constexpr const PcsqScore* operator[](int code) const { return entry[code]; }
 };
 
 constexpr PcsqTable init_pcsq() {
@@ -96,5 +114,8 @@ constexpr PcsqTable init_pcsq() {
 inline PcsqTable pcsq = init_pcsq();
 
 // Rebuilds pcsq from values [queen, rook, bishop, knight, pawn] and their
-// square tables (64 entries as drawn, rank 8 first); kings and empty squares 0.
-void set_pcsq(const int value[5], const int* const square[5]);
+// square tables (64 entries as drawn, rank 8 first); kings and empty squares
+// 0. With endgame values and tables as well, each entry also carries their
+// difference; true when any differs.
+bool set_pcsq(const int value[5], const int* const square[5], const int* eg_value = nullptr,
+              const int* const* eg_square = nullptr);

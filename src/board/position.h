@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/attack_table.h"
+#include "board/pcsq.h"
 #include "board/types.h"
 
 struct PieceNode {
@@ -78,7 +79,7 @@ class Position {
   PieceNode* square_node[128];
   PieceNode* plist[15];
   int hply = 0;
-  int pcsq_score[2] = {0, 0};
+  PcsqScore pcsq_score[2] = {0, 0};  // each side's material and squares, as the table packs them
   int pawn_count[2] = {0, 0};
   int piece_material[2] = {0, 0};
   int man_count[15] = {};

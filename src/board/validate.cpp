@@ -11,7 +11,8 @@ bool Position::validate() const {
     if (board_store[i] != EDGE || board_store[48 + 128 + i] != EDGE) return false;
 
   int counts[15] = {};
-  int pawns[2] = {0, 0}, material[2] = {0, 0}, psq[2] = {0, 0}, all = 0;
+  int pawns[2] = {0, 0}, material[2] = {0, 0}, all = 0;
+  PcsqScore psq[2] = {0, 0};
   uint64_t key = 0, pawn_key = 0, occupancy = 0, masks[16] = {}, sides[2] = {0, 0};
   for (Square s = 0; s < 128; s++) {
     int c = board[s];

@@ -138,8 +138,6 @@ bool is_number(const char* word) {
 
 WeightSet current_set;
 EvalWeights blended_store[WEIGHT_BUCKETS];
-// Endgame minus middlegame entry of each piece code and square index.
-int pcsq_delta[16][64];
 
 }  // namespace
 
@@ -267,35 +265,12 @@ void install_weights(const WeightSet& set) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     active_weights.pawn_key[b] = z ^ (z >> 31);
   }
-  // The running sums read the middlegame values; the evaluation blends in
-  // the endgame's difference itself.
+  // The running sums carry the middlegame values and the endgame's
+  // difference from them; the evaluation blends the difference in.
   const int* square[5] = {mg.queen_pst, mg.rook_pst, mg.bishop_pst, mg.knight_pst, mg.pawn_pst};
   const int* eg_square[5] = {eg.queen_pst, eg.rook_pst, eg.bishop_pst, eg.knight_pst, eg.pawn_pst};
-  set_pcsq(mg.piece_value, square);
-  active_weights.blended_pcsq = false;
-  for (int k = 0; k < 5; k++)
-    for (int i = 0; i < 64; i++) {
-      // Index i is rank * 8 + file; the tables are drawn rank 8 first.
-      const int white = (7 - i / 8) * 8 + i % 8, black = i;  // Black reads the mirrored rank
-      const int dw = eg.piece_value[k] - mg.piece_value[k] + eg_square[k][white] - square[k][white];
-      const int db = eg.piece_value[k] - mg.piece_value[k] + eg_square[k][black] - square[k][black];
-      pcsq_delta[WQUEEN + k][i] = dw;
-      pcsq_delta[BQUEEN + k][i] = db;
-      active_weights.blended_pcsq |= dw != 0 || db != 0;
-    }
+  active_weights.blended_pcsq = set_pcsq(mg.piece_value, square, eg.piece_value, eg_square);
   eval_cache_clear();
-}
-
-int pcsq_endgame_shift(const Position& s, int side) {
-  int sum = 0;
-  for (int c = WQUEEN + 6 * side; c <= WPAWN + 6 * side; c++)
-    for (Bitboard b = s.piece_masks[c]; b; b &= b - 1) sum += pcsq_delta[c][low_index(b)];
-  const int f = std::min(s.piece_material[WHITE] + s.piece_material[BLACK], 62);
-  return sum * (62 - f) / 62;
-}
-
-uint64_t pawn_bucket_key(const Position& s) {
-  return active_weights.pawn_key[weight_bucket(s.piece_material[WHITE] + s.piece_material[BLACK])];
 }
 
 int weight_count() { return 2 * ENTRIES; }

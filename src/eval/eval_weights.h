@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/position.h"
 #include "board/types.h"
 
 struct EvalWeights {
@@ -236,7 +237,8 @@ struct ActiveWeights {
 extern ActiveWeights active_weights;
 
 inline int weight_bucket(int both_sides_material) {
-  return both_sides_material >= 2 * (WEIGHT_BUCKETS - 1) ? WEIGHT_BUCKETS - 1 : both_sides_material / 2;
+  const unsigned m = unsigned(both_sides_material);  // never negative
+  return m >= 2 * (WEIGHT_BUCKETS - 1) ? WEIGHT_BUCKETS - 1 : int(m / 2);
 }
 inline const EvalWeights& weights_for_material(int both_sides_material) {
   if (const EvalWeights* one = active_weights.single) [[likely]]
@@ -246,9 +248,14 @@ inline const EvalWeights& weights_for_material(int both_sides_material) {
 
 // What a side's running pcsq sum lacks of the blend toward the endgame
 // piece values and square tables, for the material left (blended_pcsq only).
-int pcsq_endgame_shift(const class Position& s, int side);
+inline int pcsq_endgame_shift(const Position& s, int side) {
+  const unsigned m = unsigned(s.piece_material[WHITE] + s.piece_material[BLACK]);
+  return pcsq_endgame_delta(s.pcsq_score[side]) * int(62 - (m < 62 ? m : 62)) / 62;
+}
 // The pawn hash key word of the position's bucket (blended only).
-uint64_t pawn_bucket_key(const class Position& s);
+inline uint64_t pawn_bucket_key(const Position& s) {
+  return active_weights.pawn_key[weight_bucket(s.piece_material[WHITE] + s.piece_material[BLACK])];
+}
 
 // ---- for tuners: every value as one flat list ----
 // Index k < weight_count() / 2 is the middlegame value of entry k of the

@@ -19,8 +19,8 @@ int count_of(const Position& s, int side, int white_code) { return s.man_count[w
 // values or square tables of their own, their difference blended in.
 inline int pcsq_sum(const Position& s, int side) {
   if (!active_weights.blended_pcsq) [[likely]]
-    return s.pcsq_score[side];
-  return s.pcsq_score[side] + pcsq_endgame_shift(s, side);
+    return pcsq_value(s.pcsq_score[side]);
+  return pcsq_value(s.pcsq_score[side]) + pcsq_endgame_shift(s, side);
 }
 
 // A pawn side whose pawns all stand on one rook file, with no piece or only a

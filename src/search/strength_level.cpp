@@ -38,7 +38,7 @@ constexpr LevelPoint LEVEL_MAP[] = {
 // 1200 to 1800 (800 is that line extended); 2100 lies between the internal
 // 2500 and the full engine, where the line bends up.
 constexpr int LEVEL_LABELS[][2] = {
-    {800, 1062}, {1200, 1535}, {1500, 1889}, {1800, 2243}, {2100, 2553}, {2600, 2600},
+    {800, 1062}, {1200, 1535}, {1500, 1889}, {1800, 2243}, {2100, 2553}, {LEVEL_ELO_MAX, 2600},
 };
 
 int internal_level(int label) {

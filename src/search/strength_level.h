@@ -12,9 +12,10 @@
 #include "board/types.h"
 
 inline constexpr int LEVEL_ELO_MIN = 800;
-// The full engine's rating on the scale of the ladder's anchors; a level at
-// or above it is the full engine.
-inline constexpr int LEVEL_ELO_MAX = 2600;
+// The full engine's rating on the scale of the ladder's anchors, as measured
+// at 10 s + 0.1 s on one thread; a level at or above it is the full engine.
+// No label promises more than the engine has.
+inline constexpr int LEVEL_ELO_MAX = 2200;
 
 // What the interface chose: part of every search request.
 struct StrengthLevel {

@@ -87,7 +87,8 @@ struct Snapshot {
   int board[128];
   std::string lists[15];
   Square node_squares[128];
-  int pcsq_score[2], pawn_count[2], piece_material[2], man_count[15], all_man_count;
+  PcsqScore pcsq_score[2];
+  int pawn_count[2], piece_material[2], man_count[15], all_man_count;
   uint64_t hash_key, pawn_hash_key;
   uint64_t piece_masks[16], side_masks[2];
 

@@ -142,7 +142,7 @@ TEST_F(Features, HandshakeOffersTheFeaturesAndTheSettingsDialog) {
             "feature option=\"Bitbase path -path ./egbb/\"\n"
             "feature option=\"MultiPV -spin 1 1 32\"\n"
             "feature option=\"UCI_LimitStrength -check 0\"\n"
-            "feature option=\"UCI_Elo -spin 2600 800 2600\"\n"
+            "feature option=\"UCI_Elo -spin 2200 800 2200\"\n"
             "feature done=1\n");
   // The dialog's settings, memory and cores, as the next handshake shows them.
   // 100 MB in all: the largest main table that fits beside the caches.

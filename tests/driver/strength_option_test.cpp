@@ -40,7 +40,7 @@ TEST_F(Level, UciOptionsAndEloAloneChangingNothing) {
   start();
   const std::string hello = exchange("uci\n", "uciok");
   EXPECT_NE(hello.find("option name UCI_LimitStrength type check default false\n"), std::string::npos) << hello;
-  EXPECT_NE(hello.find("option name UCI_Elo type spin default 2600 min 800 max 2600\n"), std::string::npos);
+  EXPECT_NE(hello.find("option name UCI_Elo type spin default 2200 min 800 max 2200\n"), std::string::npos);
   const std::string full = exchange("ucinewgame\nposition startpos moves e2e4\ngo depth 6\n", "bestmove");
   const std::string elo_only =
       exchange("setoption name UCI_Elo value 1000\nucinewgame\nposition startpos moves e2e4\ngo depth 6\n", "bestmove");
@@ -77,14 +77,14 @@ TEST_F(Level, XboardOptionsAndCommands) {
   start();
   const std::string features = exchange("xboard\nprotover 2\n", "feature done=1");
   EXPECT_NE(features.find("feature option=\"UCI_LimitStrength -check 0\""), std::string::npos) << features;
-  EXPECT_NE(features.find("feature option=\"UCI_Elo -spin 2600 800 2600\""), std::string::npos);
+  EXPECT_NE(features.find("feature option=\"UCI_Elo -spin 2200 800 2200\""), std::string::npos);
   const std::string out =
       exchange("option UCI_Elo=1500\nelo 100\nelo x\nlimit_strength maybe\nlimit_strength on\nprotover 2\n",
                "feature done=1");
-  EXPECT_NE(out.find("Error (expected a rating from 800 to 2600): elo x"), std::string::npos) << out;
+  EXPECT_NE(out.find("Error (expected a rating from 800 to 2200): elo x"), std::string::npos) << out;
   EXPECT_NE(out.find("Error (expected on or off): limit_strength maybe"), std::string::npos);
   EXPECT_NE(out.find("feature option=\"UCI_LimitStrength -check 1\""), std::string::npos);
-  EXPECT_NE(out.find("feature option=\"UCI_Elo -spin 800 800 2600\""), std::string::npos);  // clamped
+  EXPECT_NE(out.find("feature option=\"UCI_Elo -spin 800 800 2200\""), std::string::npos);  // clamped
 }
 
 }  // namespace

@@ -127,6 +127,38 @@ TEST_F(EvalWeightsTest, AWeightChangesTheEvaluation) {
   EXPECT_EQ(eval_cold(fen), today + 30);
 }
 
+// With endgame piece values and square tables of their own, each move keeps
+// both parts of the running sums: two plies of every move from a position
+// with castling, en passant, promotions and captures by promotion leave
+// them as a count from scratch gives (validate), and so does each take-back.
+TEST_F(EvalWeightsTest, RunningSumsFollowEveryKindOfMoveWithEndgameTables) {
+  WeightSet set;
+  for (int k = 0; k < 5; k++) set.phase[WEIGHTS_EG].piece_value[k] += 7 * (k + 1);
+  for (int i = 0; i < 64; i++) {
+    set.phase[WEIGHTS_EG].pawn_pst[i] = i % 9 - 4;
+    set.phase[WEIGHTS_EG].rook_pst[i] = i / 8 - (i % 8);
+    set.phase[WEIGHTS_EG].queen_pst[i] = 3 - i % 5;
+  }
+  install_weights(set);
+  ASSERT_TRUE(active_weights.blended_pcsq);
+  Position& p = pos("r3k2r/1P6/8/3pP3/8/8/6p1/R3K2R w KQkq d6 0 1");
+  ASSERT_TRUE(p.validate());
+  MoveList first, second;
+  const int n = p.gen_legal_moves(first);
+  for (int i = 0; i < n; i++) {
+    p.do_move(first.moves[i]);
+    ASSERT_TRUE(p.validate()) << i;
+    const int m = p.gen_legal_moves(second);
+    for (int j = 0; j < m; j++) {
+      p.do_move(second.moves[j]);
+      ASSERT_TRUE(p.validate()) << i << " " << j;
+      p.undo_move();
+    }
+    p.undo_move();
+    ASSERT_TRUE(p.validate()) << i;
+  }
+}
+
 // Every piece worth 3,000 with 500 on every square: sixteen White men
 // against eight pawns add up to far beyond a mate score and the 16 bits of
 // the evaluation cache. Cold or from the cache, the score stays a clear win
