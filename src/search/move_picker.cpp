@@ -16,8 +16,9 @@ namespace {
 // Counts the calls of clear_history: a helper's set is behind while its
 // cleared_for differs. Written between searches, read by helpers as they
 // start work; relaxed, since the state change that sends a helper to work
-// orders it.
-std::atomic<uint32_t> history_clears{0};
+// orders it. A line of its own: the main thread writes its tables at every
+// cutoff.
+alignas(64) std::atomic<uint32_t> history_clears{0};
 
 void clear_tables(HistoryTables& t) {
   std::fill(&t.history[0][0], &t.history[0][0] + 2 * 4096, 0);

@@ -69,7 +69,8 @@ inline constexpr int32_t QUIET_EVASION_BASE = INT_MIN + 257;  // below every cap
 // words are plain. A helper at a split point orders and reduces by its own
 // set, which holds what it learnt at the split points of this search.
 inline constexpr int PIECE_TO = 16 * 64;
-struct HistoryTables {
+// Whole cache lines, so that no other thread's words share one with a set.
+struct alignas(64) HistoryTables {
   // Per-side counters of cutoffs by quiet moves, indexed by from64 + 64 * to64.
   int32_t history[2][4096];
   // The quiet reply that last refuted a move, by the moving man and its
