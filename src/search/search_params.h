@@ -129,8 +129,11 @@ inline constexpr int32_t ROOT_BEST_SCORE = 2147483647;  // sort key of the best 
 // A thinking line shows at most this many moves.
 inline constexpr int PV_PRINT_MAX = 65;
 
-// Split points: at nodes with more than one ply left. Copying the position
-// costs a few microseconds, and with more than three plies required the
-// helpers waited for work a sixth of their time at four threads (4% with
-// one), for the same node counts.
-inline constexpr int SPLIT_MIN_DEPTH = DEPTH_UNIT;
+// Split points: at nodes with more than three plies left. Below that a node
+// with pruning of late moves has few moves left to share, and its split
+// point ends almost as soon as it is set up: at eight threads the strong
+// rules made 72,000 split points a search at depth 16 and the threads spent
+// a third of their time in the split and idle loops. Three plies halved the
+// split points and took a tenth off the time to depth, the default rules
+// unchanged.
+inline constexpr int SPLIT_MIN_DEPTH = 3 * DEPTH_UNIT;
